@@ -45,9 +45,15 @@ std::string Source(const TTrack& aTrack)
     const fs::path done = fs::path(avi).replace_extension(".done");
     if (fs::exists(done))
         return avi.string();
-    std::vector<std::string> args{
-        "-v", "error", "-y", "-f", "lavfi", "-i", "anoisesrc=duration=3600:color=pink:sample_rate=44100:amplitude=0.3:seed=42",
-        "-ac", "2"};
+    std::vector<std::string> args{"-v",
+                                  "error",
+                                  "-y",
+                                  "-f",
+                                  "lavfi",
+                                  "-i",
+                                  "anoisesrc=duration=3600:color=pink:sample_rate=44100:amplitude=0.3:seed=42",
+                                  "-ac",
+                                  "2"};
     args.insert(args.end(), aTrack.Codec.begin(), aTrack.Codec.end());
     args.push_back(avi.string());
     if (RunTool("ffmpeg", args, HourMs).ExitCode != 0)

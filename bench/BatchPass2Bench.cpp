@@ -164,9 +164,8 @@ std::filesystem::path FreshFolder(const std::string& aName)
 }
 
 // The job an element hands over for one side, its store reading the side lazily from memory.
-std::unique_ptr<TTrackProcessorBatchCfgProcessParams> SideJob(const std::string& aFile, const TSideCut& aCut,
-                                                              const TPass2Kind& aKind, const std::string& aTarget,
-                                                              int aSide)
+std::unique_ptr<TTrackProcessorBatchCfgProcessParams>
+SideJob(const std::string& aFile, const TSideCut& aCut, const TPass2Kind& aKind, const std::string& aTarget, int aSide)
 {
     auto job = std::make_unique<TTrackProcessorBatchCfgProcessParams>();
     TWav wav;
@@ -319,15 +318,14 @@ void Peer(benchmark::State& aState, const TPass2Kind& aKind, int aParallel)
                 const TSideCut& c = cuts[i];
                 const std::string start = Seconds(c.Bounds[size_t(t)], c.Rate);
                 const std::string length = Seconds(c.Bounds[size_t(t) + 1] - c.Bounds[size_t(t)], c.Rate);
-                const std::string out =
-                    (target / ("side" + std::to_string(i) + "-" + std::to_string(t + 1))).string();
+                const std::string out = (target / ("side" + std::to_string(i) + "-" + std::to_string(t + 1))).string();
                 if (aKind.Format == WavFormat)
-                    commands.push_back({"sox", files[i], "-b", "16", out + ".wav", "trim", start, length,
-                                        "highpass", "25", "norm", "-0.45"});
+                    commands.push_back({"sox", files[i], "-b", "16", out + ".wav", "trim", start, length, "highpass",
+                                        "25", "norm", "-0.45"});
                 else
-                    commands.push_back({"ffmpeg", "-hide_banner", "-nostdin", "-y", "-threads", "1", "-ss", start,
-                                        "-t", length, "-i", files[i], "-af", "adeclick,highpass=f=25,afftdn",
-                                        "-c:a", "libmp3lame", "-b:a", "192k", out + ".mp3"});
+                    commands.push_back({"ffmpeg", "-hide_banner", "-nostdin", "-y", "-threads", "1", "-ss", start, "-t",
+                                        length, "-i", files[i], "-af", "adeclick,highpass=f=25,afftdn", "-c:a",
+                                        "libmp3lame", "-b:a", "192k", out + ".mp3"});
             }
         const TRunClock clock(target);
         const double cpu0 = ChildCpuSeconds();
@@ -359,8 +357,9 @@ int main(int argc, char** argv)
     counts.push_back(n);
     for (const TPass2Kind* kind : {&HighPassWav, &DefaultChainMp3}) {
         for (const int threads : counts)
-            benchmark::RegisterBenchmark((std::string("Ours/") + kind->Name + "/threads:" + std::to_string(threads)).c_str(),
-                                         [kind, threads](benchmark::State& s) { Ours(s, *kind, threads, RecordSideFiles); })
+            benchmark::RegisterBenchmark(
+                (std::string("Ours/") + kind->Name + "/threads:" + std::to_string(threads)).c_str(),
+                [kind, threads](benchmark::State& s) { Ours(s, *kind, threads, RecordSideFiles); })
                 ->Unit(benchmark::kSecond)
                 ->UseManualTime()
                 ->Iterations(1);

@@ -34,7 +34,6 @@
 #include <thread>
 #include <vector>
 
-
 namespace {
 
 constexpr int OverviewWidth = 600;
@@ -219,7 +218,8 @@ int main(int argc, char** argv)
     setpriority(PRIO_PROCESS, 0, 19);
     for (const bool mp3 : {false, true}) {
         const std::string kind = mp3 ? "mp3" : "wav";
-        benchmark::RegisterBenchmark(("Overview/hour_" + kind).c_str(), [mp3](benchmark::State& s) { Overview(s, mp3); })
+        benchmark::RegisterBenchmark(("Overview/hour_" + kind).c_str(),
+                                     [mp3](benchmark::State& s) { Overview(s, mp3); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(2);

@@ -52,8 +52,9 @@ inline const std::vector<uint8_t>& Disc()
         const fs::path bin = Folder() / "disc.bin";
         if (!fs::exists(bin) || fs::file_size(bin) != uint64_t(DiscSectors) * 2352) {
             const std::string samples = std::to_string(int64_t(DiscSectors) * 588) + "s";
-            if (RunTool("sox", {"-r", "44100", "-c", "2", "-n", "-b", "16", "-e", "signed-integer", "-L", "-t", "raw",
-                                bin.string(), "synth", samples, "pinknoise", "sine", "50-15000", "gain", "-6"},
+            if (RunTool("sox", {"-r",    "44100",          "-c",   "2",        "-n",   "-b",         "16",
+                                "-e",    "signed-integer", "-L",   "-t",       "raw",  bin.string(), "synth",
+                                samples, "pinknoise",      "sine", "50-15000", "gain", "-6"},
                         600000)
                     .ExitCode != 0)
                 return std::vector<uint8_t>{};

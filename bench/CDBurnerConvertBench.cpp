@@ -43,9 +43,30 @@ std::vector<std::string> Sources(uint32_t& aChecksum)
     const fs::path mp3 = Folder() / "t.mp3";
     if (!fs::exists(mp3)) {
         const std::string wav = (Folder() / "t-source.wav").string();
-        if (RunTool("sox", {"-R", "-n", "-r", "48000", "-c", "2", "-b", "16", wav, "synth", std::to_string(TrackSeconds),
-                            "pinknoise", "sine", "220", "sine", "277", "sine", "330", "remix", "1,2,3", "1,3,4", "gain",
-                            "-6"}, 600000)
+        if (RunTool("sox", {"-R",
+                            "-n",
+                            "-r",
+                            "48000",
+                            "-c",
+                            "2",
+                            "-b",
+                            "16",
+                            wav,
+                            "synth",
+                            std::to_string(TrackSeconds),
+                            "pinknoise",
+                            "sine",
+                            "220",
+                            "sine",
+                            "277",
+                            "sine",
+                            "330",
+                            "remix",
+                            "1,2,3",
+                            "1,3,4",
+                            "gain",
+                            "-6"},
+                    600000)
                     .ExitCode != 0 ||
             RunTool("lame", {"--quiet", "-b", "192", wav, mp3.string()}, 600000).ExitCode != 0)
             return {};
@@ -75,8 +96,9 @@ bool ConvertOurs(const std::vector<std::string>& aSources, int aThreads)
 bool ConvertFfmpeg(const std::vector<std::string>& aSources, int)
 {
     for (size_t i = 0; i < aSources.size(); ++i)
-        if (RunTool("ffmpeg", {"-nostdin", "-y", "-loglevel", "error", "-i", aSources[i], "-ar", "44100", "-ac", "2",
-                               "-c:a", "pcm_s16le", (Folder() / "ffmpeg" / TCdAudioConverter::TrackFileName(i)).string()})
+        if (RunTool("ffmpeg",
+                    {"-nostdin", "-y", "-loglevel", "error", "-i", aSources[i], "-ar", "44100", "-ac", "2", "-c:a",
+                     "pcm_s16le", (Folder() / "ffmpeg" / TCdAudioConverter::TrackFileName(i)).string()})
                 .ExitCode != 0)
             return false;
     return true;

@@ -44,7 +44,8 @@ void Ours(benchmark::State& aState)
         for (int64_t n; (n = loader.ReadSamples(block.data(), int64_t(block.size()))) > 0; at += n) {
             aState.PauseTiming();   // the check of every frame is not part of the read
             for (int64_t i = 0; i < n; ++i) {
-                const auto l = int16_t(std::lrint(block[size_t(i)].Left * 32768)), r = int16_t(std::lrint(block[size_t(i)].Right * 32768));
+                const auto l = int16_t(std::lrint(block[size_t(i)].Left * 32768)),
+                           r = int16_t(std::lrint(block[size_t(i)].Right * 32768));
                 std::memcpy(&bytes[size_t(i) * 4], &l, 2);
                 std::memcpy(&bytes[size_t(i) * 4 + 2], &r, 2);
             }
@@ -67,7 +68,7 @@ void CdParanoia(benchmark::State& aState)
         SetDiscCounters(aState, Disc());
 }
 
-} // namespace
+}   // namespace
 
 BENCHMARK(Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(CdParanoia)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

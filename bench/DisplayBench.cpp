@@ -80,7 +80,8 @@ void Spectrum(benchmark::State& aState)
     form.resize(500, 300);
     form.show();
     form.SetFrequency(Rate);
-    EachPicture(aState, [&](const TStereoSample* aFrames, int64_t aCount) { form.FeedFromBuffer(aFrames, aCount, true); });
+    EachPicture(aState,
+                [&](const TStereoSample* aFrames, int64_t aCount) { form.FeedFromBuffer(aFrames, aCount, true); });
     // The probe: a 1 kHz tone, then the column of the curve's topmost pixel.
     std::vector<TStereoSample> probe(4096);
     for (size_t i = 0; i < probe.size(); ++i) {
@@ -198,15 +199,13 @@ void PeerAvectorscope(benchmark::State& aState)
 {
     FFmpegFilter(aState, "avectorscope=s=256x256:mode=lissajous_xy:rate=60");
 }
-void PeerShowspectrumScroll(benchmark::State& aState)
-{
-    FFmpegFilter(aState, "showspectrum=s=500x500:slide=scroll");
-}
+void PeerShowspectrumScroll(benchmark::State& aState) { FFmpegFilter(aState, "showspectrum=s=500x500:slide=scroll"); }
 void PeerSoxSpectrogram(benchmark::State& aState)
 {
     const TTempDir dir;
-    Peer(aState, "sox", {MinuteWav(), "-n", "spectrogram", "-x", std::to_string(Pictures), "-y", "257", "-o",
-                         dir.File("spectrogram.png")});
+    Peer(aState, "sox",
+         {MinuteWav(), "-n", "spectrogram", "-x", std::to_string(Pictures), "-y", "257", "-o",
+          dir.File("spectrogram.png")});
 }
 
 BENCHMARK(Spectrum)->Unit(benchmark::kMillisecond)->Iterations(1);

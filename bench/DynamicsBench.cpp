@@ -55,8 +55,8 @@ std::vector<std::string> PeerArgs(const std::string& aSource, const std::string&
 {
     const double makeup = std::pow(10, (-3 - PeerThresholdDb / 2) / 20);
     const std::string compressor = "acompressor=threshold=" + std::to_string(std::pow(10, PeerThresholdDb / 20)) +
-                                   ":ratio=2:attack=" + std::to_string(AttackMs) + ":release=" +
-                                   std::to_string(DecayMs) + ":makeup=" + std::to_string(makeup);
+                                   ":ratio=2:attack=" + std::to_string(AttackMs) +
+                                   ":release=" + std::to_string(DecayMs) + ":makeup=" + std::to_string(makeup);
     return {"-hide_banner", "-nostdin", "-i", aSource, "-af", compressor + aMoreFilters, "-f", "null", "-"};
 }
 

@@ -147,7 +147,8 @@ void OursCutMinute(benchmark::State& aState)
         aState.SkipWithError("the edits do not give the expected document");
         return;
     }
-    TimeEditThenUndo(aState, doc, [&] { return doc.Cut(); }, "the cut failed");
+    TimeEditThenUndo(
+        aState, doc, [&] { return doc.Cut(); }, "the cut failed");
 }
 
 void OursUndoCut(benchmark::State& aState)
@@ -176,7 +177,8 @@ void OursPasteTenMinutes(benchmark::State& aState)
         aState.SkipWithError("the edits do not give the expected document");
         return;
     }
-    TimeEditThenUndo(aState, doc, [&] { return doc.Paste(); }, "the paste failed");
+    TimeEditThenUndo(
+        aState, doc, [&] { return doc.Paste(); }, "the paste failed");
 }
 
 void SoxTrimMinute(benchmark::State& aState)

@@ -49,8 +49,7 @@ inline double AstatsOverall(const std::string& aLog, const std::string& aName)
     const size_t overall = aLog.rfind("Overall");
     std::smatch m;
     const std::string tail = overall == std::string::npos ? std::string() : aLog.substr(overall);
-    return std::regex_search(tail, m, std::regex(aName + ": *(-?[0-9.]+|-inf)")) ? std::atof(m[1].str().c_str())
-                                                                                  : NAN;
+    return std::regex_search(tail, m, std::regex(aName + ": *(-?[0-9.]+|-inf)")) ? std::atof(m[1].str().c_str()) : NAN;
 }
 
 // rms_db and peak_db of FFmpeg's astats report.

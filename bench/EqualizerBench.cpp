@@ -179,10 +179,8 @@ std::string FirequalizerFilter()
 void FFmpegFirequalizer(benchmark::State& aState)
 {
     Peer(aState, "ffmpeg", [&](const std::string& aIn) {
-        return std::vector<std::string>{
-            "-hide_banner", "-loglevel", "error", "-nostdin",
-            "-i",           aIn,         "-af",   FirequalizerFilter(),
-            "-f",           "null",      "-"};
+        return std::vector<std::string>{"-hide_banner", "-loglevel",          "error", "-nostdin", "-i", aIn,
+                                        "-af",          FirequalizerFilter(), "-f",    "null",     "-"};
     });
 }
 
@@ -253,9 +251,9 @@ void SoxEqualizerChainHour(benchmark::State& aState)
         return;
     }
     const std::string target = HourFolder().File("sox-equalized.wav");
-    Peer(aState, "sox", [&](const std::string&) { return SoxChainArgs(source, target); }, "cpu_s");
+    Peer(
+        aState, "sox", [&](const std::string&) { return SoxChainArgs(source, target); }, "cpu_s");
 }
-
 
 constexpr int HourMinutes = 60;
 
@@ -300,9 +298,19 @@ void GraphicEqualizerHour(benchmark::State& aState, int aMode, int aBits, bool a
 void FFmpegFirequalizerHour(benchmark::State& aState)
 {
     Peer(aState, "ffmpeg", [&](const std::string& aIn) {
-        return std::vector<std::string>{"-hide_banner", "-loglevel", "error", "-nostdin", "-stream_loop",
-                                        std::to_string(HourMinutes - 1), "-i", aIn, "-af",
-                                        FirequalizerFilter(), "-f", "null", "-"};
+        return std::vector<std::string>{"-hide_banner",
+                                        "-loglevel",
+                                        "error",
+                                        "-nostdin",
+                                        "-stream_loop",
+                                        std::to_string(HourMinutes - 1),
+                                        "-i",
+                                        aIn,
+                                        "-af",
+                                        FirequalizerFilter(),
+                                        "-f",
+                                        "null",
+                                        "-"};
     });
     if (aState.counters.count("cpu_s_per_min")) {
         aState.counters["cpu_s_per_hour"] = aState.counters["cpu_s_per_min"];

@@ -110,7 +110,7 @@ void Encode(benchmark::State& aState, bool aOurs)
         },
         [&] {
             return RunTool("flac", {"-t", "-s", target}, 3600 * 1000).ExitCode == 0 ? std::string()
-                                                                                      : "flac does not accept the file";
+                                                                                    : "flac does not accept the file";
         });
 }
 

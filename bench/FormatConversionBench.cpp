@@ -70,10 +70,10 @@ std::vector<float> SoxReferenceMinute()
     static const std::vector<float> left = [] {
         const std::string source = HourOfMusicWav(Folder()), raw = (Folder() / "reference.f32").string();
         std::vector<float> out;
-        if (source.empty() || RunTool("sox", {source, "-t", "f32", raw, "trim", "0", "70", "rate", "-v",
-                                              std::to_string(TargetRate)},
-                                      ToolTimeoutMs)
-                                      .ExitCode != 0)
+        if (source.empty() ||
+            RunTool("sox", {source, "-t", "f32", raw, "trim", "0", "70", "rate", "-v", std::to_string(TargetRate)},
+                    ToolTimeoutMs)
+                    .ExitCode != 0)
             return out;
         const std::string bytes = ReadFileBytes(raw);
         std::vector<float> both(bytes.size() / sizeof(float));

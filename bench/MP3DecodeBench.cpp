@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,7 +34,6 @@ fs::path Folder()
     }();
     return folder;
 }
-
 
 // The hour of tones and seeded noise as an MP3 file, made once; empty when lame fails.
 std::string Source()

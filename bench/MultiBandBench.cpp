@@ -90,8 +90,8 @@ void MultiBandOffline(benchmark::State& aState)
         TFilterRun run(store, {0, HourFrames - 1}, {true, {true, true}}, sink);
         const double start = ProcessCpuSeconds();
         const TTaskResult result = RunDelayedEffect(
-            run, engine.GetSampleDelay(), 4096, [&engine](std::span<TStereoSample> aFrames) { engine.ProcessBlock(aFrames); },
-            HourFrames, "");
+            run, engine.GetSampleDelay(), 4096,
+            [&engine](std::span<TStereoSample> aFrames) { engine.ProcessBlock(aFrames); }, HourFrames, "");
         cpu += ProcessCpuSeconds() - start;
         if (result != TTaskOutcome::Done) {
             aState.SkipWithError(("the run failed: " + result.Reason()).c_str());
@@ -114,7 +114,8 @@ std::vector<std::string> PeerArgs(const std::string& aSource, const std::vector<
         bands += "0.005,0.1 6 -90/-51,-40/-26,0/-6 " + std::to_string(edge);
     }
     // Quoted: the commas of the bands are not the filter graph's.
-    std::vector<std::string> args{"-hide_banner", "-nostdin", "-y", "-i", aSource, "-af", "mcompand=args='" + bands + "'"};
+    std::vector<std::string> args{
+        "-hide_banner", "-nostdin", "-y", "-i", aSource, "-af", "mcompand=args='" + bands + "'"};
     args.insert(args.end(), aOutput.begin(), aOutput.end());
     return args;
 }
@@ -138,8 +139,7 @@ void FFmpegMcompand(benchmark::State& aState)
     }
     // The first minute once more into a file of floats, so that the measuring is not counted.
     const std::string minute = (Folder() / "mcompand-minute.f32").string();
-    const TToolResult r =
-        RunTool("ffmpeg", PeerArgs(source, {"-t", "60", "-f", "f32le", "-ac", "2", minute}), 600000);
+    const TToolResult r = RunTool("ffmpeg", PeerArgs(source, {"-t", "60", "-f", "f32le", "-ac", "2", minute}), 600000);
     std::vector<TStereoSample> first(static_cast<size_t>(MeasuredFrames));
     std::ifstream in(minute, std::ios::binary);
     in.read(reinterpret_cast<char*>(first.data()), std::streamsize(first.size() * sizeof(TStereoSample)));

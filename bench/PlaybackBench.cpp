@@ -1,9 +1,8 @@
 // CPU time of playback: the main window's play engine plays a WAV document to the PulseAudio
-// server, through ALSA's pulse device and through the server's own client library, with the level meter fed from the device as the window
-// feeds it, beside paplay playing the same file to the same server in the same run; and a
-// 96 kHz document on a 48 kHz device, which the engine converts on the way. Each plays in real
-// time; the figure is CPU seconds per minute of playback (user and system time of the process,
-// or of the paplay child).
+// server, through ALSA's pulse device and through the server's own client library, with the level meter fed from the
+// device as the window feeds it, beside paplay playing the same file to the same server in the same run; and a 96 kHz
+// document on a 48 kHz device, which the engine converts on the way. Each plays in real time; the figure is CPU seconds
+// per minute of playback (user and system time of the process, or of the paplay child).
 #include <benchmark/benchmark.h>
 
 #include "audiofiles/ArvLoadSave.h"

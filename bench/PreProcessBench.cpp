@@ -74,9 +74,9 @@ void SoxRiaaSpeedGainHour(benchmark::State& aState)
     double cpu = 0;
     for (auto _ : aState) {
         const double before = ChildCpuSeconds();
-        const TToolResult r = RunTool("sox", {source, target, "riaa", "speed", "1.7333333", "rate", "44100", "gain",
-                                              "-n", "-0.915"},
-                                      PreToolTimeoutMs);
+        const TToolResult r =
+            RunTool("sox", {source, target, "riaa", "speed", "1.7333333", "rate", "44100", "gain", "-n", "-0.915"},
+                    PreToolTimeoutMs);
         cpu += ChildCpuSeconds() - before;
         if (r.ExitCode != 0) {
             aState.SkipWithError(r.Err.c_str());

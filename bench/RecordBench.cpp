@@ -71,8 +71,8 @@ using TNoisePlayer = std::unique_ptr<QProcess, TProcessEnder>;
 TNoisePlayer StartNoise()
 {
     TNoisePlayer pacat(new QProcess);
-    pacat->start("pacat", {"--playback", QString::fromStdString("--device=" + sink->Name()), "--raw",
-                           "--format=s16le", "--rate=44100", "--channels=2", QString::fromStdString(noiseFile)});
+    pacat->start("pacat", {"--playback", QString::fromStdString("--device=" + sink->Name()), "--raw", "--format=s16le",
+                           "--rate=44100", "--channels=2", QString::fromStdString(noiseFile)});
     pacat->waitForStarted(5000);
     return pacat;
 }
@@ -111,8 +111,8 @@ void Ours(benchmark::State& aState, bool aIntoStore)
         if (aIntoStore) {
             started = engine.StartIntoStore(input, store, settings, why);
         } else {
-            started = engine.StartIntoFile(input, RecordingFile(dir.filePath("ours.wav").toStdString(), Rate),
-                                           settings, why);
+            started =
+                engine.StartIntoFile(input, RecordingFile(dir.filePath("ours.wav").toStdString(), Rate), settings, why);
         }
         if (!started) {
             aState.SkipWithError(("the engine does not start: " + why).c_str());

@@ -102,7 +102,8 @@ const TInput& Input(int64_t aSpeech, int64_t aDamage)
     if (in.Clean.empty()) {
         in.Clean = aSpeech ? SpeechLikeStereo(Frames, Rate) : MusicLikeStereo(Frames, Rate);
         in.Damaged = Damage(in.Clean, TDamage(aDamage));
-        in.RawFile = (WorkFolder() / (std::string(aSpeech ? "speech-" : "music-") + DamageNames[aDamage] + ".f32")).string();
+        in.RawFile =
+            (WorkFolder() / (std::string(aSpeech ? "speech-" : "music-") + DamageNames[aDamage] + ".f32")).string();
         WriteRawRecording(in.RawFile, in.Damaged);
     }
     return in;

@@ -2,7 +2,8 @@
 // store to store as the filter page runs them, beside sox's reverb and FFmpeg's aecho run as
 // programs on the same hour as a WAVE file.
 // cpu_s: CPU seconds for the hour (ours: this thread, the store's reads and writes included;
-// ...Alone: the engine's blocks only; the peers: the program, reading the file included). rms_db and peak_db: of each output.
+// ...Alone: the engine's blocks only; the peers: the program, reading the file included). rms_db and peak_db: of each
+// output.
 #include <benchmark/benchmark.h>
 
 #include "HourOfMusic.h"
@@ -112,7 +113,8 @@ void EngineAlone(benchmark::State& aState, TEffectEngine& aEngine)
         loader.SetPosition(0);
         double cpu = 0;
         for (int64_t at = 0; at < HourFrames; at += int64_t(block.size())) {
-            const int64_t n = loader.ReadSamples(block.data(), std::min<int64_t>(int64_t(block.size()), HourFrames - at));
+            const int64_t n =
+                loader.ReadSamples(block.data(), std::min<int64_t>(int64_t(block.size()), HourFrames - at));
             const double start = ThreadCpuSeconds();
             aEngine.ProcessBlock(std::span(block.data(), size_t(n)));
             cpu += ThreadCpuSeconds() - start;
@@ -201,8 +203,8 @@ void FfmpegAecho(benchmark::State& aState)
     const std::vector<std::string> head{"-nostdin", "-hide_banner", "-i", "IN", "-af"};
     std::vector<std::string> timed = head, measured = head;
     timed.insert(timed.end(), {"aecho=1:1:500|250:0.158|0.158", "-f", "null", "-"});
-    measured.insert(measured.end(), {"aecho=1:1:500|250:0.158|0.158,astats=measure_perchannel=none", "-f", "null",
-                                     "-"});
+    measured.insert(measured.end(),
+                    {"aecho=1:1:500|250:0.158|0.158,astats=measure_perchannel=none", "-f", "null", "-"});
     Peer(aState, "ffmpeg", timed, measured, [](const std::string& aErr, double& aRms, double& aPeak) {
         return LastFigures(aErr, std::regex(R"(RMS level dB:\s*(-?[0-9.]+))"),
                            std::regex(R"(Peak level dB:\s*(-?[0-9.]+))"), aRms, aPeak);

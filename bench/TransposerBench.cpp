@@ -144,9 +144,11 @@ std::vector<std::string> KitProgramOptions(int aQuality)
 }
 
 // A peer program on a WAV file: sox with its pitch effect, or the kit's program at a quality.
-std::vector<TStereoSample> RunPeer(bool aSox, int aQuality, const std::string& aIn, const std::string& aOut, double* aCpu)
+std::vector<TStereoSample> RunPeer(bool aSox, int aQuality, const std::string& aIn, const std::string& aOut,
+                                   double* aCpu)
 {
-    std::vector<std::string> args = aSox ? std::vector<std::string>{aIn, aOut, "pitch", "200"} : KitProgramOptions(aQuality);
+    std::vector<std::string> args =
+        aSox ? std::vector<std::string>{aIn, aOut, "pitch", "200"} : KitProgramOptions(aQuality);
     if (!aSox)
         args.insert(args.end(), {"-p", "2", "-q", aIn, aOut});
     const double before = ChildCpuSeconds();

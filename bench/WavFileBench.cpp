@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -81,7 +80,6 @@ std::string Source(int aSeconds, uint32_t& aChecksum)
     aChecksum = sum;
     return file.string();
 }
-
 
 class TNoProgress final : public TProgressSink {
 public:

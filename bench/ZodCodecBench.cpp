@@ -225,8 +225,8 @@ TQuality Measure(const std::vector<TStereoSample>& aSource, const std::vector<TS
         }
         fftwf_execute(plan);
         for (int k = 0; k <= FftSize / 2; ++k)
-            aOut[size_t(k)] = std::max(double(spectrum[k][0]) * spectrum[k][0] + double(spectrum[k][1]) * spectrum[k][1],
-                                       QuantisationFloor);
+            aOut[size_t(k)] = std::max(
+                double(spectrum[k][0]) * spectrum[k][0] + double(spectrum[k][1]) * spectrum[k][1], QuantisationFloor);
         return energy / FftSize;
     };
     std::vector<double> pa(FftSize / 2 + 1), pb(FftSize / 2 + 1);
@@ -323,14 +323,13 @@ void Mp3(benchmark::State& aState, const std::string& aSignal, int aKbps, bool a
     if (aEncode)
         Rows()[key].Quality =
             Measure(s.Frames, ReadWav(Mpg123Decode(s, aKbps)), double(fs::file_size(Mp3File(s, aKbps))));
-    Timed(aState, s, key, aEncode,
-          [&] { return aEncode ? LameEncode(s, aKbps) : !Mpg123Decode(s, aKbps).empty(); });
+    Timed(aState, s, key, aEncode, [&] { return aEncode ? LameEncode(s, aKbps) : !Mpg123Decode(s, aKbps).empty(); });
 }
 
 void PrintTable()
 {
-    std::printf("\n%-7s %-5s %4s %8s %8s %8s %5s %10s %10s\n", "signal", "codec", "kbps", "actual", "SNR dB",
-                "LSD dB", "lag", "enc x RT", "dec x RT");
+    std::printf("\n%-7s %-5s %4s %8s %8s %8s %5s %10s %10s\n", "signal", "codec", "kbps", "actual", "SNR dB", "LSD dB",
+                "lag", "enc x RT", "dec x RT");
     for (const auto& [key, row] : Rows())
         std::printf("%s %8.1f %8.2f %8.2f %5d %10.1f %10.1f\n", key.c_str(), row.Quality.Kbps, row.Quality.SnrDb,
                     row.Quality.LsdDb, row.Quality.Lag, row.EncodeX, row.DecodeX);
@@ -343,7 +342,8 @@ int main(int argc, char** argv)
     for (const char* signal : {"music", "speech"})
         for (const int kbps : Rates)
             for (const bool encode : {true, false}) {
-                const std::string what = std::string(signal) + "/" + std::to_string(kbps) + (encode ? "/encode" : "/decode");
+                const std::string what =
+                    std::string(signal) + "/" + std::to_string(kbps) + (encode ? "/encode" : "/decode");
                 benchmark::RegisterBenchmark(("ZOD/" + what).c_str(), Zod, signal, kbps, encode)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime()

@@ -28,14 +28,14 @@ struct TFlacInput {
     std::vector<std::pair<std::string, std::string>> Tags;   // names in upper case, file order
     std::vector<int32_t> Pending;   // decoded samples not yet read, interleaved, full 32-bit scale
     size_t PendingAt = 0;
-    uint64_t Next = 0;   // the frame the next read starts with
-    uint64_t Expected = 0;   // the sample frame the decoder's next frame should start at
-    bool HeaderRead = false;   // the decoder's reset after the scan passes the metadata again
-    bool Scanning = false;   // the open's pass over every frame: count them, keep no samples
-    uint64_t Scanned = 0;    // where the last frame the scan decoded ends
-    uint64_t Decodable = 0;  // sample frames in frames the scan decoded
+    uint64_t Next = 0;               // the frame the next read starts with
+    uint64_t Expected = 0;           // the sample frame the decoder's next frame should start at
+    bool HeaderRead = false;         // the decoder's reset after the scan passes the metadata again
+    bool Scanning = false;           // the open's pass over every frame: count them, keep no samples
+    uint64_t Scanned = 0;            // where the last frame the scan decoded ends
+    uint64_t Decodable = 0;          // sample frames in frames the scan decoded
     std::vector<uint64_t> Damaged;   // the sample frames where the scan found damage, ascending
-    std::string Refusal;   // why a frame cannot be read as the stream's samples
+    std::string Refusal;             // why a frame cannot be read as the stream's samples
 };
 
 // Why the calling thread's last open failed.
@@ -170,7 +170,8 @@ bool ScanFrames(TFlacInput& aIn)
 std::string DamageText(const TFlacInput& aIn)
 {
     constexpr size_t MaxNamed = 12;
-    std::string text = aIn.Damaged.size() == 1 ? "holds damaged frames at sample frame " : "holds damaged frames at sample frames ";
+    std::string text =
+        aIn.Damaged.size() == 1 ? "holds damaged frames at sample frame " : "holds damaged frames at sample frames ";
     for (size_t i = 0; i < aIn.Damaged.size() && i < MaxNamed; ++i)
         text += (i == 0 ? "" : ", ") + std::to_string(aIn.Damaged[i]);
     if (aIn.Damaged.size() > MaxNamed)

@@ -334,8 +334,7 @@ int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<T
         why = avi->ErrorText();   // also where a file that opened is damaged
         if (opened)
             aLoader = std::move(avi);
-    } else if (ext == ".MP3" ||
-               ((ext == ".MP2" || ext == ".MP1") && CodecPluginManager().IndexOfExtension(ext) < 0)) {
+    } else if (ext == ".MP3" || ((ext == ".MP2" || ext == ".MP1") && CodecPluginManager().IndexOfExtension(ext) < 0)) {
         aWav.FileType = FileTypeMP3;
         aWav.FileFormat = TWavLoadMP3::FormatMP3;
         auto mp3 = std::make_unique<TWavLoadMP3>();

@@ -44,10 +44,7 @@ std::optional<std::string> Decoded(std::string_view aText)
 
 }   // namespace
 
-TCdBurnerProgram CdBurnerProgram()
-{
-    return {"AurivestraCDBurnerMainWindow", "CDBurner/", "AurivestraCDBurner"};
-}
+TCdBurnerProgram CdBurnerProgram() { return {"AurivestraCDBurnerMainWindow", "CDBurner/", "AurivestraCDBurner"}; }
 
 std::string CdBurnerRequest(const std::vector<std::string>& aArguments)
 {

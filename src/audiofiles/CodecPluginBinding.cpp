@@ -31,7 +31,8 @@ std::string CodecPluginConfigFile(const std::string& aInfoFile)
     const std::vector<std::string> folders = CodecPluginFolders();
     if (folders.size() < 2 || aInfoFile.compare(0, folders[1].size(), folders[1]) != 0)
         return PluginConfigFileName(aInfoFile, ".plu");
-    return GetConfigFolder() + "Plugins/" + fs::path(aInfoFile.substr(folders[1].size())).replace_extension(".plu").string();
+    return GetConfigFolder() + "Plugins/" +
+           fs::path(aInfoFile.substr(folders[1].size())).replace_extension(".plu").string();
 }
 
 std::string CodecPluginInfoName(const std::string& aValue)

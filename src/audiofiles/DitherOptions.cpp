@@ -15,7 +15,7 @@ TWavSaveDialogDitherOptions ReadDitherOptions(const TCustomIniReader& aIni)
     o.Enabled = aIni.ReadBool(DitherSection, "Enabled", false);
     o.NoiseShaping = aIni.ReadBool(DitherSection, "NoiseShaping", true);
     o.NoiseType = aIni.ReadInteger(DitherSection, "NoiseType", 1) == 1 ? TWavQuantizerNoiseType::ntTriangleNoise
-                                                                     : TWavQuantizerNoiseType::ntWhiteNoise;
+                                                                       : TWavQuantizerNoiseType::ntWhiteNoise;
     return o;
 }
 

@@ -58,8 +58,8 @@ std::string CutOff(const std::string& aFileName)
     const auto bytes = std::filesystem::file_size(aFileName, ec);
     if (!f || ec || std::fread(head, 1, sizeof head, f.get()) != sizeof head || std::memcmp(head, "RIFF", 4) != 0)
         return {};
-    const uint64_t counted = 8 + (uint64_t(head[4]) | uint64_t(head[5]) << 8 | uint64_t(head[6]) << 16 |
-                                  uint64_t(head[7]) << 24);
+    const uint64_t counted =
+        8 + (uint64_t(head[4]) | uint64_t(head[5]) << 8 | uint64_t(head[6]) << 16 | uint64_t(head[7]) << 24);
     if (bytes >= counted)
         return {};
     return "is cut off: " + std::to_string(bytes) + " of its " + std::to_string(counted) +

@@ -74,9 +74,8 @@ void TWavLoadArvPlugin::ReadTags()
             void (TMP3ID3v2::*Set)(const std::string&);
         };
         static constexpr TTagName Names[] = {
-            {"TITLE", &TMP3ID3v2::SetTitle},     {"ARTIST", &TMP3ID3v2::SetArtist},
-            {"ALBUM", &TMP3ID3v2::SetAlbum},     {"GENRE", &TMP3ID3v2::SetGenre},
-            {"COMMENT", &TMP3ID3v2::SetComment}, {"TRACKNUMBER", &TMP3ID3v2::SetTrack},
+            {"TITLE", &TMP3ID3v2::SetTitle}, {"ARTIST", &TMP3ID3v2::SetArtist},   {"ALBUM", &TMP3ID3v2::SetAlbum},
+            {"GENRE", &TMP3ID3v2::SetGenre}, {"COMMENT", &TMP3ID3v2::SetComment}, {"TRACKNUMBER", &TMP3ID3v2::SetTrack},
             {"DATE", &TMP3ID3v2::SetYear},
         };
         for (const TTagName& tag : Names)

@@ -103,12 +103,15 @@ void TWavLoadArvZOD::Retell()
 {
     std::string text = openText.empty() ? FileName() + ": " : openText + "; ";
     std::vector<std::string> parts = notes;
-    const auto frames = [&parts](const std::vector<int64_t>& aFrames, const std::string& aOne, const std::string& aMany) {
+    const auto frames = [&parts](const std::vector<int64_t>& aFrames, const std::string& aOne,
+                                 const std::string& aMany) {
         if (!aFrames.empty())
-            parts.push_back(NameDamagedPlaces("ZOD frame", "ZOD frames", aFrames) + (aFrames.size() == 1 ? aOne : aMany));
+            parts.push_back(NameDamagedPlaces("ZOD frame", "ZOD frames", aFrames) +
+                            (aFrames.size() == 1 ? aOne : aMany));
     };
     frames(damagedFrames, " is damaged and reads as silence", " are damaged and read as silence");
-    frames(unlikeFrames, " is unlike the first one and reads as silence", " are unlike the first one and read as silence");
+    frames(unlikeFrames, " is unlike the first one and reads as silence",
+           " are unlike the first one and read as silence");
     for (size_t i = 0; i < parts.size(); ++i)
         text += (i == 0 ? "" : "; ") + parts[i];
     SetErrorText(text);
@@ -140,7 +143,8 @@ std::string TWavLoadArvZOD::DecodeFrameAt(int64_t aIndex, TCache::TBlock& aBlock
         return why;
     if (ReadRaw(frameBytes.data() + ZodFrameHeadBytes, body) != body)
         return "is cut off inside " + FrameName(aIndex);
-    const int got = frameDecoder.DecodeFrame(std::span(frameBytes).first(size_t(ZodFrameHeadBytes + body)), aBlock.Data);
+    const int got =
+        frameDecoder.DecodeFrame(std::span(frameBytes).first(size_t(ZodFrameHeadBytes + body)), aBlock.Data);
     if (samplesPerFrame < 0) {
         // The first frame sets the length of every frame; its channels must be the header's.
         if (got == 0)

@@ -45,7 +45,8 @@ bool Exists(const std::string& aFile)
 std::string LastLine(const QByteArray& aText)
 {
     const QList<QByteArray> lines = aText.split('\n');
-    const auto line = std::find_if(lines.rbegin(), lines.rend(), [](const QByteArray& l) { return !l.trimmed().isEmpty(); });
+    const auto line =
+        std::find_if(lines.rbegin(), lines.rend(), [](const QByteArray& l) { return !l.trimmed().isEmpty(); });
     return line == lines.rend() ? std::string() : line->trimmed().toStdString();
 }
 

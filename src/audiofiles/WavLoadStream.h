@@ -68,8 +68,8 @@ public:
     // A stream whose server sends nothing for this long ends with what arrived, and says so.
     int StreamTimeoutMs = 30000;
 
-    bool StreamLoading() const;                    // the polling runs; any thread
-    int StreamLoadingProgress() const;             // percent of the announced size; any thread
+    bool StreamLoading() const;                                   // the polling runs; any thread
+    int StreamLoadingProgress() const;                            // percent of the announced size; any thread
     int StreamLoadingBitrate() const { return rate.Bitrate(); }   // kbit/s received
     bool StreamAborted() const { return aborted; }
     int64_t BytesReceived() const { return consumed; }   // any thread
@@ -114,8 +114,8 @@ private:
     struct TFrames {
         std::mutex Lock;   // guards everything below
         std::unique_ptr<TWavTmp> Store;
-        int64_t Received = 0;   // frames in the store
-        int32_t Frequency = 0;  // 0 until the first frames
+        int64_t Received = 0;    // frames in the store
+        int32_t Frequency = 0;   // 0 until the first frames
         bool Stereo = false;
         std::string PollError;
     };

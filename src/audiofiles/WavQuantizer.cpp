@@ -52,8 +52,8 @@ int32_t TWavQuantizer::Quantize(float aX) noexcept
     float w = v;
     if (dither) {
         TArvRandom& r = Random();
-        const double d = noiseType == TWavQuantizerNoiseType::ntTriangleNoise ? r.Next() + r.Next() - 1.0
-                                                                              : (r.Next() - 0.5) * 2.0;
+        const double d =
+            noiseType == TWavQuantizerNoiseType::ntTriangleNoise ? r.Next() + r.Next() - 1.0 : (r.Next() - 0.5) * 2.0;
         w = float(v + d * amplitude);
     }
     int32_t q;

@@ -29,7 +29,8 @@ public:
     virtual bool FlushBlock() { return true; }
     // Puts what was written so far into the file under a header that describes it, so that a
     // program killed meanwhile leaves a readable file (nothing is left on its way to it); false
-    // (ErrorText says why) when writing failed. A format whose head cannot describe a part of the file leaves it as it is.
+    // (ErrorText says why) when writing failed. A format whose head cannot describe a part of the file leaves it as it
+    // is.
     virtual bool UpdateHeader() { return !failed; }
     virtual bool WriteSamples(const TStereoSample* aBuffer, int64_t aCount) = 0;
     virtual bool WriteSample(const TStereoSample& aFrame) = 0;

@@ -16,7 +16,8 @@ std::string TWavSaveArvPlugin::SizeLimitReason(int64_t aFrames, bool aStereo, in
     if (aFrames <= Most && bytes <= Most)
         return {};
     return "a codec plug-in writes at most 2,147,483,647 sample frames and 2 GB; " + std::to_string(aFrames) +
-           " sample frames of " + std::to_string(aBitsPerSample) + " bits are more: save a shorter part or in "
+           " sample frames of " + std::to_string(aBitsPerSample) +
+           " bits are more: save a shorter part or in "
            "another format";
 }
 
@@ -105,9 +106,9 @@ void TWavSaveArvPlugin::SendTags()
     if (encodedBy.empty() && id3v2.Enabled())
         encodedBy = id3v2.EncodedBy();
     const std::pair<const char*, const std::string*> sent[] = {
-        {"TITLE", &title},       {"ARTIST", &artist},       {"ALBUM", &album},
-        {"GENRE", &genre},       {"DATE", &date},           {"COMMENT", &comment},
-        {"TRACKNUMBER", &track}, {"COMPOSER", &composer},   {"ORIGNALARTIST", &originalArtist},
+        {"TITLE", &title},         {"ARTIST", &artist},     {"ALBUM", &album},
+        {"GENRE", &genre},         {"DATE", &date},         {"COMMENT", &comment},
+        {"TRACKNUMBER", &track},   {"COMPOSER", &composer}, {"ORIGNALARTIST", &originalArtist},
         {"COPYRIGHT", &copyright}, {"URL", &url},           {"ENCODER", &encodedBy},
     };
     for (const auto& [name, value] : sent)
@@ -129,10 +130,7 @@ void TWavSaveArvPlugin::Close()
     TWavSave::Close();
 }
 
-int64_t TWavSaveArvPlugin::GetFileSize()
-{
-    return handle > 0 ? Encoder()->FileSize(handle).value_or(0) : 0;
-}
+int64_t TWavSaveArvPlugin::GetFileSize() { return handle > 0 ? Encoder()->FileSize(handle).value_or(0) : 0; }
 
 bool TWavSaveArvPlugin::FlushBlock()
 {

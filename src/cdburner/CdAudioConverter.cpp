@@ -24,7 +24,11 @@ public:
         last = percent;
         return !cancel;
     }
-    void Finish() { sum += 100 - last; last = 100; }
+    void Finish()
+    {
+        sum += 100 - last;
+        last = 100;
+    }
 
 private:
     std::atomic<int64_t>& sum;
@@ -56,8 +60,8 @@ TTaskResult ConvertToCdAudio(const std::string& aSource, const std::string& aTar
     options.PCMFormat.AvgBytesPerSec = CdRate * 4;
     options.PCMSet = true;
     const TCfg cfg;
-    const TSaveRequest request{aTarget, loader.get(), &wav, 0, wav.NumSamples - 1, FileTypeRiff, 1, true, &cfg,
-                               &options, nullptr};
+    const TSaveRequest request{aTarget, loader.get(), &wav,     0,      wav.NumSamples - 1, FileTypeRiff, 1,
+                               true,    &cfg,         &options, nullptr};
     TTaskResult result = SaveAudioFileRun(request, aSink);
     if (result == TTaskOutcome::Failed)
         return TTaskResult::Failed(Quoted(aSource) + ": " + result.Reason());

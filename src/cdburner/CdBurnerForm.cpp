@@ -98,7 +98,8 @@ TCdBurnerForm::~TCdBurnerForm() = default;
 bool TCdBurnerForm::Listen(std::string& aWhy)
 {
     server = std::make_unique<TUserSocketServer>();
-    return server->Listen(SocketName, [this](const std::string& aRequest) { return Answer(aRequest); }, aWhy);
+    return server->Listen(
+        SocketName, [this](const std::string& aRequest) { return Answer(aRequest); }, aWhy);
 }
 
 std::string TCdBurnerForm::Answer(const std::string& aRequest)
@@ -153,9 +154,9 @@ void TCdBurnerForm::LoadList(const TCdBurnerCommand& aCommand)
         SetStatus({});
         for (size_t i = 0; i < list.Tracks.size(); ++i) {
             const TCdBurnTrack& track = list.Tracks[i];
-            tvTracks->addTopLevelItem(new QTreeWidgetItem(
-                {QString::number(i + 1), QString::fromStdString(track.Title), QString::fromStdString(track.Artist),
-                 QString::fromStdString(track.File)}));
+            tvTracks->addTopLevelItem(
+                new QTreeWidgetItem({QString::number(i + 1), QString::fromStdString(track.Title),
+                                     QString::fromStdString(track.Artist), QString::fromStdString(track.File)}));
         }
     }
     if (!command.Device.empty()) {

@@ -4,7 +4,6 @@
 #include "cdburner/CdrdaoEngine.h"
 #include "cdburner/CdrdaoOutput.h"
 
-
 bool WriteAnswerFile(const std::string& aFileName, const std::vector<std::string>& aLines, std::string& aWhy)
 {
     std::string text;

@@ -37,8 +37,7 @@ void AppendCdText(std::string& aToc, const char* aItem, const std::string& aValu
     aToc += '\n';
 }
 
-void AppendLanguageBlock(std::string& aToc, const std::string& aTitle, const std::string& aArtist,
-                         const char* aIndent)
+void AppendLanguageBlock(std::string& aToc, const std::string& aTitle, const std::string& aArtist, const char* aIndent)
 {
     const std::string inner = std::string(aIndent) + "  ";
     aToc += std::string(aIndent) + "LANGUAGE 0 {\n";

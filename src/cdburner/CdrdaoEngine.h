@@ -24,9 +24,9 @@ std::vector<std::string> DiskInfoArguments(const std::string& aDevice);
 std::vector<std::string> WriteArguments(const TCdWriteOptions& aOptions, const std::string& aTocFile);
 
 struct TCdrdaoResult {
-    bool Done = false;     // started and ended with status 0
-    std::string Output;    // standard and error output, at most MaxEngineOutput bytes
-    std::string Why;       // why it did not end well, for the user
+    bool Done = false;    // started and ended with status 0
+    std::string Output;   // standard and error output, at most MaxEngineOutput bytes
+    std::string Why;      // why it did not end well, for the user
 };
 
 // One run of the engine. Its lines are handed out as they come (a write tells its progress in

@@ -62,9 +62,8 @@ bool IsDevice(std::string_view aText)
     const size_t colon = aText.find(':');
     if (colon != std::string_view::npos) {
         const std::string_view transport = aText.substr(0, colon);
-        if (transport.empty() || !std::all_of(transport.begin(), transport.end(), [](char c) {
-                return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-            }))
+        if (transport.empty() || !std::all_of(transport.begin(), transport.end(),
+                                              [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }))
             return false;
         aText.remove_prefix(colon + 1);
     }

@@ -27,7 +27,8 @@ constexpr const char* MainProgram = "aurivestra";
 
 int main(int aArgc, char** aArgv)
 {
-    UseMainProgramFile((std::filesystem::path(RunningProgramFile()).parent_path().parent_path() / MainProgram).string());
+    UseMainProgramFile(
+        (std::filesystem::path(RunningProgramFile()).parent_path().parent_path() / MainProgram).string());
     StoreAppLanguage(TIniFile(ConfigFileName()).ReadInteger("Default", "Language", 0) == 1 ? 1 : 0);
     const TCdBurnerCommand command = ParseCdBurnerArguments(std::vector<std::string>(aArgv + 1, aArgv + aArgc));
     const std::string engine = CdrdaoEnginePath();

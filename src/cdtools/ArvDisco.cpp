@@ -12,15 +12,15 @@ namespace {
 
 constexpr const char* Word = "AURIVESTRA";
 constexpr std::array<std::array<double, 3>, TDiscoEngine::Bands> BandColours{{{1, 0, 0},
-                                                                                {1, 0.5, 0},
-                                                                                {1, 0.8, 0},
-                                                                                {1, 1, 0},
-                                                                                {0.7, 1, 0},
-                                                                                {0, 1, 0},
-                                                                                {0, 1, 0.7},
-                                                                                {0, 1, 1},
-                                                                                {0, 0.75, 1},
-                                                                                {0, 0, 1}}};
+                                                                              {1, 0.5, 0},
+                                                                              {1, 0.8, 0},
+                                                                              {1, 1, 0},
+                                                                              {0.7, 1, 0},
+                                                                              {0, 1, 0},
+                                                                              {0, 1, 0.7},
+                                                                              {0, 1, 1},
+                                                                              {0, 0.75, 1},
+                                                                              {0, 0, 1}}};
 
 }   // namespace
 
@@ -87,8 +87,8 @@ void TDiscoForm::DrawLetters()
     if (tick)
         phase = phase >= 249 ? 0 : phase + 1;
     for (int i = 0; i < TDiscoEngine::Bands; ++i) {
-        const int y = int(std::nearbyint((0.15 * std::sin(2 * M_PI * (i / 9.0 + phase / 250.0)) + 0.25) * h)) -
-                      wordHeight / 2;
+        const int y =
+            int(std::nearbyint((0.15 * std::sin(2 * M_PI * (i / 9.0 + phase / 250.0)) + 0.25) * h)) - wordHeight / 2;
         const int x = int(std::nearbyint(i * 0.98 * w / 10)) + 3;
         const int q = engine.Brightness(i);
         const auto& c = BandColours[size_t(i)];
@@ -96,7 +96,8 @@ void TDiscoForm::DrawLetters()
         canvas.setClipRect(clip);
         if (tick)
             canvas.fillRect(QRect(x, y, metrics.horizontalAdvance(QChar(Word[i])), wordHeight), Qt::black);
-        canvas.setPen(QColor(int(std::nearbyint(q * c[0])), int(std::nearbyint(q * c[1])), int(std::nearbyint(q * c[2]))));
+        canvas.setPen(
+            QColor(int(std::nearbyint(q * c[0])), int(std::nearbyint(q * c[1])), int(std::nearbyint(q * c[2]))));
         canvas.drawText(x, y + metrics.ascent(), QString(QChar(Word[i])));
     }
     tick = false;

@@ -31,7 +31,8 @@ void TDiscoEngine::SetupBands(int aRate)
         s /= 2;
     edges[0] = 0;
     for (int i = 0; i < Bands; ++i)
-        edges[size_t(i) + 1] = std::min(int(std::nearbyint(s * UpperEdges[size_t(i)] / half * DiscoBins)), DiscoBins - 1);
+        edges[size_t(i) + 1] =
+            std::min(int(std::nearbyint(s * UpperEdges[size_t(i)] / half * DiscoBins)), DiscoBins - 1);
 }
 
 void TDiscoEngine::Feed(const TStereoSample* aFrames, int64_t aCount)

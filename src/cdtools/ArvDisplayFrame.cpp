@@ -59,10 +59,7 @@ TDisplayPaintBox::TDisplayPaintBox(QWidget* aParent, const char* aName) : QWidge
     setMouseTracking(true);
 }
 
-void TDisplayPaintBox::paintEvent(QPaintEvent*)
-{
-    QPainter(this).drawImage(0, 0, Bitmap);
-}
+void TDisplayPaintBox::paintEvent(QPaintEvent*) { QPainter(this).drawImage(0, 0, Bitmap); }
 
 void TDisplayPaintBox::resizeEvent(QResizeEvent*)
 {
@@ -94,8 +91,7 @@ void TDisplayPaintBox::mouseDoubleClickEvent(QMouseEvent* aEvent)
         OnDoubleClick(aEvent);
 }
 
-TArvDisplayFrame::TArvDisplayFrame(QWidget& aForm, const TDisplayFrameTraits& aTraits,
-                                   const TMDIPlacement& aPlacement)
+TArvDisplayFrame::TArvDisplayFrame(QWidget& aForm, const TDisplayFrameTraits& aTraits, const TMDIPlacement& aPlacement)
     : form(aForm), traits(aTraits), mode(GetToolWindowsMode())
 {
     form.setAttribute(Qt::WA_DeleteOnClose);

@@ -182,8 +182,9 @@ void TFFTDisplay3DForm::BuildControls()
             Draw();
             axisTimer->start(ControlsShownMs);
         });
-    connect(btnGainSpeed, &QPushButton::clicked, this,
-            [this] { ShowForAWhile(btnGainSpeed, {speedTrackBar, gainTrackBar, dbLabel}, gainSpeedTimer); });
+    connect(btnGainSpeed, &QPushButton::clicked, this, [this] {
+        ShowForAWhile(btnGainSpeed, {speedTrackBar, gainTrackBar, dbLabel}, gainSpeedTimer);
+    });
     connect(btnAxis, &QPushButton::clicked, this, [this] { ShowForAWhile(btnAxis, {checkBoxPanel}, axisTimer); });
 }
 
@@ -207,8 +208,8 @@ void TFFTDisplay3DForm::ShowForAWhile(QWidget* aButton, std::initializer_list<QW
 void TFFTDisplay3DForm::PlaceControls()
 {
     const QRect area = paintBox->geometry();
-    const std::initializer_list<QWidget*> overlays = {btnGainSpeed, btnAxis, speedTrackBar, gainTrackBar, dbLabel,
-                                                      checkBoxPanel};
+    const std::initializer_list<QWidget*> overlays = {btnGainSpeed, btnAxis, speedTrackBar,
+                                                      gainTrackBar, dbLabel, checkBoxPanel};
     for (QWidget* w : overlays)
         w->adjustSize();
     const int barWidth = std::clamp(area.width() / 3, 60, 160);

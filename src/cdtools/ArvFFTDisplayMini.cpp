@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr std::array<int, TFFTDisplayMini::Bands> BandWidths = {1, 1, 1, 2, 1, 1, 2, 2, 2, 2, 2, 3,
-                                                                 3, 4, 4, 6, 6, 8, 11, 12, 15, 21, 29, 41};
+constexpr std::array<int, TFFTDisplayMini::Bands> BandWidths = {1, 1, 1, 2, 1, 1, 2,  2,  2,  2,  2,  3,
+                                                                3, 4, 4, 6, 6, 8, 11, 12, 15, 21, 29, 41};
 
 }   // namespace
 

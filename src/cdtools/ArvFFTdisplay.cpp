@@ -232,7 +232,8 @@ void TFFTDisplayForm::FeedFromDevice(TWavIO& aDevice)
         return;
     feedStamp = time;
     const std::span<TStereoSample> frames(intake.data(), size_t(engine.Size()));
-    if (aDevice.PeekFloat(frames) && engine.Analyse(frames.data(), int64_t(frames.size()), aDevice.Channels() > 1, true))
+    if (aDevice.PeekFloat(frames) &&
+        engine.Analyse(frames.data(), int64_t(frames.size()), aDevice.Channels() > 1, true))
         Analysed(true);
 }
 

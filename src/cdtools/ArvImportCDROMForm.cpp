@@ -97,10 +97,7 @@ QRadioButton* Radio(QWidget* aOwner, const char* aName, const char* aCaption)
 }   // namespace
 
 TImportCDROMForm::TImportCDROMForm(QWidget* aOwner, const std::string& aDatabaseFile)
-    : QDialog(aOwner),
-      database(aDatabaseFile),
-      config(database.Ini()),
-      loader(std::make_unique<TWavLoadAspiCD>()),
+    : QDialog(aOwner), database(aDatabaseFile), config(database.Ini()), loader(std::make_unique<TWavLoadAspiCD>()),
       cddb(new TCDDBhttp(this))
 {
     setObjectName(QStringLiteral("ImportCDROMForm"));
@@ -407,10 +404,7 @@ void TImportCDROMForm::ConnectControls()
 
 QString TImportCDROMForm::Text(const std::string& aKey) const { return texts->Text(aKey); }
 
-void TImportCDROMForm::ErrorBox(const QString& aText)
-{
-    QMessageBox::critical(this, windowTitle(), aText);
-}
+void TImportCDROMForm::ErrorBox(const QString& aText) { QMessageBox::critical(this, windowTitle(), aText); }
 
 // --- start-up and scan ---------------------------------------------------------------------
 
@@ -445,7 +439,8 @@ void TImportCDROMForm::StartUp()
             const QSignalBlocker quiet(lvDrives);
             for (int i = 0; i < driveCount; ++i)
                 new QListWidgetItem(style()->standardIcon(QStyle::SP_DriveCDIcon),
-                                    QStringLiteral("CD%1 %2").arg(i + 1).arg(FromUtf8(loader->GetDriveName(i))), lvDrives);
+                                    QStringLiteral("CD%1 %2").arg(i + 1).arg(FromUtf8(loader->GetDriveName(i))),
+                                    lvDrives);
             if (driveReset)
                 drive = 0;
             lvDrives->setCurrentRow(drive);
@@ -588,7 +583,9 @@ void TImportCDROMForm::ShowDriveInfo()
             lbMatches->addItem(FromUtf8(info.DTitle));
         }
         const int seconds = int(int64_t(leadOut) * 1000 / 75 / 1000);
-        lines << value("Length", QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0')))
+        lines << value("Length", QStringLiteral("%1:%2")
+                                     .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+                                     .arg(seconds % 60, 2, 10, QLatin1Char('0')))
               << value("Tracks", QString::number(trackCount)) << value("Ident", FromUtf8(CddbDiscIdText(discId)));
         if (cdInfo) {
             if (!info.Extd.empty())
@@ -613,8 +610,8 @@ void TImportCDROMForm::FillTrackList()
     const bool sameList = ticked.size() == tracks.size();
     for (size_t i = 0; i < tracks.size(); ++i) {
         const TAspiCDTrackInfo& t = tracks[i];
-        auto* item = new QListWidgetItem(FramesToTimeText(t.StartFrame) + "   " + FramesToTimeText(t.FrameCount) + "   " +
-                                             FromUtf8(GetTrackFileName(int(i))),
+        auto* item = new QListWidgetItem(FramesToTimeText(t.StartFrame) + "   " + FramesToTimeText(t.FrameCount) +
+                                             "   " + FromUtf8(GetTrackFileName(int(i))),
                                          TrackCheckListBox);
         // A data track is shown for the disc's order but holds no sound to import.
         item->setFlags(t.Data ? Qt::NoItemFlags : Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
@@ -869,7 +866,8 @@ void TImportCDROMForm::StoreReadEntry()
     if (const std::optional<TCDROMDBEntry> stored = database.Entry(discId)) {
         const QString question = Text("CDIdentExists") + "\n\n" + FromUtf8(CddbDiscIdText(discId)) + "\n" +
                                  FromUtf8(stored->DTitle) + "\n\n" + Text("CDIdentExistsQueryOverwrite");
-        if (QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        if (QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No) !=
+            QMessageBox::Yes)
             return;
     }
     TCDROMDBEntry entry;
@@ -935,7 +933,9 @@ void TImportCDROMForm::ShowModeInfo()
 {
     const bool one = rbOneTrack->isChecked();
     pnlArtist->setVisible(!one);
-    lblModeInfo->setText(Text(one ? "OneTrackInfo" : rbSelectTracks->isChecked() ? "SelectTracksInfo" : "SelectAllTracksInfo"));
+    lblModeInfo->setText(Text(one                           ? "OneTrackInfo"
+                              : rbSelectTracks->isChecked() ? "SelectTracksInfo"
+                                                            : "SelectAllTracksInfo"));
 }
 
 void TImportCDROMForm::ArtistModeClick() { formatTimer->start(); }
@@ -973,8 +973,8 @@ void TImportCDROMForm::ShowOutputInfo()
     const bool file = rbFileMode->isChecked() && !rbOneTrack->isChecked();
     cbCreateSubDir->setVisible(!rbOneTrack->isChecked() && file);
     edSubDir->setVisible(cbCreateSubDir->isVisible() && cbCreateSubDir->isChecked());
-    lblOutputInfo->setText(rbOneTrack->isChecked() ? QString()
-                           : file                  ? Text("FileModeInfo")
+    lblOutputInfo->setText(rbOneTrack->isChecked()             ? QString()
+                           : file                              ? Text("FileModeInfo")
                            : rbTrackProcessorMode->isChecked() ? Text("TrackProcessorModeInfo")
                                                                : Text("EditModeInfo"));
 }
@@ -1047,13 +1047,22 @@ TImportCDROMNameFormat TImportCDROMForm::NameFormat() const
     return format;
 }
 
-std::string TImportCDROMForm::GetTrackFileName(int aTrack) const { return ::GetTrackFileName(NameFormat(), Names(), aTrack); }
+std::string TImportCDROMForm::GetTrackFileName(int aTrack) const
+{
+    return ::GetTrackFileName(NameFormat(), Names(), aTrack);
+}
 
 std::string TImportCDROMForm::GetTrackTitle(int aTrack) const { return ::GetTrackTitle(NameFormat(), Names(), aTrack); }
 
-std::string TImportCDROMForm::GetAlbumTitle() const { return cdInfo ? SplitDiscTitle(info.DTitle).Title : std::string(); }
+std::string TImportCDROMForm::GetAlbumTitle() const
+{
+    return cdInfo ? SplitDiscTitle(info.DTitle).Title : std::string();
+}
 
-std::string TImportCDROMForm::GetAlbumArtist() const { return cdInfo ? SplitDiscTitle(info.DTitle).Artist : std::string(); }
+std::string TImportCDROMForm::GetAlbumArtist() const
+{
+    return cdInfo ? SplitDiscTitle(info.DTitle).Artist : std::string();
+}
 
 std::string TImportCDROMForm::GetExtendedData() const { return cdInfo ? info.Extd : std::string(); }
 
@@ -1067,7 +1076,4 @@ std::string TImportCDROMForm::GetSubDirectory() const
     return name.empty() ? std::string() : name + "/";
 }
 
-double TImportCDROMForm::GetVolumeScale() const
-{
-    return cbVolumeScale->isChecked() ? tbVolume->value() / 100.0 : 1.0;
-}
+double TImportCDROMForm::GetVolumeScale() const { return cbVolumeScale->isChecked() ? tbVolume->value() / 100.0 : 1.0; }

@@ -62,7 +62,7 @@ public:
     std::string GetExtendedData() const;
     // The sub-folder of file mode followed by "/", or empty for none.
     std::string GetSubDirectory() const;
-    int GetYear() const;   // 0 when unknown
+    int GetYear() const;             // 0 when unknown
     double GetVolumeScale() const;   // 1.0 unless volume scaling is ticked
 
     // The disc id of the disc read last (0: none) and its track count (-1: not counted).
@@ -71,14 +71,14 @@ public:
 
     // Components, named as in the layout.
     QStackedWidget* PageControl;
-    QPlainTextEdit* memoErrorNoDrives;                        // page 0
-    QListWidget* lvDrives;                                    // page 1
+    QPlainTextEdit* memoErrorNoDrives;   // page 0
+    QListWidget* lvDrives;               // page 1
     QLabel* lblDriveInfo;
     QPushButton* BtnEject;
     QPushButton* BtnLoad;
     QPushButton* BtnLocalCDDB;
     QCheckBox* cbAspiNativeNT;
-    QLineEdit* edServer;                                      // page 2
+    QLineEdit* edServer;   // page 2
     QLineEdit* edProxy;
     QLineEdit* edPort;
     QPushButton* BtnQuery;
@@ -87,15 +87,15 @@ public:
     QPushButton* BtnServerDefault;
     QCheckBox* cbIgnoreDiscID;
     QListWidget* lbMatches;
-    QLabel* pnlDiscTitle;                                     // page 3
+    QLabel* pnlDiscTitle;   // page 3
     QPlainTextEdit* memoResult;
-    QLineEdit* edTrackFormat;                                 // page 4
+    QLineEdit* edTrackFormat;   // page 4
     QPushButton* BtnFormatDefault;
     QRadioButton* rbConvertNone;
     QRadioButton* rbConvertLower;
     QRadioButton* rbConvertUpper;
     QRadioButton* rbConvertFirstUpper;
-    QRadioButton* rbOneTrack;                                 // page 5
+    QRadioButton* rbOneTrack;   // page 5
     QRadioButton* rbSelectTracks;
     QRadioButton* rbSelectAllTracks;
     QWidget* pnlArtist;
@@ -103,8 +103,8 @@ public:
     QRadioButton* rbArtistFromTrack;
     QRadioButton* rbArtistAuto;
     QLabel* lblModeInfo;
-    QListWidget* TrackCheckListBox;                           // page 6
-    QRadioButton* rbEditMode;                                 // page 7
+    QListWidget* TrackCheckListBox;   // page 6
+    QRadioButton* rbEditMode;         // page 7
     QRadioButton* rbFileMode;
     QRadioButton* rbTrackProcessorMode;
     QRadioButton* rbPlaybackMode;
@@ -188,20 +188,20 @@ private:
     QTimer* layerTimer;
     QTimer* progressTimer;
 
-    std::string defaultUrl;        // the CDDB client's own server address
-    int drive = 0;                 // the selected drive
-    TCDDBhttpInfo info;            // the disc's names: from the local database or the last read
+    std::string defaultUrl;   // the CDDB client's own server address
+    int drive = 0;            // the selected drive
+    TCDDBhttpInfo info;       // the disc's names: from the local database or the last read
     int trackCount = -1;
     uint32_t discId = 0;
-    int leadOut = 0;               // lead-out sector + 150
-    std::vector<int> offsets;      // track starts + 150
+    int leadOut = 0;            // lead-out sector + 150
+    std::vector<int> offsets;   // track starts + 150
     std::vector<TAspiCDTrackInfo> tracks;
-    std::string localGenre;        // GENRE of the local entry
+    std::string localGenre;   // GENRE of the local entry
     bool layerAvailable = false;
     bool requestRunning = false;
     bool cdInfo = false;
     bool matches = false;
-    bool ticksFresh = true;        // page 6 sets the ticks once after a new list or mode click
+    bool ticksFresh = true;   // page 6 sets the ticks once after a new list or mode click
     int progressSeconds = 0;
     bool progressOfRead = false;   // the running request is a read, not a query
     QString readCategory;

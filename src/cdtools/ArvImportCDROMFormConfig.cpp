@@ -69,7 +69,10 @@ void TImportCDROMConfig::WriteInt(const char* aKey, int aValue)
 void TImportCDROMConfig::WriteDrive(int aDrive) { WriteInt("Drive", aDrive); }
 void TImportCDROMConfig::WriteNative(bool aNative) { WriteInt("Native", aNative); }
 void TImportCDROMConfig::WriteSubDir(bool aSubDir) { WriteInt("SubDir", aSubDir); }
-void TImportCDROMConfig::WriteConvertChar(TImportCharConversion aConversion) { WriteInt("ConvertChar", int(aConversion)); }
+void TImportCDROMConfig::WriteConvertChar(TImportCharConversion aConversion)
+{
+    WriteInt("ConvertChar", int(aConversion));
+}
 void TImportCDROMConfig::WriteIgnoreDiscID(bool aIgnore) { WriteInt("IgnoreDiscID", aIgnore); }
 void TImportCDROMConfig::WriteVolumeScale(bool aScale) { WriteInt("VolumeScale", aScale); }
 void TImportCDROMConfig::WriteVolume(int aPercent) { WriteInt("Volume", aPercent); }

@@ -12,7 +12,7 @@ struct TUmlaut {
     unsigned char Upper, Lower;
 };
 constexpr TUmlaut Umlauts[] = {{0x84, 0xA4}, {0x96, 0xB6}, {0x9C, 0xBC}};   // Ä ä, Ö ö, Ü ü
-constexpr unsigned char SharpS = 0x9F;                                     // ß
+constexpr unsigned char SharpS = 0x9F;                                      // ß
 
 std::string SetCaseAll(std::string_view aText, bool aUpper)
 {

@@ -14,7 +14,8 @@ TImportCDROMStep ImportCDROMNext(const TImportCDROMFlowState& aState)
         return {};
     switch (aState.Page) {
     case pgSelectDrive:
-        return aState.TrackCount >= 1 ? GoTo(pgServer) : TImportCDROMStep{TImportCDROMStep::TKind::NoTracks, aState.Page};
+        return aState.TrackCount >= 1 ? GoTo(pgServer)
+                                      : TImportCDROMStep{TImportCDROMStep::TKind::NoTracks, aState.Page};
     case pgServer:
         return aState.Matches ? TImportCDROMStep{TImportCDROMStep::TKind::ReadMatch, pgResults} : GoTo(pgTrackFormat);
     case pgSelectMode:

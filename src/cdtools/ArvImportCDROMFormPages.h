@@ -17,9 +17,9 @@ enum TImportCDROMPage {
 struct TImportCDROMFlowState {
     int Page = pgErrorNoDrives;
     bool RequestRunning = false;
-    int TrackCount = -1;   // of the disc; -1 not counted
-    bool Matches = false;  // the last query found entries
-    bool OneTrack = false; // the whole disc as one track
+    int TrackCount = -1;     // of the disc; -1 not counted
+    bool Matches = false;    // the last query found entries
+    bool OneTrack = false;   // the whole disc as one track
 };
 
 struct TImportCDROMStep {

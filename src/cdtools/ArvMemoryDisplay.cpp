@@ -25,8 +25,8 @@ namespace {
 
 constexpr const char* MemorySection = "MemoryDisplay";
 constexpr std::array<const char*, 11> FigureKeys{
-    "GlobMemTotalPhys",      "GlobMemAvailPhys",        "GlobMemTotalPageFile",  "GlobMemAvailPageFile",
-    "GlobMemTotalVirtual",   "GlobMemAvailVirtual",     "MemoryAurivestra",      "AppMemWorkingSetSize",
+    "GlobMemTotalPhys",         "GlobMemAvailPhys",    "GlobMemTotalPageFile",   "GlobMemAvailPageFile",
+    "GlobMemTotalVirtual",      "GlobMemAvailVirtual", "MemoryAurivestra",       "AppMemWorkingSetSize",
     "AppMemPeakWorkingSetSize", "AppMemPagefileUsage", "AppMemPeakPagefileUsage"};
 constexpr int64_t MB = 1048576;
 
@@ -40,7 +40,8 @@ QString MBText(uint64_t aBytes) { return QString::number(aBytes / MB) + " MB"; }
 
 }   // namespace
 
-TArvMemoryDisplayForm::TArvMemoryDisplayForm(QWidget* aMainForm) : QWidget(aMainForm, Qt::Tool | Qt::WindowStaysOnTopHint)
+TArvMemoryDisplayForm::TArvMemoryDisplayForm(QWidget* aMainForm)
+    : QWidget(aMainForm, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
     setObjectName("ArvMemoryDisplayForm");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -228,12 +229,14 @@ void TArvMemoryDisplayForm::PaintGraph(int aIndex)
         int LabelX;
         const char* Key;
     };
-    const std::array<TSeries, 3> system{{{&TMemoryHistorySample::AvailVirtual, Qt::blue, 235, "MemoryGlobalAvailVirt"},
-                                         {&TMemoryHistorySample::AvailPage, Qt::red, 110, "MemoryGlobalAvailPage"},
-                                         {&TMemoryHistorySample::AvailPhys, QColor(0, 255, 0), 5, "MemoryGlobalAvailPhys"}}};
+    const std::array<TSeries, 3> system{
+        {{&TMemoryHistorySample::AvailVirtual, Qt::blue, 235, "MemoryGlobalAvailVirt"},
+         {&TMemoryHistorySample::AvailPage, Qt::red, 110, "MemoryGlobalAvailPage"},
+         {&TMemoryHistorySample::AvailPhys, QColor(0, 255, 0), 5, "MemoryGlobalAvailPhys"}}};
     const std::array<TSeries, 2> program{{{&TMemoryHistorySample::PageUsage, Qt::magenta, 175, "MemoryAppPage"},
                                           {&TMemoryHistorySample::WorkingSet, Qt::yellow, 5, "MemoryAppWork"}}};
-    const std::span<const TSeries> series = aIndex == 0 ? std::span<const TSeries>(system) : std::span<const TSeries>(program);
+    const std::span<const TSeries> series =
+        aIndex == 0 ? std::span<const TSeries>(system) : std::span<const TSeries>(program);
     int64_t largest = 1;
     for (const TMemoryHistorySample& s : history.Ring())
         if (s.Time > start)

@@ -152,7 +152,8 @@ TSongListForm::TSongListForm(QWidget* aOwner, std::string aSongListFile)
     setWidget(body);
 
     // Songs are dragged from the file list onto the song list to add them, and back to remove them.
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(SongListBox), static_cast<QAbstractItemView*>(FileListBox)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(SongListBox), static_cast<QAbstractItemView*>(FileListBox)}) {
         view->setDragEnabled(true);
         view->setDragDropMode(QAbstractItemView::DragDrop);
         view->viewport()->setAcceptDrops(true);
@@ -352,10 +353,10 @@ void TSongListForm::SongListNameBoxChange(int aIndex)
 void TSongListForm::BtnNewClick()
 {
     bool ok = false;
-    const std::string name = QInputDialog::getText(this, texts->Text("EnterName"), texts->Text("Name"),
-                                                   QLineEdit::Normal, QString(), &ok)
-                                 .trimmed()
-                                 .toStdString();
+    const std::string name =
+        QInputDialog::getText(this, texts->Text("EnterName"), texts->Text("Name"), QLineEdit::Normal, QString(), &ok)
+            .trimmed()
+            .toStdString();
     if (!ok || name.empty())
         return;
     bool taken = SongListNameRefused(name) || SameSongListName(name, placeholder.toStdString());
@@ -383,8 +384,7 @@ void TSongListForm::BtnDeleteClick()
     const std::string name = ShownListName();
     if (name.empty())
         return;
-    const QString question =
-        texts->Text("Delete") + " \"" + QString::fromStdString(name) + "\" ?";
+    const QString question = texts->Text("Delete") + " \"" + QString::fromStdString(name) + "\" ?";
     if (QMessageBox::question(this, texts->Text("DeleteSongList"), question, QMessageBox::Yes | QMessageBox::No) !=
         QMessageBox::Yes)
         return;
@@ -415,7 +415,8 @@ void TSongListForm::BtnAddClick()
     QModelIndexList chosen = FileListBox->selectionModel()->selectedIndexes();
     // The file model's other columns (size, type, date) hold no names.
     chosen.removeIf([](const QModelIndex& aIndex) { return aIndex.column() != 0; });
-    std::sort(chosen.begin(), chosen.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::sort(chosen.begin(), chosen.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     for (const QModelIndex& file : chosen) {
         const QString path = WithSeparator(currentFolder) + fileModel->fileName(file);
         if (!SongListBox->findItems(path, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty())
@@ -460,7 +461,8 @@ void TSongListForm::MaskClick()
 
 QStringList TSongListForm::AllAudioMasks() const
 {
-    QStringList masks{QStringLiteral("*.wav"), QStringLiteral("*.arv"), QStringLiteral("*.mp3"), QStringLiteral("*.avi")};
+    QStringList masks{QStringLiteral("*.wav"), QStringLiteral("*.arv"), QStringLiteral("*.mp3"),
+                      QStringLiteral("*.avi")};
     const TArvPluginManager& plugins = CodecPluginManager();
     for (int i = 0; i < plugins.GetCount(); ++i)
         masks << QStringLiteral("*.") + QString::fromStdString(plugins.GetInfo(i).FileExtension);

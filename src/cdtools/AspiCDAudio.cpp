@@ -24,7 +24,8 @@ TAspiDriveAddress ProbeModeSense(TAspiDriveAddress aAddress)
     std::vector<uint8_t> reply(255);
     const auto tries = [&](TAspiDriveAddress a) {
         TAspiCommandSettings fresh;
-        return TakesForm(AspiExecCommand(a, CdbModeSense(a, 0, AllPages, 255).View(), fresh, TScsiDirection::In, reply));
+        return TakesForm(
+            AspiExecCommand(a, CdbModeSense(a, 0, AllPages, 255).View(), fresh, TScsiDirection::In, reply));
     };
     for (const TAspiDriveAddress form : {TAspiDriveAddress(0), AspiModeSense6, AspiNoDbd})
         if (tries(aAddress | form))
@@ -45,7 +46,7 @@ std::string InquiryText(std::span<const uint8_t> aField)
     return s;
 }
 
-} // namespace
+}   // namespace
 
 TAspiResult AspiExecCommand(TAspiDriveAddress aAddress, std::span<const uint8_t> aCdb, TAspiCommandSettings& aSettings,
                             TScsiDirection aDirection, std::span<uint8_t> aData, int64_t* aReceived)
@@ -117,8 +118,8 @@ uint16_t TAspiCDDrive::GetBufferSize()
     if (Exec(cdb.View(), TScsiDirection::In, reply, settings.CommandTimeout, &received) != AspiOk)
         return 0;
     uint32_t value = 0;
-    SetLastError(ModePageField(std::span<const uint8_t>(reply).first(size_t(received)), address & AspiModeSense6, 10, 2,
-                               value));
+    SetLastError(
+        ModePageField(std::span<const uint8_t>(reply).first(size_t(received)), address & AspiModeSense6, 10, 2, value));
     return LastError() == AspiOk ? uint16_t(value) : 0;
 }
 
@@ -162,10 +163,13 @@ int64_t TAspiCDDrive::MaxTransferBytes() const { return AspiMaxTransfer(address)
 TAspiCDDrives::TAspiCDDrives()
 {
     if (AspiAvailable())
-        AspiEnumDevices(5, [](TAspiCDDrives& aDrives, TAspiDriveAddress aAddress) {
-            aDrives.Add(aAddress);
-            return true;
-        }, *this);
+        AspiEnumDevices(
+            5,
+            [](TAspiCDDrives& aDrives, TAspiDriveAddress aAddress) {
+                aDrives.Add(aAddress);
+                return true;
+            },
+            *this);
 }
 
 TAspiCDDrives::~TAspiCDDrives()

@@ -36,17 +36,25 @@ TAspiResult ErrnoResult(int aErrno)
 {
     switch (aErrno) {
     case EPERM:
-    case EACCES: return AspiInvalidCommand;   // the kernel's command filter refused it
+    case EACCES:
+        return AspiInvalidCommand;   // the kernel's command filter refused it
     case ENODEV:
     case ENXIO:
-    case ENOENT: return AspiNoDevice;
-    case EBUSY: return AspiLayerBusy;
-    case ENOMEM: return AspiBufferTooBig;
+    case ENOENT:
+        return AspiNoDevice;
+    case EBUSY:
+        return AspiLayerBusy;
+    case ENOMEM:
+        return AspiBufferTooBig;
     case EINVAL:
-    case EFAULT: return AspiInvalidRequest;
-    case ETIMEDOUT: return AspiTimedOut;
-    case EINTR: return AspiAborted;
-    default: return AspiOtherError;
+    case EFAULT:
+        return AspiInvalidRequest;
+    case ETIMEDOUT:
+        return AspiTimedOut;
+    case EINTR:
+        return AspiAborted;
+    default:
+        return AspiOtherError;
     }
 }
 
@@ -54,18 +62,26 @@ TAspiResult ErrnoResult(int aErrno)
 TAspiResult HostResult(uint16_t aHost)
 {
     switch (aHost) {
-    case 0x01: return AspiSelectionTimeout;   // no connection
-    case 0x02: return AspiLayerBusy;          // bus busy
-    case 0x03: return AspiTimedOut;           // the command timed out and was aborted
-    case 0x04: return AspiNoDevice;           // bad target
-    case 0x05: return AspiAborted;
-    case 0x06: return AspiParityError;
-    case 0x08: return AspiBusReset;
-    default: return AspiOtherError;
+    case 0x01:
+        return AspiSelectionTimeout;   // no connection
+    case 0x02:
+        return AspiLayerBusy;   // bus busy
+    case 0x03:
+        return AspiTimedOut;   // the command timed out and was aborted
+    case 0x04:
+        return AspiNoDevice;   // bad target
+    case 0x05:
+        return AspiAborted;
+    case 0x06:
+        return AspiParityError;
+    case 0x08:
+        return AspiBusReset;
+    default:
+        return AspiOtherError;
     }
 }
 
-} // namespace
+}   // namespace
 
 TAspiResult AspiSenseResult(std::span<const uint8_t> aSense)
 {
@@ -96,18 +112,27 @@ TAspiResult AspiResultOf(const TScsiReply& aReply)
     if (aReply.HostStatus != 0)
         return HostResult(aReply.HostStatus);
     switch (aReply.DriverStatus & 0x07) {   // 08h only says that sense data came
-    case 0: break;
-    case 0x01: return AspiLayerBusy;
-    case 0x06: return AspiTimedOut;
-    default: return AspiOtherError;
+    case 0:
+        break;
+    case 0x01:
+        return AspiLayerBusy;
+    case 0x06:
+        return AspiTimedOut;
+    default:
+        return AspiOtherError;
     }
     switch (aReply.Status) {
     case 0x00:
-    case 0x02: return AspiSenseResult({aReply.Sense, std::min<size_t>(aReply.SenseLength, sizeof aReply.Sense)});
-    case 0x08: return AspiTargetBusy;
-    case 0x18: return AspiReservationConflict;
-    case 0x28: return AspiQueueFull;
-    default: return AspiOtherError;
+    case 0x02:
+        return AspiSenseResult({aReply.Sense, std::min<size_t>(aReply.SenseLength, sizeof aReply.Sense)});
+    case 0x08:
+        return AspiTargetBusy;
+    case 0x18:
+        return AspiReservationConflict;
+    case 0x28:
+        return AspiQueueFull;
+    default:
+        return AspiOtherError;
     }
 }
 

@@ -97,7 +97,7 @@ bool MustReopen(const TScsiReply& aReply)
            aReply.Errno == ENXIO;
 }
 
-} // namespace
+}   // namespace
 
 void SetAspiPlatform(TAspiPlatform aPlatform)
 {

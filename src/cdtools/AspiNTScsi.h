@@ -26,7 +26,7 @@ bool LoadAspiLayer();     // true when a layer was bound
 bool UnloadAspiLayer();   // closes every node; true when anything was bound
 void SetAspiNativeNT(bool aNative);
 bool IsAspiNativeNT();
-bool AspiAvailable();     // binds a layer when none is
+bool AspiAvailable();   // binds a layer when none is
 // "native" for the block nodes, else the generic driver's sysfs folder; empty when none is bound.
 std::string GetAspiLayerName();
 

@@ -53,7 +53,7 @@ int NumberedDrive(const TAspiCDDrives& aDrives, const std::string& aName)
     return Upper(rest) == Upper(DriveNameOf(aDrives, number - 1)) ? number - 1 : -1;
 }
 
-} // namespace
+}   // namespace
 
 std::shared_ptr<TAspiCDDrives> GetSharedCDDrives()
 {
@@ -88,7 +88,8 @@ bool TWavLoadAspiCD::Open(const std::string& aFileName)
     else
         // An empty product (a drive that did not say) would stand in every name.
         for (int i = 0; i < drives->Count() && !drive; ++i)
-            if (!drives->ProductNames(i).empty() && Upper(aFileName).find(Upper(drives->ProductNames(i))) != std::string::npos)
+            if (!drives->ProductNames(i).empty() &&
+                Upper(aFileName).find(Upper(drives->ProductNames(i))) != std::string::npos)
                 drive = &drives->Drives(i);
     if (!drive) {
         FFileName = aFileName;
@@ -103,8 +104,10 @@ bool TWavLoadAspiCD::Open(const std::string& aFileName)
     seekPending = true;
     sector = 0;
     drive->ReadTOC(toc);
-    FNumSamples = toc.EntryCount > 0 ? int64_t(toc.Entries[size_t(toc.EntryCount - 1)].StartSector) * AspiSectorFrames : 0;
-    sectorsPerRead = int32_t(std::clamp<int64_t>(drive->MaxTransferBytes() / AspiSectorBytes, 1, DefaultSectorsPerRead));
+    FNumSamples =
+        toc.EntryCount > 0 ? int64_t(toc.Entries[size_t(toc.EntryCount - 1)].StartSector) * AspiSectorFrames : 0;
+    sectorsPerRead =
+        int32_t(std::clamp<int64_t>(drive->MaxTransferBytes() / AspiSectorBytes, 1, DefaultSectorsPerRead));
     maxCacheBlocks = CacheFrames / (sectorsPerRead * AspiSectorFrames);
     if (FNumSamples <= 0)
         return Fail("no audio CD in the drive (result " + std::to_string(drive->LastError()) + ")");

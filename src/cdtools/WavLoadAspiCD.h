@@ -16,7 +16,7 @@ struct TAspiCDTrackInfo {
                                // where the enhanced CD's session gap begins
     int32_t StartFrame = 0;
     int32_t FrameCount = 0;
-    bool Data = false;         // a data track, not sound
+    bool Data = false;   // a data track, not sound
 };
 
 // The drive list that every loader shares; made afresh when no loader holds it.
@@ -43,8 +43,8 @@ public:
     void ReadSample(TStereoSample& aFrame) override;
 
     int GetTrackCount() const;
-    TAspiCDTrackInfo GetTrackInfo(int aTrack) const;   // all zero without a drive or such a track
-    const TAspiCDTOCData& TOC() const { return toc; }  // track starts, flags and the lead-out
+    TAspiCDTrackInfo GetTrackInfo(int aTrack) const;    // all zero without a drive or such a track
+    const TAspiCDTOCData& TOC() const { return toc; }   // track starts, flags and the lead-out
 
     int GetDriveCount();
     std::string GetDriveName(int aIndex);

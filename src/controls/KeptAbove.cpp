@@ -4,8 +4,8 @@
 
 void OpenAboveKept(QWidget& aWindow, const QWidget* aKeptAbove)
 {
-    const bool above = aKeptAbove && aKeptAbove->isVisible() &&
-                       aKeptAbove->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    const bool above =
+        aKeptAbove && aKeptAbove->isVisible() && aKeptAbove->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     if (aWindow.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == above)
         return;
     // New flags take the window off the screen.

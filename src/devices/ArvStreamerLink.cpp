@@ -27,10 +27,7 @@ constexpr int ReadWaitMs = 10;
 constexpr int MostChannels = 8;
 constexpr int LowestRate = 4000, HighestRate = 384000;
 
-std::string IdSuffix(int aId, bool aUsed)
-{
-    return aUsed && aId != 0 ? std::to_string(aId) : std::string();
-}
+std::string IdSuffix(int aId, bool aUsed) { return aUsed && aId != 0 ? std::to_string(aId) : std::string(); }
 
 // A whole decimal number and nothing else.
 std::optional<int> Number(std::string_view aText)
@@ -106,8 +103,8 @@ void CloseStreamerWindow(const std::string& aPath)
 
 TWavInpArvStreamerLinkCtrl::~TWavInpArvStreamerLinkCtrl() { Disconnect(); }
 
-bool TWavInpArvStreamerLinkCtrl::Connect(int aId, int aLeft, int aTop, bool aVisible, bool aTopmost,
-                                         bool aCloseOnExit, bool aRemote, int aLeadSeconds)
+bool TWavInpArvStreamerLinkCtrl::Connect(int aId, int aLeft, int aTop, bool aVisible, bool aTopmost, bool aCloseOnExit,
+                                         bool aRemote, int aLeadSeconds)
 {
     id = aId;
     left = aLeft;
@@ -218,8 +215,8 @@ std::string TWavInpArvStreamerLinkCtrl::AnswerLinkRequest(const std::string& aRe
     return "0";
 }
 
-TWavInpArvStreamerLinkPipeReaderThread::TWavInpArvStreamerLinkPipeReaderThread(std::string aPipeName,
-                                                                               size_t aBlockSize, TData aData)
+TWavInpArvStreamerLinkPipeReaderThread::TWavInpArvStreamerLinkPipeReaderThread(std::string aPipeName, size_t aBlockSize,
+                                                                               TData aData)
     : pipeName(std::move(aPipeName)), blockSize(aBlockSize), data(std::move(aData)),
       thread([this](const std::stop_token& aStop) { Run(aStop); })
 {

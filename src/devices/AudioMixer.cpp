@@ -315,10 +315,9 @@ void TAudioMixer::DeviceNews()
         for (const auto& line : destination->Lines)
             for (const auto& control : line->Controls) {
                 const TAudioMixerBinding& binding = control->Binding();
-                const bool concerned =
-                    changed.count(binding.Element) > 0 ||
-                    std::any_of(binding.ItemElements.begin(), binding.ItemElements.end(),
-                                [&](int e) { return changed.count(e) > 0; });
+                const bool concerned = changed.count(binding.Element) > 0 ||
+                                       std::any_of(binding.ItemElements.begin(), binding.ItemElements.end(),
+                                                   [&](int e) { return changed.count(e) > 0; });
                 if (concerned)
                     controls.push_back(control->ControlID);
             }

@@ -9,12 +9,13 @@
 
 namespace {
 
-constexpr std::array<const char*, 6> ClassNames = {"mccNone", "mccFader", "mccSlider", "mccMeter", "mccBool", "mccList"};
+constexpr std::array<const char*, 6> ClassNames = {"mccNone",  "mccFader", "mccSlider",
+                                                   "mccMeter", "mccBool",  "mccList"};
 constexpr std::array<const char*, 24> TypeNames = {
-    "mctNone",         "mctFader",       "mctVolume",        "mctBass",       "mctTreble",     "mctEqualizer",
-    "mctSlider",       "mctPan",         "mctQSoundPan",     "mctBoolMeter",  "mctPeakMeter",  "mctSignedMeter",
-    "mctUnsignedMeter", "mctBool",       "mctButton",        "mctLoudness",   "mctMono",       "mctMute",
-    "mctOnOff",        "mctStereoEnhance", "mctMixer",       "mctMux",        "mctMultipleSelect", "mctSingleSelect"};
+    "mctNone",          "mctFader",         "mctVolume",    "mctBass",      "mctTreble",         "mctEqualizer",
+    "mctSlider",        "mctPan",           "mctQSoundPan", "mctBoolMeter", "mctPeakMeter",      "mctSignedMeter",
+    "mctUnsignedMeter", "mctBool",          "mctButton",    "mctLoudness",  "mctMono",           "mctMute",
+    "mctOnOff",         "mctStereoEnhance", "mctMixer",     "mctMux",       "mctMultipleSelect", "mctSingleSelect"};
 
 // The exact interface codes of the types 1..23, in type order.
 constexpr std::array<std::uint32_t, 24> TypeCodes = {
@@ -25,12 +26,18 @@ constexpr std::array<std::uint32_t, 24> TypeCodes = {
 TAudioMixerControlClass ClassOf(std::uint32_t aControlType)
 {
     switch (aControlType >> 28) {
-    case 0x5: return mccFader;
-    case 0x4: return mccSlider;
-    case 0x1: return mccMeter;
-    case 0x2: return mccBool;
-    case 0x7: return mccList;
-    default: return mccNone;
+    case 0x5:
+        return mccFader;
+    case 0x4:
+        return mccSlider;
+    case 0x1:
+        return mccMeter;
+    case 0x2:
+        return mccBool;
+    case 0x7:
+        return mccList;
+    default:
+        return mccNone;
     }
 }
 
@@ -161,7 +168,8 @@ void TAudioMixerControl::WriteValues()
     int result = 0;
     switch (binding.Kind) {
     case TAudioMixerBinding::TKind::Volume:
-        result = MixerHandle->WriteVolume(binding.Element, binding.Side, std::vector<long>(Values.begin(), Values.end()));
+        result =
+            MixerHandle->WriteVolume(binding.Element, binding.Side, std::vector<long>(Values.begin(), Values.end()));
         break;
     case TAudioMixerBinding::TKind::Mute:
         result = MixerHandle->WriteSwitch(binding.Element, binding.Side, Values.empty() || Values[0] == 0);
@@ -413,8 +421,7 @@ void TAudioMixerDestination::Init(TMixerDevice* aMixerHandle, int aIndex)
 
     std::vector<int> lineElements{first};
     lineElements.insert(lineElements.end(), sources.begin(), sources.end());
-    const std::optional<TAudioMixerControlInfo> select =
-        playback ? std::nullopt : SelectInfo(elements, sources);
+    const std::optional<TAudioMixerControlInfo> select = playback ? std::nullopt : SelectInfo(elements, sources);
     for (std::size_t n = 0; n < lineElements.size(); ++n) {
         const int number = lineElements[n];
         const TMixerElement& e = elements[std::size_t(number)];
@@ -427,8 +434,8 @@ void TAudioMixerDestination::Init(TMixerDevice* aMixerHandle, int aIndex)
         if (hasVolume(e))
             info.Controls.push_back(VolumeInfo(e, number, side));
         // On the recording side the sources' switches belong to the source selector.
-        const bool selected = select && std::count(select->Binding.ItemElements.begin(),
-                                                   select->Binding.ItemElements.end(), number) > 0;
+        const bool selected =
+            select && std::count(select->Binding.ItemElements.begin(), select->Binding.ItemElements.end(), number) > 0;
         if (hasSwitch(e) && !selected)
             info.Controls.push_back(MuteInfo(e, number, side));
         if (n == 0 && select)

@@ -20,9 +20,30 @@ enum : TAudioMixerControlClass { mccNone, mccFader, mccSlider, mccMeter, mccBool
 
 using TAudioMixerControlType = std::uint8_t;
 enum : TAudioMixerControlType {
-    mctNone, mctFader, mctVolume, mctBass, mctTreble, mctEqualizer, mctSlider, mctPan, mctQSoundPan,
-    mctBoolMeter, mctPeakMeter, mctSignedMeter, mctUnsignedMeter, mctBool, mctButton, mctLoudness,
-    mctMono, mctMute, mctOnOff, mctStereoEnhance, mctMixer, mctMux, mctMultipleSelect, mctSingleSelect
+    mctNone,
+    mctFader,
+    mctVolume,
+    mctBass,
+    mctTreble,
+    mctEqualizer,
+    mctSlider,
+    mctPan,
+    mctQSoundPan,
+    mctBoolMeter,
+    mctPeakMeter,
+    mctSignedMeter,
+    mctUnsignedMeter,
+    mctBool,
+    mctButton,
+    mctLoudness,
+    mctMono,
+    mctMute,
+    mctOnOff,
+    mctStereoEnhance,
+    mctMixer,
+    mctMux,
+    mctMultipleSelect,
+    mctSingleSelect
 };
 
 std::string GetMixerControlClassName(std::uint8_t aClass);

@@ -168,7 +168,8 @@ void TAudioTestWavIO::Start()
     state = std::make_shared<TThreadState>();
     state->ReportTo = this;
     const unsigned thisRun = ++run;
-    TTestSetup setup{AudioDriverMode, AudioRecorder, DevNr, Frequency, BitsPerSample, Channels, Window, MakeDevice, Now};
+    TTestSetup setup{AudioDriverMode, AudioRecorder, DevNr,      Frequency, BitsPerSample,
+                     Channels,        Window,        MakeDevice, Now};
     if (!setup.Make)
         setup.Make = [](TWavIOFactoryType aKind, bool aRecorder) -> std::unique_ptr<TWavIO> {
             if (aRecorder)
@@ -188,7 +189,8 @@ void TAudioTestWavIO::Start()
         shared->Done = true;
         shared->Verdict = verdict;
         if (TAudioTestWavIO* owner = shared->ReportTo)
-            QMetaObject::invokeMethod(owner, [owner, thisRun] { owner->ThreadFinished(thisRun); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                owner, [owner, thisRun] { owner->ThreadFinished(thisRun); }, Qt::QueuedConnection);
         shared->Finished.notify_all();
     });
 }

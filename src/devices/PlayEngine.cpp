@@ -65,10 +65,10 @@ double FadeInGain(int64_t aFaded, int64_t aLength)
 
 int SeekSpeedFactor(int aTick)
 {
-    static constexpr std::pair<int, int> Steps[] = {
-        {60, 3},   {80, 4},   {90, 5},   {100, 6},  {110, 7},  {120, 8},  {130, 9},  {140, 10},
-        {150, 12}, {160, 15}, {170, 20}, {180, 25}, {190, 30}, {200, 40}, {205, 50}, {210, 60},
-        {215, 70}, {220, 80}, {225, 90}, {230, 100}, {235, 120}, {240, 150}, {245, 200}};
+    static constexpr std::pair<int, int> Steps[] = {{60, 3},   {80, 4},    {90, 5},    {100, 6},   {110, 7},  {120, 8},
+                                                    {130, 9},  {140, 10},  {150, 12},  {160, 15},  {170, 20}, {180, 25},
+                                                    {190, 30}, {200, 40},  {205, 50},  {210, 60},  {215, 70}, {220, 80},
+                                                    {225, 90}, {230, 100}, {235, 120}, {240, 150}, {245, 200}};
     for (const auto& [tick, factor] : Steps)
         if (tick == aTick)
             return factor;
@@ -185,10 +185,10 @@ bool TPlayEngine::Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const T
     if (request.StartFrame >= 0)
         position = std::clamp(request.StartFrame, request.RangeStart, last);
     else
-        position = playTime <= RangeStartMs()
-                       ? request.RangeStart
-                       : std::clamp(MsToSamples(double(playTime), wav->Frequency, wav->NumSamples), request.RangeStart,
-                                    last);
+        position =
+            playTime <= RangeStartMs()
+                ? request.RangeStart
+                : std::clamp(MsToSamples(double(playTime), wav->Frequency, wav->NumSamples), request.RangeStart, last);
     if (loader)
         loader->SetPosition(position);
     aOutput.SetOpen(true);

@@ -68,9 +68,9 @@ public:
 
     struct TRequest {
         int64_t RangeStart = 0, RangeStop = 0;   // frames, inclusive
-        int64_t PlayTimeMs = 0;                   // where to begin
+        int64_t PlayTimeMs = 0;                  // where to begin
         bool Backward = false;
-        int SpeedFactor = 1;                      // frames stepped per output frame
+        int SpeedFactor = 1;   // frames stepped per output frame
         // The master speed: the document plays this much faster (0.5 half as fast), through the
         // one resampler that also converts to the device's rate; the live chain still runs at
         // the document's rate.
@@ -207,11 +207,11 @@ private:
     int blockFrames = 0;
     std::optional<TWavResample> resampler;   // only when the rates or the master speed differ
     std::vector<TStereoSample> converted;
-    std::vector<TStereoSample> staged;        // produced and not yet taken by the device
+    std::vector<TStereoSample> staged;   // produced and not yet taken by the device
     int64_t fadeLength = 0, faded = 0;
     bool tickToggle = false;
     bool ended = false;
-    bool exhausted = false;   // the range has been read to its end (not looping)
+    bool exhausted = false;    // the range has been read to its end (not looping)
     int sourceRate = 44100;    // the document's frames per second of playing time
     int64_t liveLatency = 0;   // the live filters' delay the frames read so far are played with
     int64_t latencyLeft = 0;   // frames of the live filters' output still to drop

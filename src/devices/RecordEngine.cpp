@@ -64,8 +64,8 @@ int64_t TRecordEngine::Now() const { return settings.Clock ? settings.Clock() : 
 
 int64_t TRecordEngine::InputTimeMs() const { return input ? input->GetTime() : 0; }
 
-bool TRecordEngine::StartInput(TWavInp& aInput, int aRate, bool aStereo, int aBits, int aDevice,
-                               int64_t aBufferBytes, std::string& aWhy)
+bool TRecordEngine::StartInput(TWavInp& aInput, int aRate, bool aStereo, int aBits, int aDevice, int64_t aBufferBytes,
+                               std::string& aWhy)
 {
     aInput.SetStart(false);
     aInput.SetOpen(false);
@@ -111,7 +111,8 @@ bool TRecordEngine::Begin(TWavInp& aInput, const TRecordSettings& aSettings, std
     return true;
 }
 
-bool TRecordEngine::StartIntoStore(TWavInp& aInput, TWavTmp& aStore, const TRecordSettings& aSettings, std::string& aWhy)
+bool TRecordEngine::StartIntoStore(TWavInp& aInput, TWavTmp& aStore, const TRecordSettings& aSettings,
+                                   std::string& aWhy)
 {
     store = &aStore;
     saver.reset();

@@ -47,8 +47,8 @@ public:
         int Rate = 44100;
         bool Stereo = true;
         int Bits = 16;
-        int Device = -1;           // [Recorder] Device
-        int BufferSeconds = 5;     // [Recorder] Buffer, held to 1..10
+        int Device = -1;         // [Recorder] Device
+        int BufferSeconds = 5;   // [Recorder] Buffer, held to 1..10
         // [Recorder] Stop with AutoStop (level AutoStopLevel dB quiet for AutoStopTime
         // seconds) or without (StopTime minutes of recording).
         bool Stop = false;
@@ -93,9 +93,9 @@ public:
     // How a recording ended. Reason is empty when it ended as asked (by Stop); otherwise it says
     // why it stopped by itself, and the window tells the user.
     struct TRecordResult {
-        int64_t Frames = 0;            // the recording's length: all parts, every frame written
-        int64_t TimeMs = 0;            // the play time when it ended
-        int64_t Overruns = 0;          // the input's GetOverruns: gaps in the recording when above 0
+        int64_t Frames = 0;               // the recording's length: all parts, every frame written
+        int64_t TimeMs = 0;               // the play time when it ended
+        int64_t Overruns = 0;             // the input's GetOverruns: gaps in the recording when above 0
         std::vector<std::string> Files;   // the files written, in order (none for the store)
         std::string Reason;
     };

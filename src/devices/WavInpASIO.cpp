@@ -6,7 +6,8 @@ TWavInpASIO::~TWavInpASIO() = default;
 
 std::shared_ptr<TAsioStream> TWavInpASIO::MakeStream(int64_t aRingFrames, int aServerRate)
 {
-    capture = std::make_shared<TAsioCapture>(aRingFrames, PeekFrames, aServerRate, Frequency(), std::min(Channels(), 2));
+    capture =
+        std::make_shared<TAsioCapture>(aRingFrames, PeekFrames, aServerRate, Frequency(), std::min(Channels(), 2));
     return capture;
 }
 

@@ -155,8 +155,7 @@ void TWavInpArvStreamerLink::PutIntoRing(std::span<const std::byte> aBytes)
     ringTotal += int64_t(aBytes.size());
 }
 
-std::span<const int16_t> TWavInpArvStreamerLink::ConvertChannels(std::span<const int16_t> aSamples,
-                                                                 int aStreamChannels)
+std::span<const int16_t> TWavInpArvStreamerLink::ConvertChannels(std::span<const int16_t> aSamples, int aStreamChannels)
 {
     if (aStreamChannels == Channels())
         return aSamples;
@@ -187,8 +186,8 @@ std::span<const int16_t> TWavInpArvStreamerLink::ConvertRate(std::span<const int
                      SmallIntToSample(aSamples[f * size_t(aChannels) + 1])};
         const int64_t made = resampler->Process(in, out);
         for (int64_t f = 0; f < made; ++f)
-            rateBuffer.insert(rateBuffer.end(), {SampleToSmallInt(out[size_t(f)].Left),
-                                                 SampleToSmallInt(out[size_t(f)].Right)});
+            rateBuffer.insert(rateBuffer.end(),
+                              {SampleToSmallInt(out[size_t(f)].Left), SampleToSmallInt(out[size_t(f)].Right)});
     } else {
         std::vector<float> in(frames), out(room);
         for (size_t f = 0; f < frames; ++f)
@@ -265,8 +264,8 @@ void TWavInpArvStreamerLink::FillSilence()
         return;
     const int channels = Channels();
     const int64_t limit = std::min<int64_t>(std::llround(Frequency() * MostFillSeconds), BufferSize() / 5);
-    const int64_t owed = std::min<int64_t>(
-        int64_t(double(Frequency()) * (now - fillerReference)) - ringTotal / 2 / channels, limit);
+    const int64_t owed =
+        std::min<int64_t>(int64_t(double(Frequency()) * (now - fillerReference)) - ringTotal / 2 / channels, limit);
     if (owed <= 0)
         return;
     std::vector<int16_t> noise(size_t(owed * channels));

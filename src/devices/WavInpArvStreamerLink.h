@@ -64,9 +64,9 @@ private:
     std::mutex ringLock;
     std::vector<std::byte> ring;
     size_t writePos = 0, readPos = 0;
-    int64_t unread = 0;       // bytes in the ring not yet read
-    int64_t ringTotal = 0;    // stream data and filler put in since the start
-    int64_t delivered = 0;    // bytes read since the start
+    int64_t unread = 0;      // bytes in the ring not yet read
+    int64_t ringTotal = 0;   // stream data and filler put in since the start
+    int64_t delivered = 0;   // bytes read since the start
     int64_t overruns = 0;
     bool dataReceived = false;
     bool silent = false;

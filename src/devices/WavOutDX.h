@@ -14,8 +14,8 @@ public:
     void SetPreProcessLimit(int64_t aValue) override;
     int64_t GetPreProcessLimit() const override;
     int64_t GetPreProcess() override;
-    bool GetEmpty() override;                                       // everything written has played
-    void SetEmpty(bool) override {}                                 // the server plays silence once the queue runs out
+    bool GetEmpty() override;         // everything written has played
+    void SetEmpty(bool) override {}   // the server plays silence once the queue runs out
     int64_t GetUnderruns() override { return stream ? stream->Underruns() : 0; }
     bool WriteBytes(std::span<const std::byte> aBuffer) override;   // whole frames; false when full
     // Sends a held-back block and plays what is queued without waiting for the limit.

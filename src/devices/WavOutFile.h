@@ -28,7 +28,7 @@ public:
     void SetPreProcessLimit(int64_t aValue) override;   // stored while closed; it has no effect
     int64_t GetPreProcessLimit() const override { return preProcessLimit; }
     int64_t GetPreProcess() override { return 0; }
-    bool GetEmpty() override { return true; }   // nothing ever waits to be played
+    bool GetEmpty() override { return true; }       // nothing ever waits to be played
     int64_t GetUnderruns() override { return 0; }   // a file waits for every frame
     void SetEmpty(bool) override {}
     // The device's PCM goes to the saver as frames, through a rate conversion when the saver's

@@ -37,8 +37,7 @@ TRangeResult TArvClipBoard::DeleteRange(TWav& aWav, int64_t aStart, int64_t aSto
     return CopyCutRange(aWav, nullptr, aStart, aStop, false, true, TRangeCaptions::Plain, aJob);
 }
 
-TRangeResult TArvClipBoard::CopyOrCut(TWav& aWav, int64_t aStart, int64_t aStop, bool aCopy, bool aCut,
-                                      TRangeJob& aJob)
+TRangeResult TArvClipBoard::CopyOrCut(TWav& aWav, int64_t aStart, int64_t aStop, bool aCopy, bool aCut, TRangeJob& aJob)
 {
     const TRangeResult result = CopyCutRange(aWav, &buffer, aStart, aStop, aCopy, aCut, TRangeCaptions::Plain, aJob);
     frequency = aWav.Frequency;
@@ -64,8 +63,7 @@ TRangeResult TArvClipBoard::Paste(TWav& aWav, int64_t aPosition, TRangeJob& aJob
     return result;
 }
 
-TRangeResult TArvClipBoard::InsertStore(TWav& aWav, TWavTmp& aStore, int64_t aCount, int64_t aPosition,
-                                        TRangeJob& aJob)
+TRangeResult TArvClipBoard::InsertStore(TWav& aWav, TWavTmp& aStore, int64_t aCount, int64_t aPosition, TRangeJob& aJob)
 {
     const int64_t position = std::max<int64_t>(aPosition, 0);
     return InsertRange(aWav, &aStore, 0, position, position + aCount - 1, TRangeCaptions::Plain, aJob);

@@ -206,7 +206,8 @@ void TWavEditorDlgInsOvl::ReadSettings()
     cbOverlayFileMakeLonger->setChecked(ini.ReadBool(Section, "MakeLonger", true));
     sedTopGap->SetValue(ini.ReadInteger(Section, "FadeInTime", 1000));
     sedEndGap->SetValue(ini.ReadInteger(Section, "FadeOutTime", 1000));
-    SetVolumeSpinEdit(*sedOverlayVolume, volumeMode, std::clamp(ini.ReadInteger(Section, "OverlayVolume", 32767), 0, 32767));
+    SetVolumeSpinEdit(*sedOverlayVolume, volumeMode,
+                      std::clamp(ini.ReadInteger(Section, "OverlayVolume", 32767), 0, 32767));
     (ini.ReadBool(Section, "OverlayCrossFade", false) ? rbOverlayCrossFade : rbOverlayMix)->setChecked(true);
     cbMixLeftChannel->setChecked(ini.ReadBool(Section, "OverlayLeft", true));
     cbMixRightChannel->setChecked(ini.ReadBool(Section, "OverlayRight", true));

@@ -29,8 +29,8 @@ TWavEditorManualClickRepairForm::TWavEditorManualClickRepairForm(QWidget* aOwner
     BtnRepair->setText(QStringLiteral("#Repair"));
     cbLeft->setChecked(true);
     cbRight->setChecked(true);
-    for (QWidget* w : {static_cast<QWidget*>(ErrorLabel), static_cast<QWidget*>(cbLeft),
-                       static_cast<QWidget*>(cbRight), static_cast<QWidget*>(cbPop)})
+    for (QWidget* w : {static_cast<QWidget*>(ErrorLabel), static_cast<QWidget*>(cbLeft), static_cast<QWidget*>(cbRight),
+                       static_cast<QWidget*>(cbPop)})
         column->addWidget(w);
     column->addWidget(BtnRepair);
     connect(BtnRepair, &QAbstractButton::clicked, this, &TWavEditorManualClickRepairForm::BtnRepairClick);
@@ -40,8 +40,8 @@ TWavEditorManualClickRepairForm::TWavEditorManualClickRepairForm(QWidget* aOwner
     // A wrapped text takes as little width as it can get: the window is as wide as its title
     // (beside the title bar's buttons) and lines of some forty characters need.
     const QFontMetrics metrics(font());
-    setMinimumWidth(std::max(metrics.horizontalAdvance(windowTitle()) + 6 * metrics.height(),
-                             40 * metrics.averageCharWidth()));
+    setMinimumWidth(
+        std::max(metrics.horizontalAdvance(windowTitle()) + 6 * metrics.height(), 40 * metrics.averageCharWidth()));
 }
 
 void TWavEditorManualClickRepairForm::PlaceBelow(const QWidget& aButton)

@@ -38,8 +38,8 @@ std::string RiaaVersionText(const std::string& aVersionText, const std::string& 
     if (std::atoi(aVersionText.c_str()) > 1)
         return aVersionText;
     std::string version = aShortName;
-    version.erase(version.begin(), std::find_if(version.begin(), version.end(),
-                                                [](unsigned char c) { return std::isdigit(c) != 0; }));
+    version.erase(version.begin(),
+                  std::find_if(version.begin(), version.end(), [](unsigned char c) { return std::isdigit(c) != 0; }));
     return version;
 }
 

@@ -291,7 +291,10 @@ void TWavEditorPreProcessConfigForm::FillEqualizationList()
 
 int TWavEditorPreProcessConfigForm::GetEqualizationCount() const { return cbxEqualization->count(); }
 
-QString TWavEditorPreProcessConfigForm::GetEqualizationName(int aIndex) const { return cbxEqualization->itemText(aIndex); }
+QString TWavEditorPreProcessConfigForm::GetEqualizationName(int aIndex) const
+{
+    return cbxEqualization->itemText(aIndex);
+}
 
 QString TWavEditorPreProcessConfigForm::GetEqualizationId(int aIndex) const
 {

@@ -74,7 +74,7 @@ private:
     TTxtRscAdapter* texts;
     bool valid = true;
     bool loading = false;
-    int resampleIndex = 0;       // chosen again when the form shows
+    int resampleIndex = 0;   // chosen again when the form shows
     int equalizationIndex = 0;
 };
 

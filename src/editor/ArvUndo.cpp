@@ -63,8 +63,7 @@ UndoStep& TArvUndo::PushStep(UndoStep aStep)
     return steps.back();
 }
 
-UndoStep TArvUndo::NewStep(const TWav& aWav, int64_t aStart, int64_t aStop, int64_t aViewStart,
-                           int64_t aViewStop) const
+UndoStep TArvUndo::NewStep(const TWav& aWav, int64_t aStart, int64_t aStop, int64_t aViewStart, int64_t aViewStop) const
 {
     UndoStep step;
     step.ModifiedBefore = aWav.Modified;

@@ -101,7 +101,7 @@ private:
     TTaskResult UndoInsertion(TWav& aWav, const UndoStep& aStep, TRangeJob& aJob);
 
     int depth = 1;
-    std::deque<UndoStep> steps;   // the newest last
+    std::deque<UndoStep> steps;          // the newest last
     std::optional<UndoStep> pushedOut;   // the oldest step, dropped for the newest one
     std::unique_ptr<TArvUndo> redoStack;
     bool redoing = false;   // recording the inverse of a redo: the redo stack stays

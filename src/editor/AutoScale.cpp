@@ -45,6 +45,7 @@ TTaskResult TAutoScale::Run(TFilterRun& aRun)
     loudness.SetChannelEnabled(0, channels.Enabled[0]);
     loudness.SetChannelEnabled(1, channels.Stereo && channels.Enabled[1]);
     if (Measure(aRun))
-        aRun.ProcessFrames({}, CheckEveryFrames, [this](TStereoSample& aFrame) { aFrame = loudness.ScaleFrame(aFrame); });
+        aRun.ProcessFrames({}, CheckEveryFrames,
+                           [this](TStereoSample& aFrame) { aFrame = loudness.ScaleFrame(aFrame); });
     return aRun.Result();
 }

@@ -111,7 +111,8 @@ TTaskResult ConvertVinylDocument(TWav& aWav, int aSourceIndex, int aPlayedIndex,
 }
 
 TTaskResult ConvertSpeedDocument(TWav& aWav, int aSource, TWavTransposerBaseStereo* aTransposer,
-                                 const TSampleBufferSettings& aBuffers, TProgressSink& aSink, const std::string& aCaption)
+                                 const TSampleBufferSettings& aBuffers, TProgressSink& aSink,
+                                 const std::string& aCaption)
 {
     TDocumentResample settings;
     settings.InputRate = aWav.Frequency;

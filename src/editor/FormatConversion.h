@@ -58,7 +58,8 @@ TTaskResult ConvertVinylDocument(TWav& aWav, int aSourceIndex, int aPlayedIndex,
 // Frequency stays. With a transposer (borrowed, set up by the caller with the ratio
 // Source / Frequency) the pitch is held.
 TTaskResult ConvertSpeedDocument(TWav& aWav, int aSource, TWavTransposerBaseStereo* aTransposer,
-                                 const TSampleBufferSettings& aBuffers, TProgressSink& aSink, const std::string& aCaption);
+                                 const TSampleBufferSettings& aBuffers, TProgressSink& aSink,
+                                 const std::string& aCaption);
 
 // The transposition of a range in place at its length: each frame passes the transposer, whose
 // delay is compensated and whose tail is flushed with silence up to the range's end.

@@ -10,9 +10,8 @@ TTaskResult CopyFrames(TWavTmp& aSource, int64_t aStart, int64_t aStop, std::spa
 {
     const int64_t length = aStop - aStart + 1;
     const auto aborted = [&] {
-        return aSource.Aborted() || std::any_of(aTargets.begin(), aTargets.end(), [](const TWavTmp* aStore) {
-                   return aStore->Aborted();
-               });
+        return aSource.Aborted() ||
+               std::any_of(aTargets.begin(), aTargets.end(), [](const TWavTmp* aStore) { return aStore->Aborted(); });
     };
     for (int64_t done = 0; done < length;) {
         const int64_t end = std::min(done + FrameCopyBlock, length);

@@ -236,8 +236,8 @@ TStereoSample TInsOvlResult::InsertedFrame(int64_t aIndex) const
     } else {
         after = DocumentFrame(aIndex - insert.Inserted());
     }
-    const bool join = (aIndex >= insert.Start && aIndex < insert.FadeInEnd) ||
-                      (aIndex >= insert.FadeOutStart && aIndex < insert.End);
+    const bool join =
+        (aIndex >= insert.Start && aIndex < insert.FadeInEnd) || (aIndex >= insert.FadeOutStart && aIndex < insert.End);
     return join ? JoinFrame(insert, settings, source, wav.Stereo, after, aIndex) : after;
 }
 

@@ -16,9 +16,12 @@ constexpr int64_t BlockMask = WavTmpBlockFrames - 1;
 const char* Caption(TRangeCaptions aCaptions, const char* aUndo, const char* aPlain)
 {
     switch (aCaptions) {
-    case TRangeCaptions::Redo: return "RedoingData";
-    case TRangeCaptions::Undo: return aUndo;
-    case TRangeCaptions::Plain: break;
+    case TRangeCaptions::Redo:
+        return "RedoingData";
+    case TRangeCaptions::Undo:
+        return aUndo;
+    case TRangeCaptions::Plain:
+        break;
     }
     return aPlain;
 }
@@ -115,13 +118,12 @@ TTaskResult DocumentUsable(const TWav& aWav)
 {
     if (!aWav.Store || !aWav.Store->Opened())
         return TTaskResult::Failed(aWav.Store && aWav.Store->Aborted() ? WavTmpAbortedReason
-                                                                      : "the document's sample store is not open");
+                                                                       : "the document's sample store is not open");
     return TTaskResult::Done();
 }
 
 // Copies Count frames from Start of the document into Dest, opened anew.
-TTaskResult CopyOut(TWavTmp& aDocument, TWavTmp& aDest, int64_t aStart, int64_t aCount, TRangeJob& aJob,
-                    TPhase& aPhase)
+TTaskResult CopyOut(TWavTmp& aDocument, TWavTmp& aDest, int64_t aStart, int64_t aCount, TRangeJob& aJob, TPhase& aPhase)
 {
     if (!OpenSampleBuffer(aDest, nullptr, aJob.Buffers))
         return TTaskResult::Failed("no sample store could be opened for the copy");
@@ -129,8 +131,8 @@ TTaskResult CopyOut(TWavTmp& aDocument, TWavTmp& aDest, int64_t aStart, int64_t 
 }
 
 // Moves the frames after Start..Stop down over the range. Overwritten: the store that holds the
-// range's frames from Start on (needed only when frames follow the range). When the move is stopped, it is turned back and the range
-// restored from Overwritten, so that the document is as it was.
+// range's frames from Start on (needed only when frames follow the range). When the move is stopped, it is turned back
+// and the range restored from Overwritten, so that the document is as it was.
 TRangeResult MoveDown(TWav& aWav, TWavTmp* aOverwritten, int64_t aStart, int64_t aStop, TPhase& aPhase)
 {
     TWavTmp& store = *aWav.Store;

@@ -30,8 +30,7 @@ void TTrackMarkList::Insert(int32_t aPlace)
         Set(j + 1, Get(j));
 }
 
-TTrackMarkRules::TTrackMarkRules(TTrackMarkList& aList, TTrackMarkSettings aSettings)
-    : list(aList), settings(aSettings)
+TTrackMarkRules::TTrackMarkRules(TTrackMarkList& aList, TTrackMarkSettings aSettings) : list(aList), settings(aSettings)
 {
 }
 

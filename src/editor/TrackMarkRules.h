@@ -37,7 +37,7 @@ protected:
 struct TTrackMarkSettings {
     int32_t SampleRate = 44100;
     int64_t NumSamples = 0;
-    int32_t TimeGrid = 75;          // grid steps per second; 0 or below: no grid
+    int32_t TimeGrid = 75;   // grid steps per second; 0 or below: no grid
     // The track processor's lists keep half a second free at the end of the recording for a new
     // track; the editor's own marks do not.
     bool KeepHalfSecond = false;
@@ -46,8 +46,8 @@ struct TTrackMarkSettings {
 // What a rule did and what its caller shows next.
 struct TTrackMarkEdit {
     bool Changed = false;
-    int32_t Track = 0;      // the track made, changed or now current (1-based); 0: none
-    TTrackMark Range;       // its marks now; unset: no selection
+    int32_t Track = 0;   // the track made, changed or now current (1-based); 0: none
+    TTrackMark Range;    // its marks now; unset: no selection
     // Track becomes the current track and Range the selection. Otherwise the selection follows
     // Range only when Track already is the current track.
     bool MakeCurrent = false;

@@ -134,8 +134,7 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
       manualClick(std::make_unique<TWavEditorManualClick>(*this)),
       wizardPage(std::make_unique<TWavEditorWizardPage>(*this)),
       trackProcessor(std::make_unique<TWavEditorTrackProcessor>(*this)), undo(std::make_unique<TArvUndo>()),
-      savedRect(aRect),
-      texts(new TTxtRscAdapter(this, "arveditor.txr"))
+      savedRect(aRect), texts(new TTxtRscAdapter(this, "arveditor.txr"))
 {
     setObjectName("WavEditor");
     setWindowTitle("#WavEditor");
@@ -180,10 +179,7 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
         setGeometry(savedRect);
 }
 
-TWavEditor::~TWavEditor()
-{
-    undo->Clear();
-}
+TWavEditor::~TWavEditor() { undo->Clear(); }
 
 void TWavEditor::BuildEditorPage()
 {
@@ -378,7 +374,8 @@ void TWavEditor::BuildMenus()
     ui.SaveAsPopupMenu = NamedComponent(new QMenu(this), "SaveAsPopupMenu");
     ui.SaveAsPopupMenu->addAction(ui.PopMnuSaveAs);
     connect(ui.PopMnuSaveAs, &QAction::triggered, this, [this] { Notify(Callbacks.OnSaveDocumentAs); });
-    ui.PopMnuSettings = command(ui.CopyCutPastePopupMenu, "PopMnuSettings", "#MnuSettings", &TWavEditor::PopMnuSettingsClick);
+    ui.PopMnuSettings =
+        command(ui.CopyCutPastePopupMenu, "PopMnuSettings", "#MnuSettings", &TWavEditor::PopMnuSettingsClick);
     ui.SaveAsPopupMenu->addAction(ui.PopMnuSettings);
 
     ui.AxisPopupMenu = NamedComponent(new QMenu(this), "AxisPopupMenu");

@@ -395,7 +395,7 @@ private:
     bool AbortFlag = false;                        // the running preview must stop
     bool insOvlPreviewRunning = false;
     bool insOvlPreviewAgain = false;   // a start asked for while the last preview still ran
-    std::string insertFileFolder;                  // where the last file to insert was chosen
+    std::string insertFileFolder;      // where the last file to insert was chosen
     bool StatusIsDefault = true;
     bool StatusLocked = false;
     const char* statusLockKey = "ErrInvalidRange";   // the text the locked status line shows

@@ -57,8 +57,10 @@ private:
 void TWavEditor::BindKeys()
 {
     const std::initializer_list<std::pair<QKeySequence, void (TWavEditor::*)()>> keys = {
-        {QKeySequence::Cut, &TWavEditor::MenuCut},       {QKeySequence::Copy, &TWavEditor::MenuCopy},
-        {QKeySequence::Paste, &TWavEditor::MenuPaste},   {QKeySequence(Qt::Key_Delete), &TWavEditor::MenuDelete},
+        {QKeySequence::Cut, &TWavEditor::MenuCut},
+        {QKeySequence::Copy, &TWavEditor::MenuCopy},
+        {QKeySequence::Paste, &TWavEditor::MenuPaste},
+        {QKeySequence(Qt::Key_Delete), &TWavEditor::MenuDelete},
         {QKeySequence(Qt::CTRL | Qt::Key_Z), &TWavEditor::MenuUndo},
         {QKeySequence(Qt::CTRL | Qt::Key_Y), &TWavEditor::MenuRedo},
         {QKeySequence::SelectAll, &TWavEditor::MenuSelectAll}};
@@ -79,7 +81,8 @@ void TWavEditor::BindKeys()
 
 void TWavEditor::ShowFailure(const std::string& aReason)
 {
-    QMessageBox::warning(this, windowTitle(), texts->Text("ErrOperationFailed") + "\n\n" + QString::fromStdString(aReason));
+    QMessageBox::warning(this, windowTitle(),
+                         texts->Text("ErrOperationFailed") + "\n\n" + QString::fromStdString(aReason));
 }
 
 bool TWavEditor::ConfirmBothChannels()
@@ -133,10 +136,22 @@ void TWavEditor::RunOnBothChannels(const std::function<void()>& aCommand)
     ShowStatus({}, 0);
 }
 
-void TWavEditor::BtnCutClick() { RunOnBothChannels([this] { ClipboardCommand(true, true); }); }
-void TWavEditor::BtnCopyClick() { RunOnBothChannels([this] { ClipboardCommand(true, false); }); }
-void TWavEditor::BtnDeleteClick() { RunOnBothChannels([this] { ClipboardCommand(false, true); }); }
-void TWavEditor::BtnPasteClick() { RunOnBothChannels([this] { PasteClipboard(); }); }
+void TWavEditor::BtnCutClick()
+{
+    RunOnBothChannels([this] { ClipboardCommand(true, true); });
+}
+void TWavEditor::BtnCopyClick()
+{
+    RunOnBothChannels([this] { ClipboardCommand(true, false); });
+}
+void TWavEditor::BtnDeleteClick()
+{
+    RunOnBothChannels([this] { ClipboardCommand(false, true); });
+}
+void TWavEditor::BtnPasteClick()
+{
+    RunOnBothChannels([this] { PasteClipboard(); });
+}
 
 void TWavEditor::BtnDeleteClipBoardClick()
 {

@@ -203,8 +203,8 @@ void TWavEditor::UpdateControls(bool aEnable)
     ui.BtnFilter->setEnabled(e.Filter);
     ui.BtnManualClick->setEnabled(e.ManualClick);
     manualClick->FollowControls(e.ManualClick);
-    enable({ui.BtnFadeIn, ui.BtnFadeOut, ui.BtnSilence, ui.sedFadeIn, ui.sedFadeOut, ui.cbFadeLog, ui.BtnAutoScale, ui.BtnToolBarAutoScale,
-            ui.BtnToolBarFadeIn, ui.BtnToolBarFadeOut, ui.BtnToolBarSilence},
+    enable({ui.BtnFadeIn, ui.BtnFadeOut, ui.BtnSilence, ui.sedFadeIn, ui.sedFadeOut, ui.cbFadeLog, ui.BtnAutoScale,
+            ui.BtnToolBarAutoScale, ui.BtnToolBarFadeIn, ui.BtnToolBarFadeOut, ui.BtnToolBarSilence},
            e.Volume);
     volumePage->LoudnessDialog()->SetEnabled(e.Volume);
     ui.BtnLRSync->setEnabled(e.LRSync);

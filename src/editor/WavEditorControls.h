@@ -24,8 +24,8 @@ struct TEditorControlState {
     bool TrackProcessor = false;      // P: a track processor exists
     bool TrackModeDown = false;       // BtnTrackMode is down
     bool TrackPageShown = false;
-    bool RecordingMode = false;       // W
-    bool SpeedPreview = false;        // the speed preview runs
+    bool RecordingMode = false;   // W
+    bool SpeedPreview = false;    // the speed preview runs
     TEditorPage Page = TEditorPage::Editor;
     int64_t Length = 0;
     bool Stereo = true;
@@ -41,10 +41,10 @@ struct TEditorControlState {
 };
 
 struct TEditorControlEnables {
-    bool FieldsValid = false;   // both range fields parse
+    bool FieldsValid = false;     // both range fields parse
     bool TracksOverlap = false;   // the range is not valid because tracks overlap
-    bool RangeValid = false;    // V: the fields and the selection agree with the document
-    bool HasRange = false;      // R: the fields hold From < To, both at 0 or above
+    bool RangeValid = false;      // V: the fields and the selection agree with the document
+    bool HasRange = false;        // R: the fields hold From < To, both at 0 or above
     // Conversions: BtnFmtCvtStart, BtnFmtSpeedStart, BtnFmtVinyl, BtnFmtSpeed, BtnFmtPitch,
     // BtnFmtSpeedPreview, rgDesFrequency, rgDesBits, rgDesSound.
     bool Conversions = false;

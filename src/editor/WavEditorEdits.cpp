@@ -78,7 +78,10 @@ void Mix(TStereoSample& aNew, TStereoSample aOld, double aOldWeight, std::array<
         aNew.Right = float(aOldWeight * aOld.Right + (1 - aOldWeight) * aNew.Right);
 }
 
-double RaisedCosine(int64_t i, int64_t aLength) { return (1 - std::cos(std::numbers::pi * double(i) / double(aLength - 1))) / 2; }
+double RaisedCosine(int64_t i, int64_t aLength)
+{
+    return (1 - std::cos(std::numbers::pi * double(i) / double(aLength - 1))) / 2;
+}
 
 }   // namespace
 

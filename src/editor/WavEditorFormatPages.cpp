@@ -235,8 +235,10 @@ void TWavEditorFormatPages::BuildSpeedPage()
 
     // Below the sheets: the transposer, the preview and the start, shown as the sheet needs them.
     auto* shared = new QGridLayout;
-    ui.rbTransposeAurivestra = NamedComponent(new QRadioButton("#rbTransposeAurivestra", ui.TabFmtSpeed), "rbTransposeAurivestra");
-    ui.rbTransposeDiracLE = NamedComponent(new QRadioButton("#rbTransposeDiracLE", ui.TabFmtSpeed), "rbTransposeDiracLE");
+    ui.rbTransposeAurivestra =
+        NamedComponent(new QRadioButton("#rbTransposeAurivestra", ui.TabFmtSpeed), "rbTransposeAurivestra");
+    ui.rbTransposeDiracLE =
+        NamedComponent(new QRadioButton("#rbTransposeDiracLE", ui.TabFmtSpeed), "rbTransposeDiracLE");
     // A group of their own: left to the page, the two would share their exclusivity with every
     // radio button on it, the vinyl speeds included, and a click could clear a vinyl speed while
     // both transposers stayed checked.
@@ -245,8 +247,8 @@ void TWavEditorFormatPages::BuildSpeedPage()
     transposers->addButton(ui.rbTransposeDiracLE);
     ui.FmtDiracLEInfoLabel = NamedComponent(new QLabel("#FmtDiracLEInfoLabel", ui.TabFmtSpeed), "FmtDiracLEInfoLabel");
     ui.FmtCbxTransposerQuality = NamedComponent(new QComboBox(ui.TabFmtSpeed), "FmtCbxTransposerQuality");
-    ui.FmtCbxTransposerQuality->addItems({"#TransposerQualityPreview", "#TransposerQualityGood",
-                                          "#TransposerQualityBetter", "#TransposerQualityBest"});
+    ui.FmtCbxTransposerQuality->addItems(
+        {"#TransposerQualityPreview", "#TransposerQualityGood", "#TransposerQualityBetter", "#TransposerQualityBest"});
     ui.BtnFmtSpeedPreview = PageButton(ui.TabFmtSpeed, "BtnFmtSpeedPreview", "#BtnFmtSpeedPreview");
     ui.BtnFmtSpeedPreview->SetGroupIndex(2);
     ui.BtnFmtSpeedPreview->SetAllowAllUp(true);
@@ -279,7 +281,8 @@ void TWavEditorFormatPages::BuildSpeedPage()
     for (QGroupBox* group : {ui.rgSrcVinyl, ui.rgDesVinyl})
         for (QRadioButton* item : Items(group))
             clicked(item, &TWavEditorFormatPages::rgSrcVinylClick);
-    QObject::connect(ui.rbTransposeAurivestra, &QAbstractButton::clicked, &editor, [this] { TransposerChoiceClick(0); });
+    QObject::connect(ui.rbTransposeAurivestra, &QAbstractButton::clicked, &editor,
+                     [this] { TransposerChoiceClick(0); });
     QObject::connect(ui.rbTransposeDiracLE, &QAbstractButton::clicked, &editor, [this] { TransposerChoiceClick(1); });
     QObject::connect(ui.FmtCbxTransposerQuality, &QComboBox::currentIndexChanged, &editor,
                      [this](int aIndex) { FmtCbxTransposerQualityChange(aIndex); });
@@ -298,9 +301,11 @@ void TWavEditorFormatPages::ReadSettings(const TIniFile& aIni)
     settingsLoaded = false;
     SetItemIndex(ui.rgSrcVinyl, VinylSettingToIndex(aIni.ReadInteger(EditorSection, "SpeedVinylSourceFrequency", 78),
                                                     DefaultVinylSource));
-    SetItemIndex(ui.rgDesVinyl, VinylSettingToIndex(aIni.ReadInteger(EditorSection, "SpeedVinylDestinationFrequency", 45),
-                                                    DefaultVinylPlayed));
-    ShowTransposerSettings(aIni.ReadInteger("Flags", "TransposerMode", 1), aIni.ReadInteger("Flags", "TransposerQuality", 1));
+    SetItemIndex(
+        ui.rgDesVinyl,
+        VinylSettingToIndex(aIni.ReadInteger(EditorSection, "SpeedVinylDestinationFrequency", 45), DefaultVinylPlayed));
+    ShowTransposerSettings(aIni.ReadInteger("Flags", "TransposerMode", 1),
+                           aIni.ReadInteger("Flags", "TransposerQuality", 1));
     settingsLoaded = true;
 }
 
@@ -312,9 +317,9 @@ void TWavEditorFormatPages::FollowDocument()
     const int rateIndex = rate == ConversionRates.end() ? -1 : int(rate - ConversionRates.begin());
     const int bitsIndex = std::clamp(wav.BitsPerSample / 8 - 1, 0, 3);
     const int soundIndex = wav.Stereo ? 1 : 0;
-    for (auto [source, destination, index] : {std::tuple{ui.rgSrcFrequency, ui.rgDesFrequency, rateIndex},
-                                              std::tuple{ui.rgSrcBits, ui.rgDesBits, bitsIndex},
-                                              std::tuple{ui.rgSrcSound, ui.rgDesSound, soundIndex}}) {
+    for (auto [source, destination, index] :
+         {std::tuple{ui.rgSrcFrequency, ui.rgDesFrequency, rateIndex},
+          std::tuple{ui.rgSrcBits, ui.rgDesBits, bitsIndex}, std::tuple{ui.rgSrcSound, ui.rgDesSound, soundIndex}}) {
         SetItemIndex(source, index);
         SetItemIndex(destination, index);
     }
@@ -335,9 +340,9 @@ void TWavEditorFormatPages::FollowDocument()
 void TWavEditorFormatPages::EnableControls(const TEditorControlEnables& aEnables)
 {
     TWavEditorComponents& ui = editor.ui;
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.BtnFmtCvtStart, ui.BtnFmtSpeedStart, ui.BtnFmtVinyl,
-                                                      ui.BtnFmtSpeed, ui.BtnFmtPitch, ui.rgDesFrequency,
-                                                      ui.rgDesBits, ui.rgDesSound})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui.BtnFmtCvtStart, ui.BtnFmtSpeedStart, ui.BtnFmtVinyl, ui.BtnFmtSpeed,
+                                         ui.BtnFmtPitch, ui.rgDesFrequency, ui.rgDesBits, ui.rgDesSound})
         w->setEnabled(aEnables.Conversions);
     // The preview's own button stays usable while it plays: releasing it ends the preview.
     ui.BtnFmtSpeedPreview->setEnabled(aEnables.Conversions || PreviewRunning());
@@ -413,8 +418,7 @@ void TWavEditorFormatPages::ShowTransposerChoice()
 {
     TWavEditorComponents& ui = editor.ui;
     const QWidget* sheet = ui.pgcSpeed->currentWidget();
-    const bool transposing =
-        (sheet == ui.tsFmtSpeed && ui.cbHoldPitch->isChecked()) || sheet == ui.tsFmtPitch;
+    const bool transposing = (sheet == ui.tsFmtSpeed && ui.cbHoldPitch->isChecked()) || sheet == ui.tsFmtPitch;
     for (QWidget* w : {static_cast<QWidget*>(ui.rbTransposeAurivestra), static_cast<QWidget*>(ui.rbTransposeDiracLE),
                        static_cast<QWidget*>(ui.FmtDiracLEInfoLabel)})
         w->setVisible(transposing);
@@ -512,7 +516,9 @@ void TWavEditorFormatPages::rgSrcVinylClick()
 void TWavEditorFormatPages::FmtPitchTrackBarChange()
 {
     const int n = editor.ui.FmtPitchTrackBar->Pos();
-    editor.ui.FmtPitchPanel->setText(n == 0 ? QString("0") : n > 0 ? "# " + QString::number(n) : "b " + QString::number(-n));
+    editor.ui.FmtPitchPanel->setText(n == 0  ? QString("0")
+                                     : n > 0 ? "# " + QString::number(n)
+                                             : "b " + QString::number(-n));
     RestartRequest();
 }
 
@@ -577,8 +583,8 @@ void TWavEditorFormatPages::RunResampling(const char* aCaptionKey, TRun&& aRun)
     editor.SetSelection(-1, -1, false);
     editor.UpdateControls(false);
     editor.Notify(editor.Callbacks.OnBeginLongOperation);
-    const TSampleBufferSettings buffers{editor.Cfg->TempFiles, editor.Cfg->TempFileLimit,
-                                        editor.Cfg->WindowsWriteCache, editor.Cfg->PathTemp};
+    const TSampleBufferSettings buffers{editor.Cfg->TempFiles, editor.Cfg->TempFileLimit, editor.Cfg->WindowsWriteCache,
+                                        editor.Cfg->PathTemp};
     bool formatChanged = false;
     TTaskResult result = TTaskResult::Done();
     {
@@ -654,7 +660,8 @@ void TWavEditorFormatPages::ConvertVinylSpeed()
         return;
     RunResampling("VinylConversion", [&](TProgressSink& aSink, const TSampleBufferSettings& aBuffers, bool& aFormat) {
         aFormat = true;
-        return ConvertVinylDocument(*editor.Wav, source, played, aBuffers, aSink, editor.texts->GetText("VinylConversion"));
+        return ConvertVinylDocument(*editor.Wav, source, played, aBuffers, aSink,
+                                    editor.texts->GetText("VinylConversion"));
     });
 }
 

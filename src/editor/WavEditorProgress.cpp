@@ -13,8 +13,8 @@ constexpr qint64 CursorEveryMs = 100;
 
 }   // namespace
 
-TWavEditorProgress::TWavEditorProgress(TWavEditor& aEditor, std::string aCaption, bool aFollowCursor,
-                                       qint64 aEveryMs, std::function<bool()> aStopAsked)
+TWavEditorProgress::TWavEditorProgress(TWavEditor& aEditor, std::string aCaption, bool aFollowCursor, qint64 aEveryMs,
+                                       std::function<bool()> aStopAsked)
     : editor(aEditor), caption(std::move(aCaption)), followCursor(aFollowCursor), everyMs(aEveryMs),
       stopAsked(std::move(aStopAsked))
 {

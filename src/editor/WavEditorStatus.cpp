@@ -58,20 +58,17 @@ std::string LevelToText(double aLevel, int aVolumeMode)
     return OneDecimal(20 * std::log10(std::max(aLevel, LowestLevel)));
 }
 
-std::string ZoomFactorText(double aFactor)
-{
-    return Trimmed(aFactor, aFactor < 10 ? 2 : aFactor < 100 ? 1 : 0);
-}
+std::string ZoomFactorText(double aFactor) { return Trimmed(aFactor, aFactor < 10 ? 2 : aFactor < 100 ? 1 : 0); }
 
 std::string LevelStatusText(const TStatusLevels& a, const TTxtRscAbstract& aTexts)
 {
     static const std::string Separator = " \xE2\x80\xA2 ";   // a blank, a bullet, a blank
     const std::string samples = " " + aTexts.GetText("Samples");
-    std::string s = aTexts.GetText("Total") + Levels(a.Document, a.Stereo, a.VolumeMode) + " N=" +
-                    std::to_string(a.Length) + samples;
+    std::string s = aTexts.GetText("Total") + Levels(a.Document, a.Stereo, a.VolumeMode) +
+                    " N=" + std::to_string(a.Length) + samples;
     if (a.HasSelection)
-        s += Separator + aTexts.GetText("Selection") + Levels(a.Selection, a.Stereo, a.VolumeMode) + " N=" +
-             std::to_string(a.SelectedFrames) + samples;
+        s += Separator + aTexts.GetText("Selection") + Levels(a.Selection, a.Stereo, a.VolumeMode) +
+             " N=" + std::to_string(a.SelectedFrames) + samples;
     s += Separator + aTexts.GetText("Zoom") + " " + ZoomFactorText(a.ZoomFactor) + " :1";
     if (!a.WholeVisible)
         s += " N=" + std::to_string(a.VisibleFrames) + samples;

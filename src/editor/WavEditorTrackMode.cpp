@@ -42,14 +42,14 @@
 
 namespace {
 
-constexpr int ScanReportMs = 20;   // the scan shows its progress and looks for a stop this often
-constexpr int SplitDelayMs = 200;  // lets the questions and the assistant close before the split
+constexpr int ScanReportMs = 20;    // the scan shows its progress and looks for a stop this often
+constexpr int SplitDelayMs = 200;   // lets the questions and the assistant close before the split
 
 // The preview's times.
-constexpr int PauseMs = 1000;          // before the beginning and between beginning and end
-constexpr int PartMs = 8000;           // played of each beginning and end
+constexpr int PauseMs = 1000;   // before the beginning and between beginning and end
+constexpr int PartMs = 8000;    // played of each beginning and end
 constexpr int64_t EndSeconds = PartMs / 1000;
-constexpr int FirstStopCheckMs = 2000; // from then on a cursor that stands still means playback ended
+constexpr int FirstStopCheckMs = 2000;   // from then on a cursor that stands still means playback ended
 constexpr int StopCheckMs = 500;
 
 int Percent(double aValue) { return std::clamp(int(std::lround(aValue)), 1, 99); }
@@ -58,9 +58,9 @@ struct TScanSetting {
     const char* Key;
     int Min, Max, Step, Default;
 };
-constexpr TScanSetting PauseSetting{"ScanPause", 500, 9999, 100, 2000};        // ms
-constexpr TScanSetting MinTrackSetting{"ScanMinTrackLen", 1, 999, 1, 90};      // s
-constexpr TScanSetting TriggerSetting{"ScanTriggerDB", -90, -5, 1, -50};       // dB
+constexpr TScanSetting PauseSetting{"ScanPause", 500, 9999, 100, 2000};     // ms
+constexpr TScanSetting MinTrackSetting{"ScanMinTrackLen", 1, 999, 1, 90};   // s
+constexpr TScanSetting TriggerSetting{"ScanTriggerDB", -90, -5, 1, -50};    // dB
 constexpr char TriggerAutoKey[] = "ScanTriggerAuto";
 
 }   // namespace
@@ -152,21 +152,26 @@ void TWavEditorTrackMode::BuildTrackAssiMenu()
         });
         return action;
     };
-    editor.ui.MnuTrackStart = item("MnuTrackStart", "#MnuTrackStart", [this] { SetExpressBoundary(false, trackMenuPoint); },
-                                   [this](TWavEditorTrackProcessor& p) { p.SetProcessorBoundary(false, trackMenuPoint); });
-    editor.ui.MnuTrackStop = item("MnuTrackStop", "#MnuTrackStop", [this] { SetExpressBoundary(true, trackMenuPoint); },
-                                  [this](TWavEditorTrackProcessor& p) { p.SetProcessorBoundary(true, trackMenuPoint); });
-    editor.ui.MnuTrackSplit = item("MnuTrackSplit", "#MnuTrackSplit", [this] { SplitExpressTrack(editor.waveView->CursorFrame()); },
-                                   [this](TWavEditorTrackProcessor& p) { p.SplitProcessorTrack(editor.waveView->CursorFrame()); });
+    editor.ui.MnuTrackStart = item(
+        "MnuTrackStart", "#MnuTrackStart", [this] { SetExpressBoundary(false, trackMenuPoint); },
+        [this](TWavEditorTrackProcessor& p) { p.SetProcessorBoundary(false, trackMenuPoint); });
+    editor.ui.MnuTrackStop = item(
+        "MnuTrackStop", "#MnuTrackStop", [this] { SetExpressBoundary(true, trackMenuPoint); },
+        [this](TWavEditorTrackProcessor& p) { p.SetProcessorBoundary(true, trackMenuPoint); });
+    editor.ui.MnuTrackSplit = item(
+        "MnuTrackSplit", "#MnuTrackSplit", [this] { SplitExpressTrack(editor.waveView->CursorFrame()); },
+        [this](TWavEditorTrackProcessor& p) { p.SplitProcessorTrack(editor.waveView->CursorFrame()); });
     editor.ui.TrackAssiPopupMenu->addSeparator();
-    editor.ui.MnuDeleteTrack = item("MnuDeleteTrack", "#MnuDeleteTrack", [this] { DeleteExpressTrack(); },
-                                    [](TWavEditorTrackProcessor& p) { p.DeleteProcessorTrack(); });
-    editor.ui.MnuEraseTracks = item("MnuEraseTracks", "#MnuEraseTracks", [this] { ClearExpressTracks(); },
-                                    [](TWavEditorTrackProcessor& p) { p.ClearProcessorTracks(); });
+    editor.ui.MnuDeleteTrack = item(
+        "MnuDeleteTrack", "#MnuDeleteTrack", [this] { DeleteExpressTrack(); },
+        [](TWavEditorTrackProcessor& p) { p.DeleteProcessorTrack(); });
+    editor.ui.MnuEraseTracks = item(
+        "MnuEraseTracks", "#MnuEraseTracks", [this] { ClearExpressTracks(); },
+        [](TWavEditorTrackProcessor& p) { p.ClearProcessorTracks(); });
     editor.ui.TrackAssiPopupMenu->addSeparator();
-    editor.ui.MnuOpenTrackAssistent = item("MnuOpenTrackAssistent", "#MnuOpenTrackAssistent",
-                                           [this] { BtnTrackExpressWizardClick(); },
-                                           [](TWavEditorTrackProcessor& p) { p.ShowTrackAssistant(true); });
+    editor.ui.MnuOpenTrackAssistent = item(
+        "MnuOpenTrackAssistent", "#MnuOpenTrackAssistent", [this] { BtnTrackExpressWizardClick(); },
+        [](TWavEditorTrackProcessor& p) { p.ShowTrackAssistant(true); });
 }
 
 void TWavEditorTrackMode::PopUpMenu(const QPoint& aAt)
@@ -247,9 +252,9 @@ void TWavEditorTrackMode::BtnTrackScanClick()
 
 void TWavEditorTrackMode::ReportNoTrackFound(const TTrackSplit& aSplit)
 {
-    const QString threshold =
-        aSplit.AutoTrigger ? editor.texts->Text("ExtraScanThresholdAuto").arg(aSplit.AutoTriggerPercent)
-                           : QString::number(aSplit.TriggerLevel()) + " dB";
+    const QString threshold = aSplit.AutoTrigger
+                                  ? editor.texts->Text("ExtraScanThresholdAuto").arg(aSplit.AutoTriggerPercent)
+                                  : QString::number(aSplit.TriggerLevel()) + " dB";
     QMessageBox::information(&editor, editor.texts->Text("ExtraTrackSplit"),
                              editor.texts->Text("ExtraNoTrackFound") + " " + threshold);
 }
@@ -267,7 +272,8 @@ void TWavEditorTrackMode::BtnTrackExpressWizardClick()
         return;
     const QPointer<QWidget> foreground = QApplication::activeWindow();
     editor.waveView->GridPerSecond = editor.Cfg->TimeGrid;
-    editor.waveView->ZeroSnap = editor.waveView->MouseSelect = editor.waveView->NeedleDelay = editor.waveView->EdgeMenu = false;
+    editor.waveView->ZeroSnap = editor.waveView->MouseSelect = editor.waveView->NeedleDelay =
+        editor.waveView->EdgeMenu = false;
     editor.waveView->SetChannelSelect(0, true);
     editor.waveView->SetChannelSelect(1, true);
     editor.waveView->SetChannelButtonsVisible(false);
@@ -392,7 +398,9 @@ void TWavEditorTrackMode::SetExpressBoundary(bool aStop, const QPoint& aScreenPo
 {
     if (!ExpressTrackMode)
         return;
-    const auto choose = [this, aStop, &aScreenPoint] { return AskTrackInsideChoice(QuestionOwner(), aStop, aScreenPoint); };
+    const auto choose = [this, aStop, &aScreenPoint] {
+        return AskTrackInsideChoice(QuestionOwner(), aStop, aScreenPoint);
+    };
     TExpressMarks marks(*this);
     const int64_t cursor = editor.waveView->CursorFrame();
     ApplyExpressEdit(aStop ? marks.Rules.SetStop(cursor, choose) : marks.Rules.SetStart(cursor, choose));
@@ -526,8 +534,9 @@ QMessageBox::StandardButton TWavEditorTrackMode::SplitExpressTracks()
     if (ExpressTrackCount < 1)
         return QMessageBox::No;
     const QString count = QString::number(ExpressTrackCount) + " ";
-    TCheckBoxMessage question{count + editor.texts->Text("ExtraQueryPreviewTracks"), editor.texts->Text("ExtraTrackSplit"),
-                              QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+    TCheckBoxMessage question{count + editor.texts->Text("ExtraQueryPreviewTracks"),
+                              editor.texts->Text("ExtraTrackSplit"), QMessageBox::Question,
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                               editor.texts->Text("DontShowThisAgain")};
     // One "don't ask again" for both questions; each keeps the answer the user gave it.
     const TRememberedKey key{ConfigFileName(), EditorSection, "QueryPreviewTracks", "QueryPreviewTracksAnswer"};
@@ -537,8 +546,9 @@ QMessageBox::StandardButton TWavEditorTrackMode::SplitExpressTracks()
     if (answer == QMessageBox::Cancel)
         return answer;
     question.Text = count + editor.texts->Text("ExtraQuerySplitTracks");
-    answer = RememberedMessageBox(&QuestionOwner(), question,
-                                  {key.IniFileName, key.Section, key.Key, "QuerySplitTracksAnswer"}, QMessageBox::Yes, true);
+    answer =
+        RememberedMessageBox(&QuestionOwner(), question,
+                             {key.IniFileName, key.Section, key.Key, "QuerySplitTracksAnswer"}, QMessageBox::Yes, true);
     if (answer != QMessageBox::Yes || !editor.Callbacks.OnSplitTracks)
         return answer;
 
@@ -559,7 +569,10 @@ QMessageBox::StandardButton TWavEditorTrackMode::SplitExpressTracks()
     return QMessageBox::Yes;
 }
 
-bool TWavEditorTrackMode::PreviewGoesOn() const { return trackScanTag < 2 && !PreviewBackRequest && !PreviewForwardRequest; }
+bool TWavEditorTrackMode::PreviewGoesOn() const
+{
+    return trackScanTag < 2 && !PreviewBackRequest && !PreviewForwardRequest;
+}
 
 void TWavEditorTrackMode::PreviewSkipForward()
 {
@@ -586,7 +599,8 @@ void TWavEditorTrackMode::PreviewPause(int aMs, const std::string& aCaption, dou
     }
 }
 
-void TWavEditorTrackMode::PreviewPart(int64_t aFrom, const std::string& aCaption, double aFromPercent, double aSpanPercent)
+void TWavEditorTrackMode::PreviewPart(int64_t aFrom, const std::string& aCaption, double aFromPercent,
+                                      double aSpanPercent)
 {
     if (editor.Callbacks.OnPositionChanged)
         editor.Callbacks.OnPositionChanged(editor, aFrom);

@@ -39,8 +39,8 @@
 
 namespace {
 
-constexpr int TrackModeGroup = 2;    // the button's own toggle group
-constexpr int PopupDelayMs = 100;    // lets the button come up before it goes down under its menu
+constexpr int TrackModeGroup = 2;   // the button's own toggle group
+constexpr int PopupDelayMs = 100;   // lets the button come up before it goes down under its menu
 
 }   // namespace
 
@@ -272,7 +272,8 @@ void TWavEditorTrackProcessor::KeepRoomForProcessor()
     // is known once that layout has run.
     class TRoomKeeper final : public QObject {
     public:
-        TRoomKeeper(TWavEditor& aEditor, QWidget& aProcessor) : QObject(&aProcessor), editor(aEditor), processor(aProcessor)
+        TRoomKeeper(TWavEditor& aEditor, QWidget& aProcessor)
+            : QObject(&aProcessor), editor(aEditor), processor(aProcessor)
         {
             aProcessor.installEventFilter(this);
         }
@@ -429,8 +430,8 @@ void TWavEditorTrackProcessor::CloseTrackAssistant()
 
 void TWavEditorTrackProcessor::TrackAssistantAction(int aAction, int aTrack)
 {
-    const QPoint point = trackAssistant ? trackAssistant->geometry().topLeft() + QPoint(10, 30)
-                                        : editor.TrackMode().ScreenCentre();
+    const QPoint point =
+        trackAssistant ? trackAssistant->geometry().topLeft() + QPoint(10, 30) : editor.TrackMode().ScreenCentre();
     switch (aAction) {
     case TArvEditorTrackAssistentForm::ActStart:
         SetProcessorBoundary(false, point);

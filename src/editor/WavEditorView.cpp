@@ -22,15 +22,14 @@
 
 namespace {
 
-constexpr std::array PageOrder = {TEditorPage::Wizard,   TEditorPage::Editor, TEditorPage::Filter,
-                                  TEditorPage::VolCtrl,  TEditorPage::FmtCvt, TEditorPage::FmtSpeed,
-                                  TEditorPage::Extra,    TEditorPage::TrkPro};
+constexpr std::array PageOrder = {TEditorPage::Wizard, TEditorPage::Editor,   TEditorPage::Filter, TEditorPage::VolCtrl,
+                                  TEditorPage::FmtCvt, TEditorPage::FmtSpeed, TEditorPage::Extra,  TEditorPage::TrkPro};
 
 }   // namespace
 
 QWidget* TWavEditor::Page(TEditorPage aPage) const
 {
-    const std::array<QWidget*, PageOrder.size()> pages = {ui.TabWizard,  ui.TabEditor,   ui.TabFilter, ui.TabVolCtrl,
+    const std::array<QWidget*, PageOrder.size()> pages = {ui.TabWizard, ui.TabEditor,   ui.TabFilter, ui.TabVolCtrl,
                                                           ui.TabFmtCvt, ui.TabFmtSpeed, ui.TabExtra,  ui.TabTrkPro};
     return pages[size_t(aPage)];
 }

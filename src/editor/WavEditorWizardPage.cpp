@@ -117,7 +117,8 @@ void TWavEditorWizardPage::BuildWizardPage()
     TWavEditor* const e = &editor;
     QObject::connect(BtnWizardApply, &QAbstractButton::clicked, e, [this] { BtnWizardApplyClick(); });
     QObject::connect(BtnWizardSave, &QAbstractButton::clicked, e, [e] { e->Notify(e->Callbacks.OnSaveDocumentAs); });
-    QObject::connect(BtnWizardPreprocessSetup, &QAbstractButton::clicked, e, [this] { BtnWizardPreprocessSetupClick(); });
+    QObject::connect(BtnWizardPreprocessSetup, &QAbstractButton::clicked, e,
+                     [this] { BtnWizardPreprocessSetupClick(); });
     QObject::connect(cbWizardPreprocess, &QCheckBox::clicked, e, [this] { cbWizardPreprocessClick(); });
     for (const TStep step : {TStep::Clicks, TStep::Rumble, TStep::Noise}) {
         QObject::connect(StepBox(step), &QCheckBox::clicked, e,
@@ -161,10 +162,7 @@ QLabel* TWavEditorWizardPage::StepImage(TStep aStep) const
     return images[size_t(aStep) - 1];
 }
 
-void TWavEditorWizardPage::PageEntered()
-{
-    BtnWizardSave->setEnabled(editor.Wav && editor.Wav->Modified);
-}
+void TWavEditorWizardPage::PageEntered() { BtnWizardSave->setEnabled(editor.Wav && editor.Wav->Modified); }
 
 bool TWavEditorWizardPage::CheckRiaaPlugin(bool aShowMessages)
 {

@@ -102,29 +102,28 @@ void RegisterEffects()
                                  aProfile, aRate, aStereo, FilterUnitText("arvfilterdynamic.txr", "Processing")));
                          }});
     RegisterFilterEngine("fiMultiBandDynamic", {[](const std::string& aProfile, int32_t aRate, bool aStereo) {
-                             return WholeDocument(MultiBandFilterWork(
-                                 aProfile, aRate, aStereo,
-                                 FilterUnitText("arvfiltermultibanddynamic.txr", "Processing")));
+                             return WholeDocument(
+                                 MultiBandFilterWork(aProfile, aRate, aStereo,
+                                                     FilterUnitText("arvfiltermultibanddynamic.txr", "Processing")));
                          }});
     RegisterFilterEngine("fiEqu", {[](const std::string& aProfile, int32_t aRate, bool aStereo) {
-                             return WholeDocument(EqualizerFilterWork(SettledProfile(EqualizerSection, aProfile),
-                                                                      aRate, aStereo,
-                                                                      FilterUnitText(EqualizerTextsFile, "Processing")));
+                             return WholeDocument(
+                                 EqualizerFilterWork(SettledProfile(EqualizerSection, aProfile), aRate, aStereo,
+                                                     FilterUnitText(EqualizerTextsFile, "Processing")));
                          }});
     RegisterFilterEngine("fiEqu10", {[](const std::string& aProfile, int32_t aRate, bool aStereo) {
-                             return WholeDocument(Equalizer10FilterWork(
-                                 SettledProfile(TEqualizer10Presets::Section, aProfile), aRate, aStereo,
-                                 FilterUnitText("arvequalizer10.txr", "Processing")));
+                             return WholeDocument(
+                                 Equalizer10FilterWork(SettledProfile(TEqualizer10Presets::Section, aProfile), aRate,
+                                                       aStereo, FilterUnitText("arvequalizer10.txr", "Processing")));
                          }});
     RegisterFilterEngine("fiStereoExpander",
-                         TypedFilterEngine<int>("StereoExpanderFilter", ReadStereoExpanderValue,
-                                                [](const int& aPosition, int32_t, bool) {
-                                                    TStereoExpander expander;
-                                                    expander.SetPosition(aPosition);
-                                                    return StereoExpanderEngine(
-                                                        expander,
-                                                        FilterUnitText("arvfilterstereoexpander.txr", "Processing"));
-                                                }));
+                         TypedFilterEngine<int>(
+                             "StereoExpanderFilter", ReadStereoExpanderValue, [](const int& aPosition, int32_t, bool) {
+                                 TStereoExpander expander;
+                                 expander.SetPosition(aPosition);
+                                 return StereoExpanderEngine(
+                                     expander, FilterUnitText("arvfilterstereoexpander.txr", "Processing"));
+                             }));
     RegisterFilterEngine("fiVibratoTremolo",
                          TypedFilterEngine<TVibratoTremoloSettings>(
                              "VibratoTremoloFilter", ReadVibratoTremoloSettings,

@@ -38,8 +38,12 @@ const std::vector<TInstalledDriver>& InstalledDrivers()
     static const std::vector<TInstalledDriver> drivers = [] {
         std::vector<TInstalledDriver> list;
         TInstalledDriver pcm;
-        pcm.Details = {PcmConverterManufacturerId, PcmConverterProductId, "PCM",
-                       "PCM Converter", "", "Converts the rate, sample width and channels of PCM"};
+        pcm.Details = {PcmConverterManufacturerId,
+                       PcmConverterProductId,
+                       "PCM",
+                       "PCM Converter",
+                       "",
+                       "Converts the rate, sample width and channels of PCM"};
         pcm.CanDecode = true;
         pcm.Formats = PcmConverterFormats();
         list.push_back(std::move(pcm));

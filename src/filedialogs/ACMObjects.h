@@ -39,7 +39,7 @@ struct TACMDriverDetails {
     uint16_t ProductId = 0;
     std::string ShortName;
     std::string LongName;
-    std::string Notice;     // copyright and licence
+    std::string Notice;   // copyright and licence
     std::string Features;
     bool operator==(const TACMDriverDetails&) const = default;
 };

@@ -26,8 +26,8 @@ public:
           texts(GetAppLanguage(), GetProgramFolder() + "arvgeneral.txr")
     {
         if (aShowProgress) {
-            window = std::make_unique<TProgressBarForm>(aOwner, aOwner ? aOwner->window() : nullptr,
-                                                        aProgressBarPosition);
+            window =
+                std::make_unique<TProgressBarForm>(aOwner, aOwner ? aOwner->window() : nullptr, aProgressBarPosition);
             window->SetCaption(Text("saving") + " " + QString::fromStdString(aDisplayName) + " ...");
             window->ShowProgress();
         }

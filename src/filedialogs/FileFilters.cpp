@@ -8,14 +8,10 @@ constexpr int FirstPluginSaveFilter = 8;
 
 bool Listed(const TArvPluginManagerInfo& aInfo, const std::string& aLibrary)
 {
-    return aInfo.GetEnabled() && aInfo.UnavailableReason.empty() && !aLibrary.empty() &&
-           !aInfo.FileExtension.empty();
+    return aInfo.GetEnabled() && aInfo.UnavailableReason.empty() && !aLibrary.empty() && !aInfo.FileExtension.empty();
 }
 
-QString Entry(const QString& aDescription, const QString& aPatterns)
-{
-    return aDescription + " (" + aPatterns + ")";
-}
+QString Entry(const QString& aDescription, const QString& aPatterns) { return aDescription + " (" + aPatterns + ")"; }
 
 }   // namespace
 
@@ -36,8 +32,7 @@ QStringList OpenDialogFilters(const QString& aSupportedText, const TArvPluginMan
     for (const QString& extension : extensions)
         patterns << "*." + extension;
     QStringList filters = {Entry(aSupportedText + " (" + extensions.join(',') + ")", patterns.join(' ')),
-                           "Microsoft RIFF (wav) (*.wav)",
-                           "MPEG Layer III (mp3) (*.mp3)",
+                           "Microsoft RIFF (wav) (*.wav)", "MPEG Layer III (mp3) (*.mp3)",
                            "Aurivestra Formats (arv) (*.arv)",
                            "Microsoft AVI Video (Audio Track Import) (avi) (*.avi)"};
     return filters + pluginEntries;

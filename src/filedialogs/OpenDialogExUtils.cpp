@@ -102,7 +102,8 @@ TFolderHistoryPanel::TFolderHistoryPanel(QFileDialog* aDialog) : QWidget(aDialog
     if (auto* grid = qobject_cast<QGridLayout*>(aDialog->layout()))
         grid->addWidget(this, grid->rowCount(), 0, 1, grid->columnCount());
     connect(combo, &QComboBox::activated, this, &TFolderHistoryPanel::FolderChosen);
-    connect(aDialog, &QFileDialog::directoryEntered, this, [this](const QString& aFolder) { SyncFolderCombo(combo, aFolder); });
+    connect(aDialog, &QFileDialog::directoryEntered, this,
+            [this](const QString& aFolder) { SyncFolderCombo(combo, aFolder); });
 }
 
 void TFolderHistoryPanel::Fill()

@@ -92,10 +92,7 @@ void TWavSaveDialog::SetTexts()
     noiseTypeLabel->adjustSize();
 }
 
-int TWavSaveDialog::FilterIndex() const
-{
-    return int(nameFilters().indexOf(selectedNameFilter())) + 1;
-}
+int TWavSaveDialog::FilterIndex() const { return int(nameFilters().indexOf(selectedNameFilter())) + 1; }
 
 void TWavSaveDialog::SetFilterIndex(int aIndex)
 {
@@ -187,8 +184,8 @@ void TWavSaveDialog::DitherChanged()
 {
     DitherOptions.Enabled = cbDitherEnabled->isChecked();
     DitherOptions.NoiseShaping = cbDitherNoiseShaping->isChecked();
-    DitherOptions.NoiseType =
-        coboxNoiseType->currentIndex() == 1 ? TWavQuantizerNoiseType::ntTriangleNoise : TWavQuantizerNoiseType::ntWhiteNoise;
+    DitherOptions.NoiseType = coboxNoiseType->currentIndex() == 1 ? TWavQuantizerNoiseType::ntTriangleNoise
+                                                                  : TWavQuantizerNoiseType::ntWhiteNoise;
     cbDitherNoiseShaping->setEnabled(DitherOptions.Enabled);
     coboxNoiseType->setEnabled(DitherOptions.Enabled);
 }
@@ -291,8 +288,8 @@ void TWavSaveDialog::LayoutPanels()
         return;
     ditherLabel->move(x0, 10);
     // Wide enough for the longer caption of the two boxes.
-    const int boxWidth = std::max({DitherBoxWidth, cbDitherEnabled->sizeHint().width(),
-                                   cbDitherNoiseShaping->sizeHint().width()});
+    const int boxWidth =
+        std::max({DitherBoxWidth, cbDitherEnabled->sizeHint().width(), cbDitherNoiseShaping->sizeHint().width()});
     cbDitherEnabled->setGeometry(x1, 10, boxWidth, cbDitherEnabled->sizeHint().height());
     cbDitherNoiseShaping->setGeometry(x1, 28, boxWidth, cbDitherNoiseShaping->sizeHint().height());
     const int typeLeft = x1 + boxWidth;

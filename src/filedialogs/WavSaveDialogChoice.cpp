@@ -20,7 +20,10 @@ int32_t SaveFilterIndexFor(int32_t aFileType, int32_t aFileFormat, bool aMP3Exte
                    ? SaveFilterRiffPcm
                    : SaveFilterRiffCodec;
     case FileTypeArv:
-        return aFileFormat == FormatArvPcm ? 7 : aFileFormat == FormatArvAdpcm ? 6 : aFileFormat == FormatArvZod ? 5 : 1;
+        return aFileFormat == FormatArvPcm     ? 7
+               : aFileFormat == FormatArvAdpcm ? 6
+               : aFileFormat == FormatArvZod   ? 5
+                                               : 1;
     case FileTypeMP3:
         return aMP3ExternDefault ? SaveFilterMP3Extern : SaveFilterMP3;
     case FileTypeMP3Extern:

@@ -43,10 +43,7 @@ void RefillQuietly(QComboBox* aCombo, const QStringList& aItems)
     aCombo->setCurrentIndex(index < aCombo->count() ? index : -1);
 }
 
-QString TableText(const TTxtRscAbstract& aTable, const char* aKey)
-{
-    return TxtRscToQString(aTable.GetText(aKey));
-}
+QString TableText(const TTxtRscAbstract& aTable, const char* aKey) { return TxtRscToQString(aTable.GetText(aKey)); }
 
 void PlaceInRow(QWidget* aControl, int aX, int aTop, int aWidth, int aRowPitch)
 {

@@ -33,18 +33,10 @@ int FindNumberItem(const QStringList& aItems, const QString& aUnitText, int aVal
 }
 
 TWavSaveDialogMP3Form::TWavSaveDialogMP3Form(QWidget* aParent)
-    : QWidget(aParent),
-      BitrateLabel(new QLabel(this)),
-      QualityLabel(new QLabel(this)),
-      OptionsLabel(new QLabel(this)),
-      QualityHintLabel(new QLabel(this)),
-      coboxBitrate(new QComboBox(this)),
-      coboxVBRMaxBitrate(new QComboBox(this)),
-      coboxVBRQuality(new QComboBox(this)),
-      coboxEncoderQuality(new QComboBox(this)),
-      coboxResample(new QComboBox(this)),
-      cbJointStereo(new QCheckBox(this)),
-      cbCRC(new QCheckBox(this))
+    : QWidget(aParent), BitrateLabel(new QLabel(this)), QualityLabel(new QLabel(this)), OptionsLabel(new QLabel(this)),
+      QualityHintLabel(new QLabel(this)), coboxBitrate(new QComboBox(this)), coboxVBRMaxBitrate(new QComboBox(this)),
+      coboxVBRQuality(new QComboBox(this)), coboxEncoderQuality(new QComboBox(this)),
+      coboxResample(new QComboBox(this)), cbJointStereo(new QCheckBox(this)), cbCRC(new QCheckBox(this))
 {
     BitrateLabel->setObjectName("BitrateLabel");
     QualityLabel->setObjectName("QualityLabel");

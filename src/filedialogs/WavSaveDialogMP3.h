@@ -16,7 +16,7 @@ class QLabel;
 class TTxtRscAbstract;
 
 struct TWavSaveDialogMP3Data {
-    int32_t Bitrate = 128;         // kbit/s
+    int32_t Bitrate = 128;   // kbit/s
     bool VBR = false;
     int32_t VBRQuality = 4;        // 0 best .. 9
     int32_t VBRMaxBitrate = 320;   // kbit/s

@@ -44,32 +44,19 @@ TWaveFormat MakeFormat(int aRate, int aBits, int aChannels, bool aFloat, bool aE
 
 }   // namespace
 
-void TWavSaveDialogPCMData::Reset()
-{
-    *this = TWavSaveDialogPCMData();
-}
+void TWavSaveDialogPCMData::Reset() { *this = TWavSaveDialogPCMData(); }
 
 void TWavSaveDialogPCMData::BuildFormat(int aRate, int aBits, bool aFloat, bool aExtensible, bool aStereo)
 {
     Format = MakeFormat(aRate, aBits, aStereo ? 2 : 1, aFloat && aBits == 32, aExtensible && aBits > 16);
 }
 
-void TWavSaveDialogPCMData::SetWaveFormat(const TWaveFormat& aFormat)
-{
-    Format = aFormat;
-}
+void TWavSaveDialogPCMData::SetWaveFormat(const TWaveFormat& aFormat) { Format = aFormat; }
 
 TWavSaveDialogPCMForm::TWavSaveDialogPCMForm(QWidget* aParent)
-    : QWidget(aParent),
-      FrequencyLabel(new QLabel(this)),
-      BitsLabel(new QLabel(this)),
-      ChannelsLabel(new QLabel(this)),
-      OptionsLabel(new QLabel(this)),
-      coboxFrequency(new QComboBox(this)),
-      coboxBits(new QComboBox(this)),
-      coboxChannels(new QComboBox(this)),
-      cbFloat(new QCheckBox("IEEE FLOAT", this)),
-      cbExtensible(new QCheckBox(this)),
+    : QWidget(aParent), FrequencyLabel(new QLabel(this)), BitsLabel(new QLabel(this)), ChannelsLabel(new QLabel(this)),
+      OptionsLabel(new QLabel(this)), coboxFrequency(new QComboBox(this)), coboxBits(new QComboBox(this)),
+      coboxChannels(new QComboBox(this)), cbFloat(new QCheckBox("IEEE FLOAT", this)), cbExtensible(new QCheckBox(this)),
       BtnCDROM(new QPushButton("CDROM", this))
 {
     FrequencyLabel->setObjectName("FrequencyLabel");

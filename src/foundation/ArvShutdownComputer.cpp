@@ -41,16 +41,18 @@ std::unique_ptr<QProcess> RunPowerOffCommand(const std::function<void(const TTas
     const std::string program = command.front();
     auto process = std::make_unique<QProcess>();
     QProcess* const watched = process.get();
-    QObject::connect(watched, &QProcess::errorOccurred, watched, [watched, program, aFinished](QProcess::ProcessError aError) {
-        if (aError == QProcess::FailedToStart)
-            aFinished(TTaskResult::Failed(program + " cannot be started: " + watched->errorString().toStdString()));
-    });
-    QObject::connect(watched, &QProcess::finished, watched, [program, aFinished](int aCode, QProcess::ExitStatus aStatus) {
-        if (aStatus == QProcess::NormalExit && aCode == 0)
-            aFinished(TTaskResult::Done());
-        else
-            aFinished(TTaskResult::Failed(program + " ended with status " + std::to_string(aCode)));
-    });
+    QObject::connect(
+        watched, &QProcess::errorOccurred, watched, [watched, program, aFinished](QProcess::ProcessError aError) {
+            if (aError == QProcess::FailedToStart)
+                aFinished(TTaskResult::Failed(program + " cannot be started: " + watched->errorString().toStdString()));
+        });
+    QObject::connect(watched, &QProcess::finished, watched,
+                     [program, aFinished](int aCode, QProcess::ExitStatus aStatus) {
+                         if (aStatus == QProcess::NormalExit && aCode == 0)
+                             aFinished(TTaskResult::Done());
+                         else
+                             aFinished(TTaskResult::Failed(program + " ended with status " + std::to_string(aCode)));
+                     });
     process->start(QString::fromStdString(program), arguments);
     return process;
 }

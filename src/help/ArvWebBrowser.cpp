@@ -24,22 +24,13 @@ void FillPanel(QWidget* aPanel, QWidget* aChild)
     layout->addWidget(aChild);
 }
 
-}  // namespace
+}   // namespace
 
-bool WebBrowserAllowed()
-{
-    return webBrowserAllowed;
-}
+bool WebBrowserAllowed() { return webBrowserAllowed; }
 
-void SetWebBrowserAllowed(bool aValue)
-{
-    webBrowserAllowed = aValue;
-}
+void SetWebBrowserAllowed(bool aValue) { webBrowserAllowed = aValue; }
 
-bool ActiveXWarningPending()
-{
-    return activeXWarningPending;
-}
+bool ActiveXWarningPending() { return activeXWarningPending; }
 
 QWidget* CreateWebBrowserOnPanel(QWidget* aPanel, const QString& aUrl, const QString& aWarningCaption,
                                  const QString& aText1, const QString& aText2, const QString& aText3)

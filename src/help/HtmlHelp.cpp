@@ -20,9 +20,10 @@ bool Matches(QKeyCombination aHotKey, const QKeyEvent& aKey)
            aHotKey.keyboardModifiers() == (aKey.modifiers() & ShiftStateMask);
 }
 
-}  // namespace
+}   // namespace
 
-THtmlHelp::THtmlHelp(QObject* aOwner) : QObject(aOwner), handler(new THtmlHelpHandler(this)), deferTimer(new QTimer(this))
+THtmlHelp::THtmlHelp(QObject* aOwner)
+    : QObject(aOwner), handler(new THtmlHelpHandler(this)), deferTimer(new QTimer(this))
 {
     deferTimer->setSingleShot(true);
     deferTimer->setInterval(DeferMs);
@@ -44,10 +45,7 @@ THtmlHelp::~THtmlHelp()
     }
 }
 
-THelpButtonForm* THtmlHelp::HelpButton() const
-{
-    return helpButton;
-}
+THelpButtonForm* THtmlHelp::HelpButton() const { return helpButton; }
 
 void THtmlHelp::Defer(std::function<void()> aRequest, bool aAlwaysTimer)
 {
@@ -94,19 +92,18 @@ void THtmlHelp::ShowWindowHelp(QWidget* aWindow)
 void THtmlHelp::ShowControlHelp(QWidget* aWindow, std::optional<QPoint> aScreenPoint)
 {
     if (!busy)
-        Defer([this, w = QPointer<QWidget>(aWindow), aScreenPoint] { handler->ShowControlHelp(w, aScreenPoint, Modal); });
+        Defer(
+            [this, w = QPointer<QWidget>(aWindow), aScreenPoint] { handler->ShowControlHelp(w, aScreenPoint, Modal); });
 }
 
 void THtmlHelp::ShowSelectMenu(QWidget* aWindow, std::optional<QPoint> aClientPoint)
 {
     if (!busy)
-        Defer([this, w = QPointer<QWidget>(aWindow), aClientPoint] { handler->ShowSelectMenu(w, aClientPoint, Modal); });
+        Defer(
+            [this, w = QPointer<QWidget>(aWindow), aClientPoint] { handler->ShowSelectMenu(w, aClientPoint, Modal); });
 }
 
-void THtmlHelp::CloseHelp()
-{
-    QTimer::singleShot(DeferMs, handler, &THtmlHelpHandler::CloseHelp);
-}
+void THtmlHelp::CloseHelp() { QTimer::singleShot(DeferMs, handler, &THtmlHelpHandler::CloseHelp); }
 
 void THtmlHelp::ShowHelpButton(bool aVisible, int aFlags, int aLeftOrPosition, int aTop, QWidget* aParent)
 {
@@ -123,7 +120,8 @@ void THtmlHelp::ShowHelpButton(bool aVisible, int aFlags, int aLeftOrPosition, i
     button->SupportAllControls = handler->SupportAllControls;
     button->OnClosed = [this] { helpButton = nullptr; };
     button->OnWantClose = [this] {
-        QMetaObject::invokeMethod(this, [this] { ShowHelpButton(false, 0, 0, 0, nullptr); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { ShowHelpButton(false, 0, 0, 0, nullptr); }, Qt::QueuedConnection);
     };
     button->HasCloseButton = (aFlags & 1) != 0;
     if (aFlags & 16)
@@ -140,7 +138,8 @@ void THtmlHelp::ShowHelpButton(bool aVisible, int aFlags, int aLeftOrPosition, i
 
 void THtmlHelp::SwitchDevelopmentKit(bool aOn)
 {
-    QLabel notice(aOn ? QStringLiteral("HTMLHELP : Development Kit = ON") : QStringLiteral("HTMLHELP : Development Kit = OFF"));
+    QLabel notice(aOn ? QStringLiteral("HTMLHELP : Development Kit = ON")
+                      : QStringLiteral("HTMLHELP : Development Kit = OFF"));
     notice.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     notice.setAlignment(Qt::AlignCenter);
     notice.setAutoFillBackground(true);

@@ -45,7 +45,7 @@ QWidget* Page(QStackedWidget* aPages, const char* aName)
     return page;
 }
 
-}  // namespace
+}   // namespace
 
 QUrl HelpAddressToUrl(const QString& aAddress)
 {
@@ -93,7 +93,8 @@ THelpBrowserForm::THelpBrowserForm(QWidget* aOwner) : QDialog(aOwner)
         b->SetGroupIndex(1);
     BtnStayOnTop->SetGroupIndex(2);
     BtnStayOnTop->SetAllowAllUp(true);
-    for (TVclxToolBarButton* b : {BtnBack, BtnForward, BtnHome, BtnRefresh, BtnPrint, BtnContent, BtnIndex, BtnSearch, BtnStayOnTop})
+    for (TVclxToolBarButton* b :
+         {BtnBack, BtnForward, BtnHome, BtnRefresh, BtnPrint, BtnContent, BtnIndex, BtnSearch, BtnStayOnTop})
         bar->addWidget(b);
     bar->addStretch(1);
     bar->addWidget(BtnClose);
@@ -167,10 +168,7 @@ THelpBrowserForm::THelpBrowserForm(QWidget* aOwner) : QDialog(aOwner)
     BtnContent->SetDown(true);
 }
 
-TArvHelpSearchForm* THelpBrowserForm::SearchForm() const
-{
-    return searchForm;
-}
+TArvHelpSearchForm* THelpBrowserForm::SearchForm() const { return searchForm; }
 
 QString THelpBrowserForm::HelpFolder() const
 {
@@ -183,10 +181,7 @@ void THelpBrowserForm::SetGeneratedPage(const QUrl& aAddress, const QString& aHt
     WebBrowserIndex->SetGeneratedPage(aAddress, aHtml);
 }
 
-bool THelpBrowserForm::StayOnTop() const
-{
-    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-}
+bool THelpBrowserForm::StayOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 
 void THelpBrowserForm::SetButtonFont(const QFont& aFont)
 {
@@ -194,10 +189,7 @@ void THelpBrowserForm::SetButtonFont(const QFont& aFont)
         b->setFont(aFont);
 }
 
-int THelpBrowserForm::ButtonSize() const
-{
-    return BtnHome->height();
-}
+int THelpBrowserForm::ButtonSize() const { return BtnHome->height(); }
 
 void THelpBrowserForm::SetButtonSize(int aValue)
 {
@@ -218,15 +210,9 @@ void THelpBrowserForm::SetComboBoxFont(const QFont& aFont)
         searchForm->SetComboBoxFont(aFont);
 }
 
-void THelpBrowserForm::SetNavigationBarVisible(bool aValue)
-{
-    CtrlPanel->setVisible(aValue);
-}
+void THelpBrowserForm::SetNavigationBarVisible(bool aValue) { CtrlPanel->setVisible(aValue); }
 
-void THelpBrowserForm::SetCloseButtonVisible(bool aValue)
-{
-    BtnClose->setVisible(aValue);
-}
+void THelpBrowserForm::SetCloseButtonVisible(bool aValue) { BtnClose->setVisible(aValue); }
 
 void THelpBrowserForm::ShowHelpModal()
 {
@@ -321,9 +307,15 @@ void THelpBrowserForm::PageButtonClick(THelpBrowserFormDisplay aDisplay)
         return;
     SetDisplay(aDisplay);
     switch (aDisplay) {
-    case THelpBrowserFormDisplay::hbdContent: StatusBar->showMessage(URL); break;
-    case THelpBrowserFormDisplay::hbdIndex: StatusBar->showMessage(IndexURL); break;
-    case THelpBrowserFormDisplay::hbdSearch: StatusBar->showMessage(searchStatusText); break;
+    case THelpBrowserFormDisplay::hbdContent:
+        StatusBar->showMessage(URL);
+        break;
+    case THelpBrowserFormDisplay::hbdIndex:
+        StatusBar->showMessage(IndexURL);
+        break;
+    case THelpBrowserFormDisplay::hbdSearch:
+        StatusBar->showMessage(searchStatusText);
+        break;
     }
 }
 
@@ -370,9 +362,12 @@ void THelpBrowserForm::CreateSearchForm()
 QTextBrowser* THelpBrowserForm::ActiveBrowser() const
 {
     switch (display) {
-    case THelpBrowserFormDisplay::hbdContent: return WebBrowser;
-    case THelpBrowserFormDisplay::hbdIndex: return WebBrowserIndex;
-    case THelpBrowserFormDisplay::hbdSearch: break;
+    case THelpBrowserFormDisplay::hbdContent:
+        return WebBrowser;
+    case THelpBrowserFormDisplay::hbdIndex:
+        return WebBrowserIndex;
+    case THelpBrowserFormDisplay::hbdSearch:
+        break;
     }
     return searchForm ? searchForm->Browser : nullptr;
 }
@@ -421,9 +416,15 @@ void THelpBrowserForm::StatusText(const QString& aText)
         return;
     }
     switch (display) {
-    case THelpBrowserFormDisplay::hbdContent: StatusBar->showMessage(URL); break;
-    case THelpBrowserFormDisplay::hbdIndex: StatusBar->showMessage(IndexURL); break;
-    case THelpBrowserFormDisplay::hbdSearch: StatusBar->clearMessage(); break;
+    case THelpBrowserFormDisplay::hbdContent:
+        StatusBar->showMessage(URL);
+        break;
+    case THelpBrowserFormDisplay::hbdIndex:
+        StatusBar->showMessage(IndexURL);
+        break;
+    case THelpBrowserFormDisplay::hbdSearch:
+        StatusBar->clearMessage();
+        break;
     }
 }
 

@@ -76,15 +76,17 @@ void THelpButtonForm::OpenSubForm()
     subForm = new THelpButtonSubForm(parentWidget(), language, HasCloseButton);
     subForm->OnSelect = [this](THelpButtonSubForm::TChoice aChoice) {
         choice = aChoice;
-        QMetaObject::invokeMethod(this, [this, aChoice] { Choice(aChoice); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, aChoice] { Choice(aChoice); }, Qt::QueuedConnection);
     };
     subForm->OnCloseNotify = [this] {
         subFormJustClosed = true;
         if (choice != THelpButtonSubForm::Window && choice != THelpButtonSubForm::Control)
             SetHelpCursor(false);
     };
-    const QRect bounds = parentWidget() ? parentWidget()->rect()
-                                        : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect());
+    const QRect bounds =
+        parentWidget() ? parentWidget()->rect()
+                       : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect());
     const bool upperHalf = y() < bounds.center().y();
     subForm->move(x(), upperHalf ? y() + height() : y() - subForm->height());
     subForm->show();
@@ -129,12 +131,19 @@ void THelpButtonForm::SetHelpCursor(bool aOn)
 void THelpButtonForm::WantClose()
 {
     // The removal comes after the event being handled has finished.
-    QMetaObject::invokeMethod(this, [this] { if (OnWantClose) OnWantClose(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (OnWantClose)
+                OnWantClose();
+        },
+        Qt::QueuedConnection);
 }
 
 bool THelpButtonForm::OnButton(QWidget* aWidget) const
 {
-    return isAncestorOf(aWidget) || aWidget == this || (subForm && (subForm == aWidget || subForm->isAncestorOf(aWidget)));
+    return isAncestorOf(aWidget) || aWidget == this ||
+           (subForm && (subForm == aWidget || subForm->isAncestorOf(aWidget)));
 }
 
 bool THelpButtonForm::FilterMessage(QWidget* aWidget, QEvent* aEvent)

@@ -17,7 +17,8 @@ THelpButtonSubForm::THelpButtonSubForm(QWidget* aParent, int aLanguage, bool aHa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
-    const auto button = [this, layout](const char* aName, const char* aHint, QStyle::StandardPixmap aGlyph, TChoice aChoice) {
+    const auto button = [this, layout](const char* aName, const char* aHint, QStyle::StandardPixmap aGlyph,
+                                       TChoice aChoice) {
         auto* b = NamedComponent(new TVclxToolBarButton(this), aName);
         b->setToolTip(QString::fromLatin1(aHint));
         b->SetGlyph(style()->standardIcon(aGlyph).pixmap(16, 16).toImage());

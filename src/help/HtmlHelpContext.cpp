@@ -17,7 +17,7 @@ std::string PageOf(const TCacheIniFile& aUser, const TCacheIniFile& aInstalled, 
                                                    : aInstalled.ReadString(ContextSection, aKey, "");
 }
 
-}  // namespace
+}   // namespace
 
 QString ResolveHelpPath(const QString& aFolder, const QString& aName)
 {

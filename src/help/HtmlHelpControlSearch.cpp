@@ -30,13 +30,14 @@ QWidget* OwningForm(QWidget* aWidget)
     for (QWidget* w = aWidget; w; w = w->parentWidget()) {
         if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w))
             return w;
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()); sub && sub->widget() == w && !IsNamedControl(sub))
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+            sub && sub->widget() == w && !IsNamedControl(sub))
             return w;
     }
     return aWidget;
 }
 
-}  // namespace
+}   // namespace
 
 QWidget* FindControlAtPos(QWidget* aStart, QPoint aScreenPoint)
 {
@@ -61,7 +62,8 @@ QWidget* FindNamedControlAt(QWidget* aWindow, std::optional<QPoint> aScreenPoint
     return FirstNamedUp(deepest);
 }
 
-QWidget* GetHelpContextNames(QWidget* aWindow, std::optional<QPoint> aScreenPoint, QString& aFormName, QString& aControlName)
+QWidget* GetHelpContextNames(QWidget* aWindow, std::optional<QPoint> aScreenPoint, QString& aFormName,
+                             QString& aControlName)
 {
     QWidget* named = FindNamedControlAt(aWindow, aScreenPoint);
     if (!named) {

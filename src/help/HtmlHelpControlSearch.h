@@ -24,4 +24,5 @@ QWidget* FindNamedControlAt(QWidget* aWindow, std::optional<QPoint> aScreenPoint
 // without an instance suffix (or the named control's own name when it is a form), ControlName
 // the named control's name unless that is the form; "mainform" and empty when nothing is
 // named. The result is the named control, or none.
-QWidget* GetHelpContextNames(QWidget* aWindow, std::optional<QPoint> aScreenPoint, QString& aFormName, QString& aControlName);
+QWidget* GetHelpContextNames(QWidget* aWindow, std::optional<QPoint> aScreenPoint, QString& aFormName,
+                             QString& aControlName);

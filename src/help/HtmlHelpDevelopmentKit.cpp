@@ -38,7 +38,7 @@ QWidget* Labelled(QWidget* aParent, const char* aCaption, QWidget* aList)
     return box;
 }
 
-}  // namespace
+}   // namespace
 
 THtmlHelpDevelopmentKitForm::THtmlHelpDevelopmentKitForm(QWidget* aOwner) : QDialog(aOwner)
 {
@@ -68,7 +68,8 @@ THtmlHelpDevelopmentKitForm::THtmlHelpDevelopmentKitForm(QWidget* aOwner) : QDia
     BtnForward = toolButton("BtnForward", ">", "Forward");
     BtnHome = toolButton("BtnHome", "H", "Home");
     URLLabel = NamedComponent(new QLabel(right), "URLLabel");
-    for (QWidget* w : {static_cast<QWidget*>(BtnBack), static_cast<QWidget*>(BtnForward), static_cast<QWidget*>(BtnHome)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(BtnBack), static_cast<QWidget*>(BtnForward), static_cast<QWidget*>(BtnHome)})
         top->addWidget(w);
     top->addWidget(URLLabel, 1);
     rightLayout->addLayout(top);
@@ -158,7 +159,8 @@ void THtmlHelpDevelopmentKitForm::NavigateComplete(const QUrl& aAddress)
     const QSignalBlocker block(LinksListBox);
     URLLabel->setText(HelpUrlToAddress(aAddress));
     const QString page = aAddress.toLocalFile();
-    const QString fileName = QFileInfo(page).fileName() + (aAddress.hasFragment() ? '#' + aAddress.fragment() : QString());
+    const QString fileName =
+        QFileInfo(page).fileName() + (aAddress.hasFragment() ? '#' + aAddress.fragment() : QString());
 
     std::vector<std::string> anchors;
     CollectAnchors(anchors, page.toStdString());
@@ -205,9 +207,9 @@ void THtmlHelpDevelopmentKitForm::BtnOkClick()
 {
     const QString page = ChosenPage();
     if (page != storedPage) {
-        const auto answer = QMessageBox::question(
-            this, windowTitle() + " - Save Link", "Save modified link \"" + key + " -> " + page + "\" ?",
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        const auto answer = QMessageBox::question(this, windowTitle() + " - Save Link",
+                                                  "Save modified link \"" + key + " -> " + page + "\" ?",
+                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel)
             return;
         if (answer == QMessageBox::Yes && !THelpContextFiles(installedFile, userFile).Write(key, page)) {

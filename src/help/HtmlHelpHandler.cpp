@@ -50,7 +50,7 @@ bool ShownFor(const QWidget& aWindow, const QWidget& aModal)
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 THtmlHelpHandler::THtmlHelpHandler(QObject* aOwner) : QObject(aOwner)
 {
@@ -61,15 +61,9 @@ THtmlHelpHandler::THtmlHelpHandler(QObject* aOwner) : QObject(aOwner)
     EditLink = [this](const QString& aKey) { return EditLinkInKit(aKey); };
 }
 
-THtmlHelpHandler::~THtmlHelpHandler()
-{
-    delete helpWindow;
-}
+THtmlHelpHandler::~THtmlHelpHandler() { delete helpWindow; }
 
-TArvHelpSelectForm* THtmlHelpHandler::SelectForm() const
-{
-    return selectForm;
-}
+TArvHelpSelectForm* THtmlHelpHandler::SelectForm() const { return selectForm; }
 
 QUrl THtmlHelpHandler::IndexPageUrl()
 {
@@ -152,15 +146,9 @@ void THtmlHelpHandler::SetParentWinControl(QWidget* aValue)
     helpWindow->setVisible(wasVisible);
 }
 
-QString THtmlHelpHandler::InstalledContextFile() const
-{
-    return ResolveHelpPath(helpFolder, ContextFile);
-}
+QString THtmlHelpHandler::InstalledContextFile() const { return ResolveHelpPath(helpFolder, ContextFile); }
 
-QString THtmlHelpHandler::UserContextFile() const
-{
-    return THelpContextFiles::UserFileFor(InstalledContextFile());
-}
+QString THtmlHelpHandler::UserContextFile() const { return THelpContextFiles::UserFileFor(InstalledContextFile()); }
 
 QString THtmlHelpHandler::HelpText(const char* aKey) const
 {
@@ -176,7 +164,8 @@ void THtmlHelpHandler::BuildIndexPage()
 {
     std::vector<std::string> links;
     CollectLinks(links, (helpFolder + QStringLiteral("*.htm*")).toStdString(), std::string(), true);
-    indexPage = QString::fromStdString(IndexPageHtml(links, "help index", indexFontSize, BackgroundUrl().toStdString()));
+    indexPage =
+        QString::fromStdString(IndexPageHtml(links, "help index", indexFontSize, BackgroundUrl().toStdString()));
     if (helpWindow)
         helpWindow->SetGeneratedPage(IndexPageUrl(), indexPage);
 }
@@ -221,7 +210,8 @@ void THtmlHelpHandler::CreateHelpWindow(bool aOnTop, bool aForceStayOnTopButton)
     };
     w->OnWantStayOnTop = [this](THelpBrowserForm*, const QString& aURL, bool aYes) {
         // After the button's click has finished: the window it sits on is closed.
-        QMetaObject::invokeMethod(this, [this, aURL, aYes] { ChangeStayOnTop(aURL, aYes); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, aURL, aYes] { ChangeStayOnTop(aURL, aYes); }, Qt::QueuedConnection);
     };
     if (!parentWinControl)
         w->PlaceInCorner(WorkArea(), QSize(BrowserWidth, BrowserHeight));
@@ -397,7 +387,8 @@ void THtmlHelpHandler::ShowContextAt(QWidget* aWindow, std::optional<QPoint> aSc
         selectForm->Modal = aModal;
         selectForm->adjustSize();
         const QRect screen = WorkArea();
-        QPoint at = aScreenPoint ? *aScreenPoint : screen.center() - QPoint(selectForm->width() / 2, selectForm->height() / 2);
+        QPoint at =
+            aScreenPoint ? *aScreenPoint : screen.center() - QPoint(selectForm->width() / 2, selectForm->height() / 2);
         at.setX(std::min(at.x(), screen.right() + 1 - selectForm->width()));
         at.setY(std::min(at.y(), screen.bottom() + 1 - selectForm->height()));
         selectForm->move(at);

@@ -81,7 +81,7 @@ private:
     std::string helpFolder, excludedFile;
     QString progressCaption = QStringLiteral("scanning");
     std::vector<THTMLSearchIndex::TPageHit> pageHits;   // the pages RefList lists by their titles
-    QString pendingPage;     // the marked page the browse timer shows next
-    QImage pendingPicture;   // and the picture of its word
+    QString pendingPage;                                // the marked page the browse timer shows next
+    QImage pendingPicture;                              // and the picture of its word
     bool confirmed = false;
 };

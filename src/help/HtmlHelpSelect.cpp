@@ -24,13 +24,29 @@ TArvHelpSelectForm::TArvHelpSelectForm(QWidget* aOwner) : QDialog(aOwner)
     BtnContent = button("BtnContent", "#HelpContent");
     BtnIndex = button("BtnIndex", "#HelpIndex");
     connect(BtnWindow, &QPushButton::clicked, this, [this] {
-        Choose([this] { if (OnWindowHelp) OnWindowHelp(Window, Modal); });
+        Choose([this] {
+            if (OnWindowHelp)
+                OnWindowHelp(Window, Modal);
+        });
     });
     connect(BtnControl, &QPushButton::clicked, this, [this] {
-        Choose([this] { if (OnControlHelp) OnControlHelp(Window, Modal); });
+        Choose([this] {
+            if (OnControlHelp)
+                OnControlHelp(Window, Modal);
+        });
     });
-    connect(BtnContent, &QPushButton::clicked, this, [this] { Choose([this] { if (OnContent) OnContent(); }); });
-    connect(BtnIndex, &QPushButton::clicked, this, [this] { Choose([this] { if (OnIndex) OnIndex(); }); });
+    connect(BtnContent, &QPushButton::clicked, this, [this] {
+        Choose([this] {
+            if (OnContent)
+                OnContent();
+        });
+    });
+    connect(BtnIndex, &QPushButton::clicked, this, [this] {
+        Choose([this] {
+            if (OnIndex)
+                OnIndex();
+        });
+    });
 }
 
 void TArvHelpSelectForm::showEvent(QShowEvent* aEvent)

@@ -30,7 +30,7 @@ TVclxToolBarButton* ToolButton(QWidget* aParent, const char* aName, const char* 
     return b;
 }
 
-}  // namespace
+}   // namespace
 
 TSimpleWebBrowserForm::TSimpleWebBrowserForm(QWidget* aOwner) : QDialog(aOwner)
 {
@@ -51,8 +51,9 @@ TSimpleWebBrowserForm::TSimpleWebBrowserForm(QWidget* aOwner) : QDialog(aOwner)
     URLComboBox = NamedComponent(new QComboBox(CtrlPanel), "URLComboBox");
     URLComboBox->setEditable(true);
     URLComboBox->setInsertPolicy(QComboBox::NoInsert);
-    for (QWidget* w : {static_cast<QWidget*>(URLLabel), static_cast<QWidget*>(BtnBack), static_cast<QWidget*>(BtnForward),
-                       static_cast<QWidget*>(BtnStop), static_cast<QWidget*>(BtnHome), static_cast<QWidget*>(BtnRefresh)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(URLLabel), static_cast<QWidget*>(BtnBack), static_cast<QWidget*>(BtnForward),
+          static_cast<QWidget*>(BtnStop), static_cast<QWidget*>(BtnHome), static_cast<QWidget*>(BtnRefresh)})
         bar->addWidget(w);
     bar->addWidget(URLComboBox, 1);
 
@@ -79,11 +80,13 @@ TSimpleWebBrowserForm::TSimpleWebBrowserForm(QWidget* aOwner) : QDialog(aOwner)
     connect(BtnHome, &QPushButton::clicked, this, &TSimpleWebBrowserForm::BtnHomeClick);
     // Enter in the box goes to the typed text, a click in the list to the chosen entry.
     connect(URLComboBox->lineEdit(), &QLineEdit::returnPressed, this, [this] { Go(URLComboBox->currentText()); });
-    connect(URLComboBox, qOverload<int>(&QComboBox::activated), this, [this](int aIndex) { Go(URLComboBox->itemText(aIndex)); });
+    connect(URLComboBox, qOverload<int>(&QComboBox::activated), this,
+            [this](int aIndex) { Go(URLComboBox->itemText(aIndex)); });
     connect(WebBrowser, &TWebBrowserControl::NavigateComplete, this, &TSimpleWebBrowserForm::NavigateComplete);
     connect(WebBrowser, &TWebBrowserControl::ProgressChange, this,
             [this](qint64 aProgress, qint64 aMax) { StatusBar->showMessage(ProgressStatusText(aProgress, aMax)); });
-    connect(WebBrowser, &TWebBrowserControl::StatusTextChange, StatusBar, [this](const QString& aText) { StatusBar->showMessage(aText); });
+    connect(WebBrowser, &TWebBrowserControl::StatusTextChange, StatusBar,
+            [this](const QString& aText) { StatusBar->showMessage(aText); });
     connect(WebBrowser, &TWebBrowserControl::NavigateError, this,
             [this](const QUrl&, const QString& aReason) { StatusBar->showMessage(aReason); });
 }

@@ -19,10 +19,7 @@ bool IsWebScheme(const QUrl& aUrl)
     return aUrl.scheme() == QLatin1String("http") || aUrl.scheme() == QLatin1String("https");
 }
 
-QUrl WithoutFragment(const QUrl& aUrl)
-{
-    return aUrl.adjusted(QUrl::RemoveFragment);
-}
+QUrl WithoutFragment(const QUrl& aUrl) { return aUrl.adjusted(QUrl::RemoveFragment); }
 
 QString DecodePage(const QByteArray& aBytes, const QByteArray& aContentType)
 {
@@ -36,7 +33,7 @@ QString DecodePage(const QByteArray& aBytes, const QByteArray& aContentType)
     return decoder.decode(aBytes);
 }
 
-}  // namespace
+}   // namespace
 
 TWebBrowserControl::TWebBrowserControl(QWidget* aOwner) : QTextBrowser(aOwner), network(new QNetworkAccessManager(this))
 {
@@ -146,7 +143,8 @@ void TWebBrowserControl::Start(const TTarget& aTarget)
     if (samePage) {
         scrollToAnchor(aTarget.Url.fragment());
         Completed(aTarget);
-    } else if (const auto page = generatedPages.find(WithoutFragment(aTarget.Url).toString()); page != generatedPages.end()) {
+    } else if (const auto page = generatedPages.find(WithoutFragment(aTarget.Url).toString());
+               page != generatedPages.end()) {
         remotePage = false;
         ShowText(aTarget.Url, page->second, true);
         Completed(aTarget);
@@ -204,7 +202,8 @@ void TWebBrowserControl::RemoteFinished(QNetworkReply* aReply, const TTarget& aT
     const QByteArray type = aReply->header(QNetworkRequest::ContentTypeHeader).toByteArray().toLower();
     const bool html = type.isEmpty() || type.startsWith("text/html") || type.startsWith("application/xhtml");
     if (!html && !type.startsWith("text/plain")) {
-        emit NavigateError(aTarget.Url, tr("%1 is not a page (%2).").arg(aTarget.Url.toString(), QString::fromLatin1(type)));
+        emit NavigateError(aTarget.Url,
+                           tr("%1 is not a page (%2).").arg(aTarget.Url.toString(), QString::fromLatin1(type)));
         return;
     }
     // The address after redirections, with the fragment that was asked for.

@@ -41,7 +41,7 @@ public:
     bool Busy() const { return !reply.isNull(); }
     const std::vector<QUrl>& History() const { return history; }
 
-// The default policy: http and https are shown; a local page only when typed or reached
+    // The default policy: http and https are shown; a local page only when typed or reached
     // from a local page; everything else is refused.
     static TLinkAction DefaultLinkPolicy(const QUrl& aTarget, const QUrl& aFrom);
 

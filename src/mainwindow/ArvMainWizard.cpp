@@ -75,15 +75,9 @@ TArvMainWizardForm::TArvMainWizardForm(QWidget* aOwner)
     texts = new TTxtRscAdapter(this, "arvmainwizard.txr");
 }
 
-bool TArvMainWizardForm::GetShowOnStartup() const
-{
-    return CheckBox1->isChecked();
-}
+bool TArvMainWizardForm::GetShowOnStartup() const { return CheckBox1->isChecked(); }
 
-void TArvMainWizardForm::SetShowOnStartup(bool aValue)
-{
-    CheckBox1->setChecked(aValue);
-}
+void TArvMainWizardForm::SetShowOnStartup(bool aValue) { CheckBox1->setChecked(aValue); }
 
 void TArvMainWizardForm::paintEvent(QPaintEvent* aEvent)
 {

@@ -35,8 +35,8 @@ TArvRecorderStartForm::TArvRecorderStartForm(QWidget* aOwner)
     RecorderImage = NamedComponent(new QLabel(this), "RecorderImage");
     RecorderImage->setPixmap(QPixmap::fromImage(TransportGlyph(TTransportGlyph::Record, 32)));
     RecorderImage->installEventFilter(this);
-    cbLiveWaveFormDisplay = NamedComponent(new QCheckBox(QStringLiteral("#LiveWaveFormDisplay"), this),
-                                           "cbLiveWaveFormDisplay");
+    cbLiveWaveFormDisplay =
+        NamedComponent(new QCheckBox(QStringLiteral("#LiveWaveFormDisplay"), this), "cbLiveWaveFormDisplay");
     cbShowDialog = NamedComponent(new QCheckBox(QStringLiteral("#ShowDialog"), this), "cbShowDialog");
     cbLoop = NamedComponent(new QCheckBox(QStringLiteral("#LoopRecordingSignal"), this), "cbLoop");
     BtnStart = NamedComponent(new QPushButton(QStringLiteral("#BtnStart"), this), "BtnStart");
@@ -102,10 +102,7 @@ TArvRecorderStartForm::TArvRecorderStartForm(QWidget* aOwner)
 
 TArvRecorderStartForm::~TArvRecorderStartForm() = default;
 
-std::string TArvRecorderStartForm::GetFileName() const
-{
-    return controls->FileName();
-}
+std::string TArvRecorderStartForm::GetFileName() const { return controls->FileName(); }
 
 void TArvRecorderStartForm::SetConfig(const TCfg& aCfg)
 {
@@ -281,10 +278,7 @@ void TArvRecorderStartForm::StartLoop()
         loop = TRecorderFormControls::StartLoop(this, cfg);
 }
 
-void TArvRecorderStartForm::StopLoop()
-{
-    loop.reset();
-}
+void TArvRecorderStartForm::StopLoop() { loop.reset(); }
 
 void TArvRecorderStartForm::RestartLoopIfChecked()
 {

@@ -73,7 +73,8 @@ TArvRecorderWizardForm::TArvRecorderWizardForm(QWidget* aOwner)
     lblFileName = NamedComponent(new QLabel(QStringLiteral("#FileName"), this), "lblFileName");
     lblTargetFileName = NamedComponent(new QLabel(this), "lblTargetFileName");
     lblTargetFileName->setWordWrap(true);
-    cbLiveWaveDisplay = NamedComponent(new QCheckBox(QStringLiteral("#LiveWaveFormDisplay"), this), "cbLiveWaveDisplay");
+    cbLiveWaveDisplay =
+        NamedComponent(new QCheckBox(QStringLiteral("#LiveWaveFormDisplay"), this), "cbLiveWaveDisplay");
     cbQueryOverwrite = NamedComponent(new QCheckBox(QStringLiteral("#QueryOverwrite"), this), "cbQueryOverwrite");
     cbLoop = NamedComponent(new QCheckBox(QStringLiteral("#LoopRecordingSignal"), this), "cbLoop");
     FileNameChangedTimer = new QTimer(this);
@@ -126,8 +127,7 @@ TArvRecorderWizardForm::TArvRecorderWizardForm(QWidget* aOwner)
     connect(BtnPause, &QPushButton::clicked, this, &TArvRecorderWizardForm::BtnPauseClick);
     connect(BtnLevel, &QPushButton::clicked, this, &TArvRecorderWizardForm::BtnLevelClick);
     connect(BtnMixer, &QPushButton::clicked, this, [this] { Send(TArvRecorderWizardCommand::rwzMixer); });
-    connect(BtnExtendedSettings, &QPushButton::clicked, this,
-            [this] { Send(TArvRecorderWizardCommand::rwzExtended); });
+    connect(BtnExtendedSettings, &QPushButton::clicked, this, [this] { Send(TArvRecorderWizardCommand::rwzExtended); });
     connect(BtnCDROM, &QPushButton::clicked, this, &TArvRecorderWizardForm::BtnCDROMClick);
     connect(controls->coboxFrequency, &QComboBox::activated, this, [this] {
         if (Handled())
@@ -188,10 +188,7 @@ void TArvRecorderWizardForm::Send(TArvRecorderWizardCommand aCommand)
     busy = wasBusy;
 }
 
-bool TArvRecorderWizardForm::Monitoring() const
-{
-    return MainWindowMonitoring && MainWindowMonitoring();
-}
+bool TArvRecorderWizardForm::Monitoring() const { return MainWindowMonitoring && MainWindowMonitoring(); }
 
 void TArvRecorderWizardForm::SetConfig(TCfg& aCfg)
 {
@@ -277,13 +274,13 @@ bool TArvRecorderWizardForm::eventFilter(QObject* aWatched, QEvent* aEvent)
 
 void TArvRecorderWizardForm::EnableSettings(bool aEnable)
 {
-    for (QWidget* w : {static_cast<QWidget*>(controls->coboxFrequency), static_cast<QWidget*>(controls->coboxBits),
-                       static_cast<QWidget*>(controls->coboxStereo), static_cast<QWidget*>(controls->coboxTarget),
-                       static_cast<QWidget*>(controls->coboxFileFormat), static_cast<QWidget*>(BtnExtendedSettings),
-                       static_cast<QWidget*>(BtnLevel), static_cast<QWidget*>(BtnCDROM),
-                       static_cast<QWidget*>(cbLiveWaveDisplay), static_cast<QWidget*>(cbQueryOverwrite),
-                       static_cast<QWidget*>(cbLoop), static_cast<QWidget*>(controls->edFileName),
-                       static_cast<QWidget*>(controls->BtnSelectFileName)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(controls->coboxFrequency), static_cast<QWidget*>(controls->coboxBits),
+          static_cast<QWidget*>(controls->coboxStereo), static_cast<QWidget*>(controls->coboxTarget),
+          static_cast<QWidget*>(controls->coboxFileFormat), static_cast<QWidget*>(BtnExtendedSettings),
+          static_cast<QWidget*>(BtnLevel), static_cast<QWidget*>(BtnCDROM), static_cast<QWidget*>(cbLiveWaveDisplay),
+          static_cast<QWidget*>(cbQueryOverwrite), static_cast<QWidget*>(cbLoop),
+          static_cast<QWidget*>(controls->edFileName), static_cast<QWidget*>(controls->BtnSelectFileName)})
         w->setEnabled(aEnable);
 }
 
@@ -301,15 +298,9 @@ void TArvRecorderWizardForm::SetRecordTime(int64_t aMs)
     TimeLabel->setText(QString::fromStdString(FormatMinSec(aMs)));
 }
 
-void TArvRecorderWizardForm::ShowRecording()
-{
-    ShowRunning(false);
-}
+void TArvRecorderWizardForm::ShowRecording() { ShowRunning(false); }
 
-void TArvRecorderWizardForm::ShowPaused()
-{
-    ShowRunning(true);
-}
+void TArvRecorderWizardForm::ShowPaused() { ShowRunning(true); }
 
 void TArvRecorderWizardForm::ShowRunning(bool aPaused)
 {
@@ -349,10 +340,7 @@ void TArvRecorderWizardForm::SetMonitoring(bool aValue)
         RestartLoop(false);
 }
 
-void TArvRecorderWizardForm::StopPlaybackLoop()
-{
-    StopLoop(false);
-}
+void TArvRecorderWizardForm::StopPlaybackLoop() { StopLoop(false); }
 
 void TArvRecorderWizardForm::BtnStartClick()
 {

@@ -23,9 +23,9 @@ enum class TArvRecorderWizardCommand {
     rwzNone = 0,
     rwzExtended = 1,   // open the extended settings
     rwzMixer = 2,
-    rwzLevel = 3,      // start level monitoring
-    rwzStart = 4,      // start or resume recording
-    rwzStop = 5,       // stop recording or monitoring
+    rwzLevel = 3,   // start level monitoring
+    rwzStart = 4,   // start or resume recording
+    rwzStop = 5,    // stop recording or monitoring
     rwzPause = 6,
 };
 

@@ -51,7 +51,8 @@ int RunHelpOnly(int& aArgc, char** aArgv)
     char folder[8];
     std::snprintf(folder, sizeof folder, "Help%02d", language);
     handler.SetPath(QString::fromStdString(GetProgramFolder() + folder));
-    handler.SetCaption(QString::fromStdString(ProductName() + " - " + HtmlHelp::CreateHelpTexts(language)->GetHelpText("Help")));
+    handler.SetCaption(
+        QString::fromStdString(ProductName() + " - " + HtmlHelp::CreateHelpTexts(language)->GetHelpText("Help")));
     handler.CanActiveX = !HasCmdLineSwitch("-X");
     app.installEventFilter(&help);
     help.ShowContent();

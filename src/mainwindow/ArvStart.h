@@ -12,7 +12,8 @@ int RunMainWindow(int& aArgc, char** aArgv);
 
 // Shows the settings converter when settings of an older installation lie in the program
 // folder; false when the user refused (the program then ends with code 1).
-bool OfferSettingsConversion(const TArvCfgConverterForm::TFolders& aFolders = TArvCfgConverterForm::TFolders::OfThisProgram());
+bool OfferSettingsConversion(
+    const TArvCfgConverterForm::TFolders& aFolders = TArvCfgConverterForm::TFolders::OfThisProgram());
 
 // Help-only mode (-H): the help window alone, in the language of the settings (-L0 German,
 // -L1 English), without the web-browser control under -X; returns when it closes.

@@ -161,10 +161,7 @@ TArvWizardForm::TArvWizardForm(QWidget* aOwner)
     move(work.right() + 1 - frameGeometry().width(), work.bottom() + 1 - frameGeometry().height());
 }
 
-int TArvWizardForm::Page() const
-{
-    return page;
-}
+int TArvWizardForm::Page() const { return page; }
 
 bool TArvWizardForm::Action(TArvWizardAction aAction, int aParameter)
 {

@@ -14,9 +14,9 @@ class TTxtRscAdapter;
 
 // The actions the guided wizard asks the main window for.
 enum class TArvWizardAction {
-    Mixer = 0,            // 1 show, 0 hide the mixer dialog
-    Monitoring = 1,       // 1 on, 0 off
-    Record = 2,           // 1 start, 0 stop
+    Mixer = 0,        // 1 show, 0 hide the mixer dialog
+    Monitoring = 1,   // 1 on, 0 off
+    Record = 2,       // 1 start, 0 stop
     SaveAs = 3,
     Load = 4,
     Edit = 5,

@@ -15,10 +15,7 @@ namespace {
 
 constexpr int HighestGenre = 254;
 
-std::string TwoDigits(int aNumber)
-{
-    return (aNumber < 10 ? "0" : "") + std::to_string(aNumber);
-}
+std::string TwoDigits(int aNumber) { return (aNumber < 10 ? "0" : "") + std::to_string(aNumber); }
 
 // Disc text names the file: it must stay one name inside the chosen folder.
 bool PlainFileName(const std::string& aName)
@@ -52,8 +49,7 @@ std::optional<int> CDGenreFromExtendedData(std::string_view aExtendedData)
     return value;
 }
 
-void SetCDTrackTags(TWav& aWav, const TCDImportChoice& aChoice, const TCDImportTrack& aTrack,
-                    std::optional<int> aGenre)
+void SetCDTrackTags(TWav& aWav, const TCDImportChoice& aChoice, const TCDImportTrack& aTrack, std::optional<int> aGenre)
 {
     if (aChoice.AlbumTitle.empty() || !aWav.ID3v1 || !aWav.ID3v2)
         return;

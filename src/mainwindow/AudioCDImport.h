@@ -37,10 +37,10 @@ struct TCDImportChoice {
     TWavLoadAspiCD* Loader = nullptr;   // open on the chosen drive, its volume set; the wizard's
     // Hands Loader over to a reader that outlives the wizard (the track processor's document).
     std::function<std::unique_ptr<TWavLoad>()> TakeLoader;
-    bool WholeDisc = false;             // one track: the whole disc
+    bool WholeDisc = false;   // one track: the whole disc
     TCDImportOutput Output = TCDImportOutput::Edit;
-    int ListCount = 0;                  // lines of the track list
-    std::vector<TCDImportTrack> Tracks;  // the ticked ones, in list order
+    int ListCount = 0;                         // lines of the track list
+    std::vector<TCDImportTrack> Tracks;        // the ticked ones, in list order
     std::array<std::string, 100> TrackNames;   // the output names of tracks 0..99
     std::string AlbumTitle, AlbumArtist, ExtendedData, SubDirectory;
     int Year = 0;

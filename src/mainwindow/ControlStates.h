@@ -47,8 +47,8 @@ struct TControlStates {
     bool RecordLevelButton = false;
     bool Record = false;
     bool AudioTimer = false;
-    bool PlayFile = false;     // play into a file
-    bool PlaySpeeds = false;   // the speed-factor entries
+    bool PlayFile = false;        // play into a file
+    bool PlaySpeeds = false;      // the speed-factor entries
     bool DeviceButtons = false;   // the play and record device buttons
     bool operator==(const TControlStates&) const = default;
 };

@@ -66,10 +66,7 @@ void TLivePlayChain::End()
     rack = nullptr;
 }
 
-bool TLivePlayChain::RackRuns() const
-{
-    return rack && !rack->Rack().Closing() && rack->Rack().HasActiveEffects();
-}
+bool TLivePlayChain::RackRuns() const { return rack && !rack->Rack().Closing() && rack->Rack().HasActiveEffects(); }
 
 bool TLivePlayChain::Process(std::span<TStereoSample> aFrames, std::string& aWhy)
 {

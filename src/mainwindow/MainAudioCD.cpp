@@ -246,10 +246,9 @@ void TMainAudioCD::LoadWholeDisc(TCDImportChoice& aChoice)
 {
     TDocumentSlots& documentSlots = documents.Slots();
     if (documentSlots.EditorMode && aChoice.Output == TCDImportOutput::Playback) {
-        const auto answer = QMessageBox::warning(&window.Window(), QString::fromStdString(aChoice.Caption),
-                                                 Text("WarnEditCDROMOneTrack"),
-                                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                                 QMessageBox::No);
+        const auto answer = QMessageBox::warning(
+            &window.Window(), QString::fromStdString(aChoice.Caption), Text("WarnEditCDROMOneTrack"),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
         if (answer == QMessageBox::Cancel)
             return;
         if (answer == QMessageBox::No) {
@@ -258,7 +257,8 @@ void TMainAudioCD::LoadWholeDisc(TCDImportChoice& aChoice)
                 return;
         }
     }
-    if (!documents.LoadDocument(aChoice.Loader->FileName(), true, false, aChoice.VolumeScale) || documentSlots.EditorMode)
+    if (!documents.LoadDocument(aChoice.Loader->FileName(), true, false, aChoice.VolumeScale) ||
+        documentSlots.EditorMode)
         return;
     if (aChoice.Output == TCDImportOutput::Edit)
         documents.SetEditorMode(true);
@@ -306,7 +306,8 @@ void TMainAudioCD::ImportTracksToEditors(TCDImportChoice& aChoice)
             // A document closed while its track is read ends the import as a cancel does.
             TProgressWindowSink progress(
                 window.Window(), cfg.ProgressBarPosition,
-                Text("ImportAudioCDROMTrack") + QString(" %1 %2 %3").arg(track.Number).arg(Text("of")).arg(aChoice.ListCount),
+                Text("ImportAudioCDROMTrack") +
+                    QString(" %1 %2 %3").arg(track.Number).arg(Text("of")).arg(aChoice.ListCount),
                 [&editor] { return !editor; });
             result = AppendSourceFrames(loader, track.FrameCount, store, 0, progress, {});
         }
@@ -378,8 +379,8 @@ void TMainAudioCD::ImportTracksToFiles(TCDImportChoice& aChoice)
         return;
     }
     if (const std::vector<std::string> existing = ExistingCDTrackTargets(targets); !existing.empty()) {
-        const QString question = Text("File") + " " + Text("AlreadyExist") + "\n" + Lines(existing) + "\n" +
-                                 Text("Overwrite") + " ?";
+        const QString question =
+            Text("File") + " " + Text("AlreadyExist") + "\n" + Lines(existing) + "\n" + Text("Overwrite") + " ?";
         if (QMessageBox::question(&window.Window(), caption, question, QMessageBox::Yes | QMessageBox::No) !=
             QMessageBox::Yes)
             return;
@@ -451,8 +452,7 @@ bool TMainAudioCD::SaveCDAsOneFile(TCDImportChoice& aChoice)
     options.PCMFormat = pcm.Format;
     options.PCMSet = true;
     int32_t fileType = FileTypeRiff, fileFormat = 1;
-    const std::string name =
-        documents.ExecuteSaveDialog({}, fileType, fileFormat, options, loader.Frequency(), {});
+    const std::string name = documents.ExecuteSaveDialog({}, fileType, fileFormat, options, loader.Frequency(), {});
     if (name.empty())
         return false;
     TMP3ID3TagKeeper tagKeeper;
@@ -526,5 +526,6 @@ void TMainAudioCD::ReportUnreadable(const std::vector<std::string>& aLines)
 {
     if (aLines.empty())
         return;
-    QMessageBox::warning(&window.Window(), Text("WarningTitle"), Text("ImportCDUnreadableSectors") + "\n\n" + Lines(aLines));
+    QMessageBox::warning(&window.Window(), Text("WarningTitle"),
+                         Text("ImportCDUnreadableSectors") + "\n\n" + Lines(aLines));
 }

@@ -49,7 +49,6 @@ public:
     int Year() const { return year; }
 
 private:
-
     void ImportTracksToEditors(TCDImportChoice& aChoice);
     void ImportTracksToFiles(TCDImportChoice& aChoice);
     // The whole disc as the current document, for editing or playing.

@@ -37,8 +37,8 @@ QRect CenteredFit(QSize aSize, const QRect& aArea)
     if (aSize.isEmpty() || aArea.isEmpty())
         return {};
     const QSize scaled = aSize.scaled(aArea.size(), Qt::KeepAspectRatio);
-    return QRect(aArea.left() + (aArea.width() - scaled.width()) / 2, aArea.top() + (aArea.height() - scaled.height()) / 2,
-                 scaled.width(), scaled.height());
+    return QRect(aArea.left() + (aArea.width() - scaled.width()) / 2,
+                 aArea.top() + (aArea.height() - scaled.height()) / 2, scaled.width(), scaled.height());
 }
 
 TMainClientArea::TMainClientArea(QMdiArea& aArea, TCfg& aCfg, std::function<bool()> aShown)
@@ -109,8 +109,8 @@ bool TMainClientArea::eventFilter(QObject* aWatched, QEvent* aEvent)
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(aEvent);
-        if (const std::vector<std::string> files = drop->mimeData() ? DroppedFiles(*drop->mimeData())
-                                                                     : std::vector<std::string>{};
+        if (const std::vector<std::string> files =
+                drop->mimeData() ? DroppedFiles(*drop->mimeData()) : std::vector<std::string>{};
             !files.empty() && OnDropFiles) {
             drop->acceptProposedAction();
             // The files load once the drop is over, so that the dragging program is not held.

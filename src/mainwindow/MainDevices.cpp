@@ -25,7 +25,7 @@ constexpr int PlayDeviceGroup = 101;
 constexpr int RecordDeviceGroup = 102;
 constexpr int MapperDevice = -1;
 constexpr std::array<const char*, 4> PriorityItems = {"MnuFilePriorityIdle", "MnuFilePriorityNormal",
-                                                       "MnuFilePriorityHigh", "MnuFilePriorityRealtime"};
+                                                      "MnuFilePriorityHigh", "MnuFilePriorityRealtime"};
 
 // Button n stands for device n - 1: the first is the system's own choice (the mapper).
 int DeviceOfButton(size_t aButton) { return int(aButton) + MapperDevice; }

@@ -116,9 +116,8 @@ QWidget* TMainDisplays::BuildExtraDisplayButton(QWidget* aParent)
     button->setText("#BtnExtraDisplay");
     button->setToolTip("#HintBtnExtraDisplay");
     optionsExtraDisplayPopupMenu = AddMenu(aParent, "OptionsExtraDisplayPopupMenu");
-    connect(button, &QAbstractButton::clicked, this, [this, button] {
-        optionsExtraDisplayPopupMenu->popup(button->mapToGlobal(QPoint(0, button->height())));
-    });
+    connect(button, &QAbstractButton::clicked, this,
+            [this, button] { optionsExtraDisplayPopupMenu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
     return button;
 }
 
@@ -345,10 +344,7 @@ void TMainDisplays::MnuViewLissajousClick(bool aChecked)
     }
 }
 
-void TMainDisplays::MnuViewDiscoClick(bool aChecked)
-{
-    Toggle<TDiscoForm>(displays[DiscoDisplay], aChecked);
-}
+void TMainDisplays::MnuViewDiscoClick(bool aChecked) { Toggle<TDiscoForm>(displays[DiscoDisplay], aChecked); }
 
 void TMainDisplays::MnuViewMemoryDisplayClick()
 {

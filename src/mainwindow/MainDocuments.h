@@ -195,6 +195,6 @@ private:
     bool passEnableToEditor = true;
     bool editClickRunning = false;
     std::string reloadFileName;   // the file of the last editor closed
-    int peakCursor = 0;             // the slot whose editor was last given peak work
-    QElapsedTimer lastPeakStep;     // since the last step without a budget
+    int peakCursor = 0;           // the slot whose editor was last given peak work
+    QElapsedTimer lastPeakStep;   // since the last step without a budget
 };

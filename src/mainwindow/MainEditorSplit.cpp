@@ -88,15 +88,14 @@ void TMainDocuments::EditorSplitChannels(TWavEditor& aSender, bool aStereoDocume
     TWavTmp& leftStore = *left->Wav->Store;
     TWavTmp& rightStore = *right->Wav->Store;
     const QString caption = window.Texts().Text("SplitEditorLR");
-    const TTaskResult result = CopyUnderProgress(
-        window.Window(), cfg.ProgressBarPosition, caption + " ...", *aSender.Wav->Store, start, stop,
-        std::array{&leftStore, &rightStore},
-        [&](int64_t aIndex, TStereoSample aFrame) {
-            const float a = aMonoDiff ? (aFrame.Left + aFrame.Right) * 0.5f : aFrame.Left;
-            const float b = aMonoDiff ? (aFrame.Left - aFrame.Right) * 0.5f : aFrame.Right;
-            leftStore.PutFrame(aIndex, {a, a});
-            rightStore.PutFrame(aIndex, {b, b});
-        });
+    const TTaskResult result =
+        CopyUnderProgress(window.Window(), cfg.ProgressBarPosition, caption + " ...", *aSender.Wav->Store, start, stop,
+                          std::array{&leftStore, &rightStore}, [&](int64_t aIndex, TStereoSample aFrame) {
+                              const float a = aMonoDiff ? (aFrame.Left + aFrame.Right) * 0.5f : aFrame.Left;
+                              const float b = aMonoDiff ? (aFrame.Left - aFrame.Right) * 0.5f : aFrame.Right;
+                              leftStore.PutFrame(aIndex, {a, a});
+                              rightStore.PutFrame(aIndex, {b, b});
+                          });
     const bool done = result == TTaskOutcome::Done;
     for (TWavEditor* editor : {left, right}) {
         if (!done) {

@@ -17,9 +17,9 @@ namespace {
 
 // The Tools entry of each rack row; the de-esser has none.
 constexpr std::array<const char*, TEffectsRack::Count> EffectItemNames = {
-    "MnuToolsEqualizer10", "MnuToolsEqualizer", "MnuToolsReverb",       "MnuToolsEcho",
-    "MnuToolsStereoExpander", "MnuToolsVibratoTremolo", "MnuToolsDynamic", "MnuToolsMultiDynamic",
-    "MnuToolsLimiter",     nullptr,             "MnuToolsFFTDNR"};
+    "MnuToolsEqualizer10",    "MnuToolsEqualizer", "MnuToolsReverb",       "MnuToolsEcho",    "MnuToolsStereoExpander",
+    "MnuToolsVibratoTremolo", "MnuToolsDynamic",   "MnuToolsMultiDynamic", "MnuToolsLimiter", nullptr,
+    "MnuToolsFFTDNR"};
 
 }   // namespace
 

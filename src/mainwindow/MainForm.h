@@ -309,7 +309,7 @@ private:
     TInstanceAnswer instanceAnswer;
     std::unique_ptr<TMainRemote> remote;
     std::unique_ptr<TWelcomeSound> welcomeSound;
-    std::unique_ptr<TMainTimer> mainTimer;   // scheduled recordings (MainTimer)
+    std::unique_ptr<TMainTimer> mainTimer;           // scheduled recordings (MainTimer)
     std::unique_ptr<TMainGenerator> mainGenerator;   // the specials window (MainGenerator)
 
     QMdiArea* mdiClient = nullptr;
@@ -340,12 +340,12 @@ private:
     QToolButton* trayStandIn = nullptr;
     QWidget* masterPanel = nullptr;
     TVclxAudioLevelVolumePanel* audioLevelVolumePanel = nullptr;
-    TMainMixer* mainMixer = nullptr;   // the mixer half of the master panel (MainMixer)
-    TMainSpeed* mainSpeed = nullptr;   // the master speed and pitch (MainSpeed)
+    TMainMixer* mainMixer = nullptr;         // the mixer half of the master panel (MainMixer)
+    TMainSpeed* mainSpeed = nullptr;         // the master speed and pitch (MainSpeed)
     TMainCDPlayer* mainCDPlayer = nullptr;   // the CD player's panel and menu (MainCDPlayer)
-    TMainStream* stream = nullptr;   // opening HTTP streams and their panel
-    TMainAudioCD* audioCD = nullptr;   // the audio-CD import and the CD burner
-    TMainDisplays* displays = nullptr;   // the display windows and the mini spectrum
+    TMainStream* stream = nullptr;           // opening HTTP streams and their panel
+    TMainAudioCD* audioCD = nullptr;         // the audio-CD import and the CD burner
+    TMainDisplays* displays = nullptr;       // the display windows and the mini spectrum
     TMainWindowList* windowList = nullptr;   // the Window menu's document windows
     TMainSongList* mainSongList = nullptr;   // the song list and its button (MainSongList)
     // The effects panel beside the master panel, holding the plug-in list under its title.
@@ -376,7 +376,7 @@ private:
     int pluginListHeight = 0;   // its height when made: the most it gets
     // Added to the Tools menu's plug-in entry with the list, removed with it.
     std::vector<QAction*> pluginListItems;
-    QPointer<QWidget> splash;   // the about box while it is the splash
+    QPointer<QWidget> splash;           // the about box while it is the splash
     QAction* mnuFileWizard = nullptr;   // MainWizards
     QPointer<TArvWizardForm> guidedWizard;
     std::array<QAction*, 7> editForwardItems{};   // MainEditMenu

@@ -45,11 +45,7 @@ QImage SineGlyph(int aSize = 18)
 
 TMainGenerator::TMainGenerator(TMainWindowLink& aWindow, TMainPlayback& aPlayback, TMainDocuments& aDocuments,
                                TMainDisplays& aDisplays, TCfg& aCfg, std::function<bool()> aPlaybackAvailable)
-    : window(aWindow),
-      playback(aPlayback),
-      documents(aDocuments),
-      displays(aDisplays),
-      cfg(aCfg),
+    : window(aWindow), playback(aPlayback), documents(aDocuments), displays(aDisplays), cfg(aCfg),
       playbackAvailable(std::move(aPlaybackAvailable))
 {
 }

@@ -175,7 +175,8 @@ void TMainForm::BuildWindow()
     recorder.BuildPanels(mdiClient, audioLevelVolumePanel);
     mainMixer = new TMainMixer(*this, cfg, masterPanel, masterColumn, audioLevelVolumePanel);
     mainSpeed = new TMainSpeed(*this, playback, cfg);
-    mainSpeed->BuildPanels(masterPanel, masterColumn, OnOffButton(masterPanel, "BtnMasterSpeedTranspose", "HoldPitch", 5));
+    mainSpeed->BuildPanels(masterPanel, masterColumn,
+                           OnOffButton(masterPanel, "BtnMasterSpeedTranspose", "HoldPitch", 5));
     playback.SetMasterSpeed(mainSpeed);
     mainCDPlayer = new TMainCDPlayer(*this, cfg);
     mainCDPlayer->BuildPanel(masterPanel, masterColumn);
@@ -439,9 +440,9 @@ void TMainForm::BuildMenus()
 void TMainForm::ApplyBackgroundColor()
 {
     // The colour is kept the way the settings always stored it: red in the low byte.
-    const QColor color = cfg.BkColorSystem ? QApplication::palette().color(QPalette::Dark)
-                                           : QColor(cfg.BkColor & 0xFF, (cfg.BkColor >> 8) & 0xFF,
-                                                    (cfg.BkColor >> 16) & 0xFF);
+    const QColor color = cfg.BkColorSystem
+                             ? QApplication::palette().color(QPalette::Dark)
+                             : QColor(cfg.BkColor & 0xFF, (cfg.BkColor >> 8) & 0xFF, (cfg.BkColor >> 16) & 0xFF);
     mdiClient->setBackground(color);
 }
 

@@ -45,7 +45,8 @@ QPixmap MutePicture(bool aRecord, bool aMuted)
         p.drawLine(8, 10, 8, 14);
         p.drawLine(5, 14, 11, 14);
     } else {
-        p.drawPolygon(QPolygon({QPoint(2, 6), QPoint(5, 6), QPoint(9, 2), QPoint(9, 14), QPoint(5, 10), QPoint(2, 10)}));
+        p.drawPolygon(
+            QPolygon({QPoint(2, 6), QPoint(5, 6), QPoint(9, 2), QPoint(9, 14), QPoint(5, 10), QPoint(2, 10)}));
         p.drawArc(9, 4, 5, 8, -60 * 16, 120 * 16);
     }
     if (aMuted) {
@@ -432,8 +433,8 @@ std::string TMainMixer::BuildMasterVolumePanel()
                                            Text("VolumeOnOff"));
             }
         }
-        QAction* head = masterVolumeTrackBarPopupMenu->addAction(title + " - " +
-                                                                 QString::fromStdString(destination->LongName));
+        QAction* head =
+            masterVolumeTrackBarPopupMenu->addAction(title + " - " + QString::fromStdString(destination->LongName));
         head->setEnabled(false);
         masterVolumeTrackBarPopupMenu->addSeparator();
         for (int l = 0; l < destination->GetLineCount(); ++l) {
@@ -452,10 +453,10 @@ std::string TMainMixer::BuildMasterVolumePanel()
                                                              QString::fromStdString(destination->LongName) + lineText +
                                                              control + "\n\n" + Text("MasterVolumeExtraText")
                                                        : QString());
-        masterVolumePanTrackBar->setToolTip(volumeControl ? title + "\n" + Text("MasterVolumePan") + "\n" +
-                                                                QString::fromStdString(destination->LongName) +
-                                                                lineText + control
-                                                          : QString());
+        masterVolumePanTrackBar->setToolTip(volumeControl
+                                                ? title + "\n" + Text("MasterVolumePan") + "\n" +
+                                                      QString::fromStdString(destination->LongName) + lineText + control
+                                                : QString());
     }
     masterVolumeTrackBarPopupMenu->addSeparator();
     QAction* open = masterVolumeTrackBarPopupMenu->addAction(Text("OpenAudioMixer"));
@@ -614,10 +615,7 @@ void TMainMixer::ShowMixerDialog(bool aShow, int aX, TAudioMixerDialogPage aPage
     window.PostUpdateMenuChecks();
 }
 
-void TMainMixer::MnuToolsMixerClick()
-{
-    ShowMixerDialog(!(mixer && mixer->DialogVisible()), -2, mdpDevice, -2);
-}
+void TMainMixer::MnuToolsMixerClick() { ShowMixerDialog(!(mixer && mixer->DialogVisible()), -2, mdpDevice, -2); }
 
 void TMainMixer::MixerDialogClosed()
 {
@@ -644,9 +642,8 @@ void TMainMixer::MixerDeviceChanged()
     if (error.empty())
         return;
     for (;;) {
-        const auto answer =
-            QMessageBox::critical(&window.Window(), Text("Error"), QString::fromStdString(error),
-                                  QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
+        const auto answer = QMessageBox::critical(&window.Window(), Text("Error"), QString::fromStdString(error),
+                                                  QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
         if (answer == QMessageBox::Retry)
             continue;
         if (answer == QMessageBox::Abort) {

@@ -40,10 +40,7 @@ QWidget* FloatingPanel(QWidget* aArea, const char* aName)
 
 }   // namespace
 
-bool TMainRecorder::IsMonitoring() const
-{
-    return engine->Monitoring();
-}
+bool TMainRecorder::IsMonitoring() const { return engine->Monitoring(); }
 
 void TMainRecorder::BuildPanels(QWidget* aArea, TVclxAudioLevelVolumePanel* aMeter)
 {

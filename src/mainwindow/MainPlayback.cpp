@@ -171,9 +171,9 @@ void TMainPlayback::WmStartPlayback(bool aBackward, int aSpeedFactor)
         // A file would get nothing but its header: the user learns why before naming one.
         if (mnuRunPlayFile->isChecked() && !stream && TPlayEngine::NothingToPlay(request, wav.Frequency)) {
             StopPlayback();
-            QMessageBox::information(&window.Window(), window.Texts().Text("ProblemWithPlay"),
-                                     window.Texts().Text(aBackward ? "NothingToPlayIntoFileBackward"
-                                                                   : "NothingToPlayIntoFileForward"));
+            QMessageBox::information(
+                &window.Window(), window.Texts().Text("ProblemWithPlay"),
+                window.Texts().Text(aBackward ? "NothingToPlayIntoFileBackward" : "NothingToPlayIntoFileForward"));
             return;
         }
         pseudoStereo = PseudoStereoChecked();
@@ -323,8 +323,8 @@ void TMainPlayback::ReportDeviceCannotOpen(const std::string& aReason)
     const std::string name = GetPlaybackDeviceName(cfg.PlaybackDevice, cfg.DriverMode);
     QMessageBox::critical(&window.Window(), texts.Text("ProblemWithPlay"),
                           texts.Text("PlayDeviceCannotOpen") + " \"" + QString::fromStdString(name) + "\":\n" +
-                              QString::fromStdString(aReason) + "\n\n" + texts.Text("ChooseAnotherPlayDevice") +
-                              "\n" + QString::fromStdString(ConfigFileName()));
+                              QString::fromStdString(aReason) + "\n\n" + texts.Text("ChooseAnotherPlayDevice") + "\n" +
+                              QString::fromStdString(ConfigFileName()));
 }
 
 void TMainPlayback::PlayLiveChainFailed(const std::string& aReason)

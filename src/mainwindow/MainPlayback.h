@@ -230,11 +230,11 @@ private:
     bool autoClose = false;
     // The channels playback plays: the editor's channel choice.
     std::array<bool, 2> playbackChannelMask{true, true};
-    TLivePlayChain liveChain;    // what playback runs its blocks through
+    TLivePlayChain liveChain;       // what playback runs its blocks through
     int32_t playBufferFrames = 0;   // the running device's buffer, in frames
-    bool pseudoStereo = false;   // a mono document plays on two channels
-    std::string priorityFailure;  // why the priority could not be set last
-    bool lastBackward = false;   // the direction and speed playback ran with last
+    bool pseudoStereo = false;      // a mono document plays on two channels
+    std::string priorityFailure;    // why the priority could not be set last
+    bool lastBackward = false;      // the direction and speed playback ran with last
     int lastSpeedFactor = 1;
     // Play into a file: the saver, the device in the sound card's place and the progress window.
     std::unique_ptr<TWavSave> playFileSaver;

@@ -65,16 +65,10 @@ TVclxToolBarButton* RecordButton(QWidget* aParent, const char* aName, TTransport
     return button;
 }
 
-void SetTag(QObject* aObject, int aValue)
-{
-    aObject->setProperty("Tag", aValue);
-}
+void SetTag(QObject* aObject, int aValue) { aObject->setProperty("Tag", aValue); }
 
 // Lets closing editors and new windows settle between the steps of a command.
-void PumpMessages()
-{
-    QApplication::processEvents();
-}
+void PumpMessages() { QApplication::processEvents(); }
 
 // Opens Saver on File; false with Why (the file's name and the saver's reason) when it does not.
 bool OpenSaverOn(TWavSave& aSaver, const std::string& aFileName, std::string& aWhy)
@@ -87,21 +81,22 @@ bool OpenSaverOn(TWavSave& aSaver, const std::string& aFileName, std::string& aW
 
 }   // namespace
 
-TMainRecorder::TMainRecorder(TMainWindowLink& aWindow, TMainDocuments& aDocuments, TMainPlayback& aPlayback,
-                             TCfg& aCfg)
+TMainRecorder::TMainRecorder(TMainWindowLink& aWindow, TMainDocuments& aDocuments, TMainPlayback& aPlayback, TCfg& aCfg)
     : window(aWindow), documents(aDocuments), playback(aPlayback), cfg(aCfg), engine(new TRecordEngine(this))
 {
     connect(engine, &TRecordEngine::Frames, this, &TMainRecorder::EngineFrames);
     connect(engine, &TRecordEngine::PlayTimeChanged, this, &TMainRecorder::EnginePlayTimeChanged);
     connect(engine, &TRecordEngine::NewSecond, this, &TMainRecorder::EngineNewSecond);
-    connect(engine, qOverload<std::span<const TStereoSample>>(&TRecordEngine::FramesWritten), this, &TMainRecorder::EngineFramesWritten);
+    connect(engine, qOverload<std::span<const TStereoSample>>(&TRecordEngine::FramesWritten), this,
+            &TMainRecorder::EngineFramesWritten);
     connect(engine, &TRecordEngine::SplitStarted, this, [this](const std::string& aFile) {
         documents.Slots().CurrentSlot().FileName = aFile;
         window.UpdateInfoTexts();
     });
     // Both end in StopRecording once the engine's own pass is over.
     connect(engine, &TRecordEngine::StopRequested, this, [this](bool aShutDown) {
-        PostMainMessage(&window.Window(), MainMessage::StopRecording, 0, aShutDown ? MainMessage::ShutDownAfterStop : 0);
+        PostMainMessage(&window.Window(), MainMessage::StopRecording, 0,
+                        aShutDown ? MainMessage::ShutDownAfterStop : 0);
     });
     connect(engine, &TRecordEngine::Failed, this, &TMainRecorder::RecordFailed, Qt::QueuedConnection);
 }
@@ -141,15 +136,9 @@ void TMainRecorder::SetInput(std::unique_ptr<TWavInp> aInput)
         input->SetWindow(&window.Window());
 }
 
-bool TMainRecorder::IsRecording() const
-{
-    return engine->Recording();
-}
+bool TMainRecorder::IsRecording() const { return engine->Recording(); }
 
-bool TMainRecorder::Paused() const
-{
-    return engine->Paused();
-}
+bool TMainRecorder::Paused() const { return engine->Paused(); }
 
 void TMainRecorder::StopAll()
 {
@@ -258,8 +247,7 @@ void TMainRecorder::BtnRecordClick()
     }
     const bool forStream = tag > StreamTagAbove;
     std::unique_ptr<TArvStreamerCfg> stream = forStream ? AskStreamURL() : nullptr;
-    if (forStream ? !stream
-                  : byCommand && !RunStartDialog([this](QSize aSize) { return BelowRecordButton(aSize); })) {
+    if (forStream ? !stream : byCommand && !RunStartDialog([this](QSize aSize) { return BelowRecordButton(aSize); })) {
         RestoreIdleButtons();
         return;
     }
@@ -286,8 +274,9 @@ QPoint TMainRecorder::BelowRecordButton(QSize aSize) const
 {
     const QPoint below = btnRecord->mapToGlobal(QPoint(0, btnRecord->height() + 5));
     const QRect work = btnRecord->screen()->availableGeometry();
-    return {below.x(), below.y() + aSize.height() > work.bottom() ? below.y() - aSize.height() - btnRecord->height() - 10
-                                                                  : below.y()};
+    return {below.x(), below.y() + aSize.height() > work.bottom()
+                           ? below.y() - aSize.height() - btnRecord->height() - 10
+                           : below.y()};
 }
 
 void TMainRecorder::PlaceBelowRecordButton(QDialog& aDialog) const
@@ -407,10 +396,7 @@ bool TMainRecorder::StartPlaybackLoop(int aRate, int aChannels)
     return true;
 }
 
-void TMainRecorder::StopPlaybackLoop()
-{
-    playbackLoop.reset();
-}
+void TMainRecorder::StopPlaybackLoop() { playbackLoop.reset(); }
 
 bool TMainRecorder::CreateRecordFilters(int aRate, bool aStereo)
 {
@@ -429,8 +415,8 @@ std::unique_ptr<TWavSave> TMainRecorder::MakeRecordingSaver(std::string& aWhy) c
         saverCfg.MP3Encoder.kbps = recorderSettings.Bitrate;
         saverCfg.MP3Encoder.VBR = false;
     }
-    std::unique_ptr<TWavSave> saver =
-        CreateAudioSaver(recorderSettings.FileType, recorderSettings.FileFormat, false, saverCfg, &wav, nullptr, nullptr);
+    std::unique_ptr<TWavSave> saver = CreateAudioSaver(recorderSettings.FileType, recorderSettings.FileFormat, false,
+                                                       saverCfg, &wav, nullptr, nullptr);
     if (!saver) {
         aWhy = window.Texts().Text("ErrNoRecordingSaver").toStdString();
         return nullptr;
@@ -823,17 +809,8 @@ void TMainRecorder::UpdateEditorWhileRecording()
     }
 }
 
-int64_t TMainRecorder::RecordedFileSize() const
-{
-    return IsRecording() ? engine->FileSize() : 0;
-}
+int64_t TMainRecorder::RecordedFileSize() const { return IsRecording() ? engine->FileSize() : 0; }
 
-int64_t TMainRecorder::RecordedFrames() const
-{
-    return IsRecording() ? engine->FramesWritten() : 0;
-}
+int64_t TMainRecorder::RecordedFrames() const { return IsRecording() ? engine->FramesWritten() : 0; }
 
-int64_t TMainRecorder::RecordedTimeMs() const
-{
-    return IsRecording() ? engine->PlayTimeMs() : 0;
-}
+int64_t TMainRecorder::RecordedTimeMs() const { return IsRecording() ? engine->PlayTimeMs() : 0; }

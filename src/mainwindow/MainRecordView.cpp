@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int EnvelopeFrames = 50;        // recorded frames per pair of envelope points
-constexpr int ViewRateDivisor = 25;       // two points per 50 frames
+constexpr int EnvelopeFrames = 50;           // recorded frames per pair of envelope points
+constexpr int ViewRateDivisor = 25;          // two points per 50 frames
 constexpr int64_t ViewBlockFrames = 65536;   // the store's block
 constexpr int ScrollEveryMs = 20000;
 constexpr int CursorEveryMs = 100;
@@ -106,7 +106,8 @@ void TMainRecorder::ScrollRecordView()
                 recordViewStore->WriteBlock(int32_t(block - dropBlocks), recordViewMoveBlock.data());
             }
             viewOffset += dropBlocks * ViewBlockFrames;
-            recordView->SetTimeOffset(double(viewOffset) / viewRate / SecondsPerDay);   // the ruler counts on from there
+            recordView->SetTimeOffset(double(viewOffset) / viewRate /
+                                      SecondsPerDay);   // the ruler counts on from there
             recordView->CheckPeaksReady();
         }
         recordView->SetNumSamples(stop - viewOffset);
@@ -124,10 +125,7 @@ void TMainRecorder::ScrollRecordView()
     }
 }
 
-void TMainRecorder::PostFreeRecordView()
-{
-    QTimer::singleShot(FreeDelayMs, this, &TMainRecorder::FreeRecordView);
-}
+void TMainRecorder::PostFreeRecordView() { QTimer::singleShot(FreeDelayMs, this, &TMainRecorder::FreeRecordView); }
 
 void TMainRecorder::FreeRecordView()
 {

@@ -143,8 +143,7 @@ public:
     // The frames one feed of the open displays needs, and the feed itself at the input's rate;
     // Streamer tells that the input is the streamer's.
     std::function<int()> DisplayFeedFrames;
-    std::function<void(std::span<const TStereoSample> aFrames, int aRate, bool aStereo, bool aStreamer)>
-        FeedDisplays;
+    std::function<void(std::span<const TStereoSample> aFrames, int aRate, bool aStereo, bool aStreamer)> FeedDisplays;
 
     // MainRecorderWizard: the recorder wizard below the record button, and what it asks for.
     void ShowRecorderWizard();
@@ -235,7 +234,7 @@ private:
     int workSlot = -1;   // current before an unattended file recording took a slot without an editor
     std::unique_ptr<TArvPlayBackLoop> playbackLoop;
     TRecorderSettings recorderSettings;
-    std::unique_ptr<TWavSave> pendingSaver;   // made for the recording about to start, opened as it starts
+    std::unique_ptr<TWavSave> pendingSaver;         // made for the recording about to start, opened as it starts
     std::unique_ptr<TArvStreamerCfg> streamerCfg;   // while recording from the streamer
     QAction* mnuRunRecordStream = nullptr;
     QAction* mnuToolsStreamer = nullptr;

@@ -53,10 +53,7 @@ void TMainRecorder::ShowRecorderWizard()
     }
 }
 
-TArvRecorderWizardForm* TMainRecorder::RecorderWizard() const
-{
-    return recorderWizard;
-}
+TArvRecorderWizardForm* TMainRecorder::RecorderWizard() const { return recorderWizard; }
 
 const QWidget* TMainRecorder::KeptAboveWindow() const
 {

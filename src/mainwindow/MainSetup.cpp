@@ -94,7 +94,8 @@ void TMainForm::ApplySettings(const TCfg& aNew, const TSetupChanges& aChanges)
     mainTimer->SetWorkDir(cfg.PathRecorder);
     // Raising the priority needs a right the user may not have: the program then stays at normal.
     if (std::string why; cfg.Priority != priorityBefore && !SetProcessPriority(cfg.Priority, why)) {
-        QMessageBox::warning(this, windowTitle(), texts->Text("PriorityRefused") + "\n\n" + QString::fromStdString(why));
+        QMessageBox::warning(this, windowTitle(),
+                             texts->Text("PriorityRefused") + "\n\n" + QString::fromStdString(why));
         cfg.Priority = NormalPriority;
         SetProcessPriority(cfg.Priority, why);
     }

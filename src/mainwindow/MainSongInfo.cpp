@@ -78,9 +78,8 @@ void TMainForm::MnuEditSongInfoClick()
         dialog.SetLanguage(GetAppLanguage());
         dialog.SetID3v1(v1);
         dialog.SetID3v2(v2);
-        if (dialog.exec() == QDialog::Accepted &&
-            ((v1 && (v1->Modified() || v1->Enabled() != v1Enabled)) ||
-             (v2 && (v2->Modified() || v2->Enabled() != v2Enabled)))) {
+        if (dialog.exec() == QDialog::Accepted && ((v1 && (v1->Modified() || v1->Enabled() != v1Enabled)) ||
+                                                   (v2 && (v2->Modified() || v2->Enabled() != v2Enabled)))) {
             wav.TagsModified = true;
             UpdateControlStates(controlsEnabled);
         }

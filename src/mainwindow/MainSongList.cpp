@@ -46,8 +46,7 @@ QImage SongListGlyph(int aSize = 18)
 
 }   // namespace
 
-TMainSongList::TMainSongList(TMainWindowLink& aWindow, TMainPlayback& aPlayback, TMainDocuments& aDocuments,
-                             TCfg& aCfg)
+TMainSongList::TMainSongList(TMainWindowLink& aWindow, TMainPlayback& aPlayback, TMainDocuments& aDocuments, TCfg& aCfg)
     : window(aWindow), playback(aPlayback), documents(aDocuments), cfg(aCfg)
 {
 }
@@ -102,8 +101,12 @@ bool TMainSongList::Open() const { return !form.isNull(); }
 void TMainSongList::SetTransportHints(bool aSongSteps)
 {
     const TTxtRscAdapter& texts = window.Texts();
-    window.Window().findChild<QWidget*>("BtnRewind")->setToolTip(texts.Text(aSongSteps ? "HintBtnRewind2" : "HintBtnRewind"));
-    window.Window().findChild<QWidget*>("BtnEndPos")->setToolTip(texts.Text(aSongSteps ? "HintBtnEndPos2" : "HintBtnEndPos"));
+    window.Window()
+        .findChild<QWidget*>("BtnRewind")
+        ->setToolTip(texts.Text(aSongSteps ? "HintBtnRewind2" : "HintBtnRewind"));
+    window.Window()
+        .findChild<QWidget*>("BtnEndPos")
+        ->setToolTip(texts.Text(aSongSteps ? "HintBtnEndPos2" : "HintBtnEndPos"));
 }
 
 void TMainSongList::BtnSongListClick()

@@ -194,8 +194,9 @@ void TMainSpeed::EnableHoldPitch(bool aEnabled)
 void TMainSpeed::UpdateSpeedLabel(int aCueFactor)
 {
     if (masterSpeedLabel)
-        masterSpeedLabel->setText(
-            QString("%1 %2%").arg(window.Texts().Text("speed")).arg(std::max(aCueFactor, 1) * masterSpeedTrackBar->Pos()));
+        masterSpeedLabel->setText(QString("%1 %2%")
+                                      .arg(window.Texts().Text("speed"))
+                                      .arg(std::max(aCueFactor, 1) * masterSpeedTrackBar->Pos()));
 }
 
 QString TMainSpeed::Caption(const char* aKey) const { return window.Texts().Text(aKey).remove(u'&'); }
@@ -316,8 +317,7 @@ void TMainSpeed::MnuRunPlayPitchClick()
     QInputDialog box(&window.Window());
     box.setObjectName("PitchBox");
     box.setWindowTitle(Caption("MnuRunPlayPitch"));
-    box.setLabelText(
-        QString("%1 b%2 - #%3").arg(window.Texts().Text("EnterValue")).arg(-MinPitch).arg(MaxPitch));
+    box.setLabelText(QString("%1 b%2 - #%3").arg(window.Texts().Text("EnterValue")).arg(-MinPitch).arg(MaxPitch));
     box.setTextValue(QString::number(masterPitchTrackBar->Pos()));
     if (box.exec() != QDialog::Accepted)
         return;
@@ -329,8 +329,7 @@ void TMainSpeed::MnuRunPlayPitchNoClick() { masterPitchTrackBar->SetPos(0); }
 
 bool TMainSpeed::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
-    if (aEvent->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(aEvent)->button() != Qt::LeftButton) {
+    if (aEvent->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(aEvent)->button() != Qt::LeftButton) {
         if (aWatched == masterSpeedTrackBar)
             masterSpeedTrackBar->SetPos(NormalSpeed);
         else if (aWatched == masterPitchTrackBar)

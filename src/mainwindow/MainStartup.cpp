@@ -51,7 +51,6 @@
 
 #include <filesystem>
 
-
 namespace {
 
 // Old peak files of documents that no longer exist carry this mark.

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int PeakBudgetMs = 250;       // half the housekeeping interval
-constexpr int FollowPlaybackMs = 50;    // the views' time bars follow playback this often
+constexpr int PeakBudgetMs = 250;      // half the housekeeping interval
+constexpr int FollowPlaybackMs = 50;   // the views' time bars follow playback this often
 
 }   // namespace
 
@@ -49,9 +49,9 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     terms.SongListMode = mainSongList->Mode();
     terms.SongListOpen = mainSongList->Open();
     const TWav& wav = documentSlots.CurrentSlot();
-    terms.Savable = terms.HasSamples && (documentSlots.EditorMode || documentSlots.NewFileMode
-                                             ? wav.Modified || wav.TagsModified
-                                             : wav.TagsModified && !wav.Modified);
+    terms.Savable =
+        terms.HasSamples && (documentSlots.EditorMode || documentSlots.NewFileMode ? wav.Modified || wav.TagsModified
+                                                                                   : wav.TagsModified && !wav.Modified);
     const TControlStates states = ComputeControlStates(terms);
     playback.EnableTransport(states.Seek, states.Play, states.RewindEnd, states.PlayFile);
     for (QAction* item : historyItems)

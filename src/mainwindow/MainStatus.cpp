@@ -75,7 +75,8 @@ std::string TMainForm::CDTrackText()
     if (!disc)
         return {};
     const TWav& wav = documents.Slots().CurrentSlot();
-    const int64_t frame = std::max<int64_t>(0, MsToSamples(double(playback.PlayTimeMs() + 1), wav.Frequency, wav.NumSamples));
+    const int64_t frame =
+        std::max<int64_t>(0, MsToSamples(double(playback.PlayTimeMs() + 1), wav.Frequency, wav.NumSamples));
     return ::CDTrackText(*disc, audioCD->CDTrackNames(), frame, texts->Text("Tracks").toStdString());
 }
 

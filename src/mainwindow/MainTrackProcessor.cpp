@@ -87,8 +87,8 @@ void TMainForm::BtnTrackProcessorClick()
 
 void TMainForm::MnuTrkProNewClick()
 {
-    const std::optional<int> method = ChooseStartMethod(
-        [this](TTrackProcessorWelcomeKind aKind) { return AskTrackProcessorWelcome(aKind, this); });
+    const std::optional<int> method =
+        ChooseStartMethod([this](TTrackProcessorWelcomeKind aKind) { return AskTrackProcessorWelcome(aKind, this); });
     if (!method)
         return;
     documents.BtnNewClick();

@@ -43,17 +43,11 @@ void Settle()
 }
 
 // Where a window at Rect goes to stay inside the work area Work.
-QPoint InsideWork(const QRect& aRect, const QRect& aWork)
-{
-    return FitFrameIntoArea(aRect, aWork).topLeft();
-}
+QPoint InsideWork(const QRect& aRect, const QRect& aWork) { return FitFrameIntoArea(aRect, aWork).topLeft(); }
 
 }   // namespace
 
-void TMainForm::MnuFileWizardClick()
-{
-    ShowStartWizard(true);
-}
+void TMainForm::MnuFileWizardClick() { ShowStartWizard(true); }
 
 void TMainForm::BuildWizardButton(QBoxLayout& aRow)
 {

@@ -6,7 +6,10 @@
 
 namespace {
 
-bool EmptySlotName(const std::string& aName) { return aName.empty() || aName == "-" || aName == "--" || aName == "---"; }
+bool EmptySlotName(const std::string& aName)
+{
+    return aName.empty() || aName == "-" || aName == "--" || aName == "---";
+}
 
 }   // namespace
 
@@ -26,7 +29,8 @@ bool TRecordFilters::Create(QWidget* aOwner, const std::array<std::string, SlotC
         // A built-in filter is named as the user sees it; a plug-in by its short name.
         const std::string id = FilterIdFromName(name);
         std::string why;
-        std::unique_ptr<TLiveEffect> filter = CreateRealTimeFilter(aOwner, id.empty() ? name : id, aRate, aStereo, &why);
+        std::unique_ptr<TLiveEffect> filter =
+            CreateRealTimeFilter(aOwner, id.empty() ? name : id, aRate, aStereo, &why);
         if (!filter)
             why = name + ": " + why;
         else if (run.Add(filter.get(), why))

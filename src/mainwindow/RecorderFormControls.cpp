@@ -107,10 +107,7 @@ bool TRecorderFormControls::Load(TCfg& aCfg)
     return corrected;
 }
 
-bool TRecorderFormControls::FileTarget() const
-{
-    return coboxTarget->currentIndex() == TargetFile;
-}
+bool TRecorderFormControls::FileTarget() const { return coboxTarget->currentIndex() == TargetFile; }
 
 void TRecorderFormControls::FormatSelected(TCfg& aCfg, int aItem)
 {
@@ -133,10 +130,7 @@ void TRecorderFormControls::FormatSelected(TCfg& aCfg, int aItem)
     aCfg.AudioPluginExtension = info.FileExtension.substr(0, MaxPluginExtension);
 }
 
-void TRecorderFormControls::FormatChosen(TCfg& aCfg)
-{
-    FormatSelected(aCfg, coboxFileFormat->currentIndex());
-}
+void TRecorderFormControls::FormatChosen(TCfg& aCfg) { FormatSelected(aCfg, coboxFileFormat->currentIndex()); }
 
 void TRecorderFormControls::TargetChosen(TCfg& aCfg)
 {
@@ -165,10 +159,7 @@ void TRecorderFormControls::SetCDFormat(TCfg& aCfg)
     aCfg.FileFormat = 1;
 }
 
-std::string TRecorderFormControls::FileName() const
-{
-    return edFileName->text().trimmed().toStdString();
-}
+std::string TRecorderFormControls::FileName() const { return edFileName->text().trimmed().toStdString(); }
 
 bool TRecorderFormControls::CheckFileName(const TCfg& aCfg, QLabel* aFull) const
 {

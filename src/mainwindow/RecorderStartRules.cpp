@@ -12,10 +12,7 @@
 
 namespace {
 
-bool IsBlankOrControl(unsigned char c)
-{
-    return c <= ' ' || c == 127;
-}
+bool IsBlankOrControl(unsigned char c) { return c <= ' ' || c == 127; }
 
 constexpr std::array<TRecorderFormat, RecorderFixedFormatCount> FixedFormats{{
     {FileTypeRiff, 1, true},
@@ -47,10 +44,7 @@ bool IsValidRecordFileName(const std::string& aName)
     });
 }
 
-TRecorderFormat RecorderFixedFormat(int aItem)
-{
-    return FixedFormats.at(size_t(aItem));
-}
+TRecorderFormat RecorderFixedFormat(int aItem) { return FixedFormats.at(size_t(aItem)); }
 
 std::optional<int> RecorderFixedFormatItem(int32_t aFileType, int32_t aFileFormat)
 {

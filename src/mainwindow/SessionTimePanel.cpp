@@ -8,9 +8,7 @@
 #include <algorithm>
 
 TSessionTimePanel::TSessionTimePanel(QWidget* aParent)
-    : QFrame(aParent),
-      start(QDateTime::currentDateTime()),
-      sessionTimeLabel(new QLabel(this)),
+    : QFrame(aParent), start(QDateTime::currentDateTime()), sessionTimeLabel(new QLabel(this)),
       dayTimeLabel(new QLabel(this))
 {
     setObjectName("SessionTimePanel");

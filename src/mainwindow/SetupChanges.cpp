@@ -11,8 +11,8 @@ TSetupChanges SetupChangesOf(const TCfg& aBefore, const TCfg& aAfter)
                             aBefore.RecorderDevice != aAfter.RecorderDevice;
     changes.EraseEditorHistory = aBefore.ReloadLastEditors && !aAfter.ReloadLastEditors;
     changes.BackgroundChanged = aBefore.BkImage != aAfter.BkImage || aBefore.FilesBkImage != aAfter.FilesBkImage;
-    changes.MasterPanelChanged = aBefore.Mixer != aAfter.Mixer || aBefore.CDPlayer != aAfter.CDPlayer ||
-                                 aBefore.SpeedPitch != aAfter.SpeedPitch;
+    changes.MasterPanelChanged =
+        aBefore.Mixer != aAfter.Mixer || aBefore.CDPlayer != aAfter.CDPlayer || aBefore.SpeedPitch != aAfter.SpeedPitch;
     changes.SessionTimeChanged = aBefore.SessionTime != aAfter.SessionTime;
     return changes;
 }

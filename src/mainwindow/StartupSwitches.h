@@ -5,16 +5,16 @@
 #include <optional>
 
 struct TStartupSwitches {
-    bool Quiet = false;           // -Q: start hidden in the tray, unless -E is given
-    bool EditFiles = false;       // -E: open every file of the command line in an editor
-    bool SongList = false;        // -L: song-list play mode
-    bool NoFirstFile = false;     // -Y: the start wizard instead of playing the first file
-    bool AutoClose = false;       // -A: close after the last file has played
-    bool NoLogo = false;          // -NOLOGO: no splash
-    bool MixerAllowed = true;     // -M
-    bool PlaybackAllowed = true;  // -S
+    bool Quiet = false;              // -Q: start hidden in the tray, unless -E is given
+    bool EditFiles = false;          // -E: open every file of the command line in an editor
+    bool SongList = false;           // -L: song-list play mode
+    bool NoFirstFile = false;        // -Y: the start wizard instead of playing the first file
+    bool AutoClose = false;          // -A: close after the last file has played
+    bool NoLogo = false;             // -NOLOGO: no splash
+    bool MixerAllowed = true;        // -M
+    bool PlaybackAllowed = true;     // -S
     bool WebBrowserAllowed = true;   // -X
-    std::optional<int> Language;  // -L0 German, else -L1 English
+    std::optional<int> Language;     // -L0 German, else -L1 English
 };
 
 // Of -M, -S and -X only the first present in that order takes effect.

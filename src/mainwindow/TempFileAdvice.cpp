@@ -21,7 +21,7 @@ TTempFileAdvice TempFileAdviceFor(uint64_t aTotalPhysMB, int aTempFiles, int aTe
     if (aTotalPhysMB < 2000)
         return aTempFiles > 1 ? TTempFileAdvice::SwitchOn : TTempFileAdvice::None;
     return aTempFiles == 1 || aTempFileLimit < AdvisedTempFileLimit ? TTempFileAdvice::SwitchOff
-                                                                     : TTempFileAdvice::None;
+                                                                    : TTempFileAdvice::None;
 }
 
 bool CheckTempFileAdvice(QWidget* aOwner, TCfg& aCfg, const TTxtRscAdapter& aTexts)

@@ -86,7 +86,8 @@ QRect DefaultWindowRect(const QRect& aWorkArea)
 QRect DefaultEditorRect(const QSize& aArea, int aIndex)
 {
     constexpr int UsableWidth = 480, UsableHeight = 280, CascadeStep = 24;
-    const int width = std::clamp(aArea.width() * 3 / 4, std::min(UsableWidth, aArea.width()), std::max(aArea.width(), 1));
+    const int width =
+        std::clamp(aArea.width() * 3 / 4, std::min(UsableWidth, aArea.width()), std::max(aArea.width(), 1));
     const int height =
         std::clamp(aArea.height() * 2 / 3, std::min(UsableHeight, aArea.height()), std::max(aArea.height(), 1));
     const int step = CascadeStep * std::max(aIndex, 0);

@@ -158,8 +158,9 @@ TAudioCodecInfo CodecInfo(uint16_t aTag, AVCodecID aId, bool aEncoder)
     info.CanEncode = aEncoder;
     const AVCodecDescriptor* d = avcodec_descriptor_get(aId);
     info.Name = d && d->long_name ? d->long_name : (d ? d->name : "");
-    info.Details = std::string("Format tag ") + std::to_string(aTag) + "; " + (aEncoder ? "reads and writes" : "reads only") +
-                   " through the " + LIBAVCODEC_IDENT + " codec library";
+    info.Details = std::string("Format tag ") + std::to_string(aTag) + "; " +
+                   (aEncoder ? "reads and writes" : "reads only") + " through the " + LIBAVCODEC_IDENT +
+                   " codec library";
     return info;
 }
 
@@ -453,9 +454,9 @@ bool TAudioDecoder::Decode(std::span<const uint8_t> aData, std::vector<int16_t>&
         for (size_t at = 0; at < aData.size();) {
             uint8_t* frame = nullptr;
             int frameBytes = 0;
-            const int used = av_parser_parse2(h->Parser.get(), h->Context.get(), &frame, &frameBytes,
-                                              h->ParserInput.data() + at, int(aData.size() - at), AV_NOPTS_VALUE,
-                                              AV_NOPTS_VALUE, 0);
+            const int used =
+                av_parser_parse2(h->Parser.get(), h->Context.get(), &frame, &frameBytes, h->ParserInput.data() + at,
+                                 int(aData.size() - at), AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
             if (used < 0 || (used == 0 && frameBytes == 0))
                 break;
             at += size_t(used);
@@ -503,8 +504,8 @@ bool TAudioDecoder::Flush(std::vector<int16_t>& aPcm)
         return false;
     uint8_t* frame = nullptr;
     int frameBytes = 0;
-    av_parser_parse2(h->Parser.get(), h->Context.get(), &frame, &frameBytes, nullptr, 0, AV_NOPTS_VALUE,
-                     AV_NOPTS_VALUE, 0);
+    av_parser_parse2(h->Parser.get(), h->Context.get(), &frame, &frameBytes, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE,
+                     0);
     return frameBytes > 0 && h->DecodePacket(frame, size_t(frameBytes), aPcm);
 }
 

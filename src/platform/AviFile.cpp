@@ -66,7 +66,8 @@ private:
             return got == 0 ? AVERROR_EOF : AVERROR(errno);
         self.position += got;
         static constexpr char Junk[] = "JUNK";
-        for (int64_t i = std::max(self.hiddenTag, at); self.hiddenTag >= 0 && i < self.hiddenTag + 4 && i < at + got; ++i)
+        for (int64_t i = std::max(self.hiddenTag, at); self.hiddenTag >= 0 && i < self.hiddenTag + 4 && i < at + got;
+             ++i)
             aBuffer[i - at] = uint8_t(Junk[i - self.hiddenTag]);
         return int(got);
     }
@@ -265,7 +266,8 @@ struct TAviFile::THandle {
         Info.TimingMissing = HeaderTimingMissing(FileName, Stream);
         Info.Scale = Info.TimingMissing ? 0 : s.time_base.num;
         Info.Rate = Info.TimingMissing ? 0 : s.time_base.den;
-        Info.Length = s.nb_frames > 0 ? s.nb_frames : (s.duration != AV_NOPTS_VALUE ? std::max<int64_t>(s.duration, 0) : 0);
+        Info.Length =
+            s.nb_frames > 0 ? s.nb_frames : (s.duration != AV_NOPTS_VALUE ? std::max<int64_t>(s.duration, 0) : 0);
         const AVCodecParameters& p = *s.codecpar;
         Format.FormatTag = uint16_t(p.codec_tag);
         if (p.codec_tag == WaveFormatExtensible || p.codec_tag > 0xFFFF) {

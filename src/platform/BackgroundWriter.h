@@ -63,7 +63,7 @@ private:
     const size_t depth;
     std::mutex mutex;
     std::condition_variable_any changed;
-    std::deque<TRange> queue;             // the head is the one being written
+    std::deque<TRange> queue;                  // the head is the one being written
     std::vector<std::vector<uint8_t>> spare;   // buffers of written ranges, to be used again
     bool writing = false;
     bool holding = false;   // no further range starts: Discard waits for the one under way

@@ -48,7 +48,9 @@ public:
     const std::string& Path() const { return path; }
 
 private:
-    TCodecPluginLibrary(std::string aPath, TSharedLibrary aModule) : path(std::move(aPath)), module(std::move(aModule)) {}
+    TCodecPluginLibrary(std::string aPath, TSharedLibrary aModule) : path(std::move(aPath)), module(std::move(aModule))
+    {
+    }
     std::string path;
     TSharedLibrary module;
     mutable std::mutex lock;

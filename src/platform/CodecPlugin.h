@@ -37,7 +37,7 @@ public:
     int32_t NumSamples(int32_t aHandle) const;
     int32_t Frequency(int32_t aHandle) const;
     int32_t Channels(int32_t aHandle) const;
-    std::optional<int32_t> Bitrate(int32_t aHandle) const;      // none without the export
+    std::optional<int32_t> Bitrate(int32_t aHandle) const;   // none without the export
     std::optional<int32_t> BitrateMin(int32_t aHandle) const;
     std::optional<int32_t> BitrateMax(int32_t aHandle) const;
     std::optional<int32_t> Bits(int32_t aHandle) const;
@@ -84,7 +84,7 @@ public:
     void SetBitrateMax(int32_t aHandle, int32_t aKbps) const;
     void SetVBRQuality(int32_t aHandle, int32_t aQuality) const;
     bool HasBits() const;
-    bool BitsEnumerated() const;   // the encoder takes several sample widths
+    bool BitsEnumerated() const;                               // the encoder takes several sample widths
     int32_t OfferBits(int32_t aHandle, int32_t aBits) const;   // 0 = accepted
     bool HasTags() const;
     void Tag(int32_t aHandle, const char* aName, const std::string& aValue) const;

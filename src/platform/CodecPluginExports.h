@@ -25,10 +25,10 @@ extern "C" {
  * BitrateMin, BitrateMax, Bits; Tag for "TITLE", "ARTIST", "ALBUM", "GENRE", "COMMENT",
  * "TRACKNUMBER", "DATE" and possibly "ENCODER"; then any number of (Seek, read) pairs; Close. */
 
-typedef int32_t TArvDecOpen(const char* aFileName);          /* required: handle > 0, else failure */
-typedef int32_t TArvDecClose(int32_t aHandle);               /* required; result ignored */
-typedef int32_t TArvDecFileSize(int32_t aHandle);            /* required: bytes of the file */
-typedef int32_t TArvDecNumSamples(int32_t aHandle);          /* required: length in frames */
+typedef int32_t TArvDecOpen(const char* aFileName);           /* required: handle > 0, else failure */
+typedef int32_t TArvDecClose(int32_t aHandle);                /* required; result ignored */
+typedef int32_t TArvDecFileSize(int32_t aHandle);             /* required: bytes of the file */
+typedef int32_t TArvDecNumSamples(int32_t aHandle);           /* required: length in frames */
 typedef int32_t TArvDecSeek(int32_t aHandle, int32_t aFrame); /* optional; result ignored */
 /* One of the three reads is required; the first present in this order is used. Each returns
  * the bytes delivered (whole samples), 0 at the end, below 0 on an error. The float and 32-bit
@@ -37,12 +37,12 @@ typedef int32_t TArvDecSeek(int32_t aHandle, int32_t aFrame); /* optional; resul
 typedef int32_t TArvDecReadFloat(int32_t aHandle, float* aBuffer, int32_t aBytes);
 typedef int32_t TArvDecRead32(int32_t aHandle, int32_t* aBuffer, int32_t aBytes);
 typedef int32_t TArvDecRead(int32_t aHandle, int16_t* aBuffer, int32_t aBytes);
-typedef int32_t TArvDecFrequency(int32_t aHandle);   /* required: Hz */
-typedef int32_t TArvDecChannels(int32_t aHandle);    /* required: 2 or more reads as stereo (left/right pairs) */
-typedef int32_t TArvDecBitrate(int32_t aHandle);     /* optional: kbit/s (0 without it) */
-typedef int32_t TArvDecBitrateMin(int32_t aHandle);  /* optional: the bit rate without it */
-typedef int32_t TArvDecBitrateMax(int32_t aHandle);  /* optional: the bit rate without it */
-typedef int32_t TArvDecBits(int32_t aHandle);        /* optional: bits per sample of the file (16 without it) */
+typedef int32_t TArvDecFrequency(int32_t aHandle);  /* required: Hz */
+typedef int32_t TArvDecChannels(int32_t aHandle);   /* required: 2 or more reads as stereo (left/right pairs) */
+typedef int32_t TArvDecBitrate(int32_t aHandle);    /* optional: kbit/s (0 without it) */
+typedef int32_t TArvDecBitrateMin(int32_t aHandle); /* optional: the bit rate without it */
+typedef int32_t TArvDecBitrateMax(int32_t aHandle); /* optional: the bit rate without it */
+typedef int32_t TArvDecBits(int32_t aHandle);       /* optional: bits per sample of the file (16 without it) */
 /* Optional: 0 when the tag exists, its value then zero-terminated in Buffer. The program hands
  * a zeroed buffer and a Size one below its room, and terminates the buffer itself. */
 typedef int32_t TArvDecTag(int32_t aHandle, const char* aName, char* aBuffer, int32_t aSize);
@@ -58,10 +58,10 @@ typedef int32_t TArvDecError(int32_t aHandle, char* aBuffer, int32_t aSize);
  * "COMPOSER", "ORIGNALARTIST", "COPYRIGHT", "URL", "ENCODER"; Start; then writes, each followed
  * by NumSamples when present; Close once. */
 
-typedef int32_t TArvEncOpen(const char* aFileName);   /* required: handle > 0, else failure */
+typedef int32_t TArvEncOpen(const char* aFileName); /* required: handle > 0, else failure */
 /* Required: finishes the file. Below 0 means the file could not be finished. */
 typedef int32_t TArvEncClose(int32_t aHandle);
-typedef int32_t TArvEncStart(int32_t aHandle);   /* required: 0 = ready for samples */
+typedef int32_t TArvEncStart(int32_t aHandle); /* required: 0 = ready for samples */
 /* One of the three writes is required; the first present in this order is used. The byte
  * count covers whole frames of at most 4096 samples; 0 or more = success. */
 typedef int32_t TArvEncWriteFloat(int32_t aHandle, const float* aBuffer, int32_t aBytes);

@@ -899,8 +899,8 @@ std::unique_ptr<TLv2EffectUi> TLv2EffectUi::Open(TLv2Effect& aEffect, uintptr_t 
     self.Host.reset(suil_host_new(THandle::Write, THandle::Index, nullptr, nullptr));
     const std::string bundle = FilePathOf(lilv_ui_get_bundle_uri(ui)), binary = FilePathOf(lilv_ui_get_binary_uri(ui));
     self.Instance.reset(suil_instance_new(self.Host.get(), &self, LV2_UI__X11UI, effect.Uri.c_str(),
-                                          lilv_node_as_uri(lilv_ui_get_uri(ui)), lilv_node_as_uri(type),
-                                          bundle.c_str(), binary.c_str(), self.Features.data()));
+                                          lilv_node_as_uri(lilv_ui_get_uri(ui)), lilv_node_as_uri(type), bundle.c_str(),
+                                          binary.c_str(), self.Features.data()));
     if (!self.Instance) {
         aWhy = "the effect's window " + NodeText(lilv_ui_get_uri(ui)) + " cannot be made from " + binary;
         return nullptr;
@@ -909,7 +909,10 @@ std::unique_ptr<TLv2EffectUi> TLv2EffectUi::Open(TLv2Effect& aEffect, uintptr_t 
     return std::make_unique<TLv2EffectUi>(std::move(handle));
 }
 
-uintptr_t TLv2EffectUi::Window() const { return reinterpret_cast<uintptr_t>(suil_instance_get_widget(h->Instance.get())); }
+uintptr_t TLv2EffectUi::Window() const
+{
+    return reinterpret_cast<uintptr_t>(suil_instance_get_widget(h->Instance.get()));
+}
 
 int TLv2EffectUi::Width() const { return h->Width; }
 

@@ -360,7 +360,9 @@ TMP3EncoderLibraryInfo MP3EncoderLibraryInfo()
     const std::scoped_lock guard(b.lock);
     if (!b.lame)
         return {};
-    const auto text = [](const char* (*aQuery)()) { return aQuery && aQuery() ? std::string(aQuery()) : std::string(); };
+    const auto text = [](const char* (*aQuery)()) {
+        return aQuery && aQuery() ? std::string(aQuery()) : std::string();
+    };
     return {LameLibraryName, text(b.lame->versionText), text(b.lame->homePage)};
 }
 

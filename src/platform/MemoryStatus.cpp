@@ -70,8 +70,8 @@ bool GetMemoryStatusEx(TMemoryStatusEx& aStatus)
     aStatus.TotalPhys = uint64_t(info.totalram) * unit;
     // MemAvailable counts the page cache the kernel can give back; free RAM alone would make
     // a machine with a warm cache look full. Kernels without it get free + buffer memory.
-    aStatus.AvailPhys =
-        ValueOf(ProcKilobytes("/proc/meminfo"), "MemAvailable").value_or((uint64_t(info.freeram) + info.bufferram) * unit);
+    aStatus.AvailPhys = ValueOf(ProcKilobytes("/proc/meminfo"), "MemAvailable")
+                            .value_or((uint64_t(info.freeram) + info.bufferram) * unit);
     if (aStatus.AvailPhys > aStatus.TotalPhys)
         aStatus.AvailPhys = aStatus.TotalPhys;
     if (aStatus.TotalPhys > 0)

@@ -80,8 +80,8 @@ std::vector<TSoundDevice> ConfiguredControls()
         free(rawName);
         free(rawDescription);
         description = description.substr(0, description.find('\n'));
-        const bool known = std::any_of(controls.begin(), controls.end(),
-                                       [&](const TSoundDevice& d) { return d.Id == name; });
+        const bool known =
+            std::any_of(controls.begin(), controls.end(), [&](const TSoundDevice& d) { return d.Id == name; });
         if (name.empty() || name.find(':') != std::string::npos || name == "null" || known || !ControlOpens(name))
             continue;
         controls.push_back({name, description});
@@ -372,7 +372,8 @@ std::vector<int> TMixerDevice::PollDescriptors() const
         return {};
     const int count = snd_mixer_poll_descriptors_count(handle->mixer.get());
     std::vector<pollfd> descriptors(std::size_t(std::max(count, 0)));
-    const int filled = snd_mixer_poll_descriptors(handle->mixer.get(), descriptors.data(), unsigned(descriptors.size()));
+    const int filled =
+        snd_mixer_poll_descriptors(handle->mixer.get(), descriptors.data(), unsigned(descriptors.size()));
     std::vector<int> result;
     for (int i = 0; i < filled; ++i)
         result.push_back(descriptors[std::size_t(i)].fd);

@@ -63,7 +63,7 @@ public:
     int DestinationPlayIndex() const { return playIndex; }                          // -1: none or closed
     int DestinationRecordIndex() const { return recordIndex; }
 
-    const std::vector<TMixerElement>& Elements() const { return elements; }   // empty while closed
+    const std::vector<TMixerElement>& Elements() const { return elements; }             // empty while closed
     int ReadVolume(int aElement, TMixerSide aSide, std::vector<long>& aValues) const;   // one per channel
     int WriteVolume(int aElement, TMixerSide aSide, const std::vector<long>& aValues);
     int ReadSwitch(int aElement, TMixerSide aSide, bool& aOn) const;

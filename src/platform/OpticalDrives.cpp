@@ -22,7 +22,7 @@ std::string FirstLine(const fs::path& aFile)
     return line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
 }
 
-} // namespace
+}   // namespace
 
 std::vector<TOpticalDrive> ListOpticalDrives(const std::string& aSysfsRoot)
 {

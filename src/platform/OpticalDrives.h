@@ -5,12 +5,12 @@
 #include <vector>
 
 struct TOpticalDrive {
-    std::string Vendor, Model;           // as the drive told the kernel, blanks trimmed
+    std::string Vendor, Model;                        // as the drive told the kernel, blanks trimmed
     int Host = 0, Channel = 0, Target = 0, Lun = 0;   // the SCSI address H:C:T:L
-    int DeviceType = 5;                  // SCSI peripheral type (5: CD-ROM)
-    std::string BlockNode;               // "/dev/srN"
-    std::string GenericNode;             // "/dev/sgN"; empty without the generic driver
-    int64_t MaxTransferBytes = 0;        // most bytes one command moves; 0 when not known
+    int DeviceType = 5;                               // SCSI peripheral type (5: CD-ROM)
+    std::string BlockNode;                            // "/dev/srN"
+    std::string GenericNode;                          // "/dev/sgN"; empty without the generic driver
+    int64_t MaxTransferBytes = 0;                     // most bytes one command moves; 0 when not known
 };
 
 // The drives in the order of their SCSI addresses. Root is the sysfs mount ("/sys" on a running

@@ -43,7 +43,7 @@ public:
     // Data written after the device ran dry plays at once; the silence it played in between
     // counts as written, so the counters stay one timeline.
     int64_t WrittenFrames() const;
-    int64_t PlayedFrames();   // from the device's own position; 0 before Begin
+    int64_t PlayedFrames();      // from the device's own position; 0 before Begin
     int64_t Underruns() const;   // times it ran dry and started afresh since the last Discard
     bool Begun() const;
 

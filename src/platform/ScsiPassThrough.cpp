@@ -22,9 +22,15 @@ public:
         sg_io_hdr_t io{};
         io.interface_id = 'S';
         switch (aRequest.Direction) {
-        case TScsiDirection::In: io.dxfer_direction = SG_DXFER_FROM_DEV; break;
-        case TScsiDirection::Out: io.dxfer_direction = SG_DXFER_TO_DEV; break;
-        case TScsiDirection::None: io.dxfer_direction = SG_DXFER_NONE; break;
+        case TScsiDirection::In:
+            io.dxfer_direction = SG_DXFER_FROM_DEV;
+            break;
+        case TScsiDirection::Out:
+            io.dxfer_direction = SG_DXFER_TO_DEV;
+            break;
+        case TScsiDirection::None:
+            io.dxfer_direction = SG_DXFER_NONE;
+            break;
         }
         io.cmd_len = uint8_t(aRequest.Cdb.size());
         io.cmdp = const_cast<unsigned char*>(aRequest.Cdb.data());   // the kernel only reads it
@@ -49,7 +55,7 @@ private:
     int fd;
 };
 
-} // namespace
+}   // namespace
 
 std::unique_ptr<TScsiTransport> OpenScsiPassThrough(const std::string& aNode, int& aErrno)
 {

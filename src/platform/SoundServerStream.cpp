@@ -253,8 +253,8 @@ struct TSoundServerStream::THandle {
                 this);
             // A recording from a chosen source ends with that source rather than going on from
             // whatever the server moves it to; the default source may change under it.
-            const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY |
-                                                 (name ? PA_STREAM_DONT_MOVE : 0));
+            const auto flags =
+                pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY | (name ? PA_STREAM_DONT_MOVE : 0));
             result = pa_stream_connect_record(stream, name, &attr, flags);
         }
         if (result < 0) {

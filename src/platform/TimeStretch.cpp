@@ -22,8 +22,8 @@ constexpr size_t MaxProcess = 1024;
 // one by some cents, as the kit's own program does.
 RubberBandStretcher::Options QualityOptions(int aQuality)
 {
-    RubberBandStretcher::Options o = RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionThreadingNever |
-                                     RubberBandStretcher::OptionEngineFiner;
+    RubberBandStretcher::Options o = RubberBandStretcher::OptionProcessRealTime |
+                                     RubberBandStretcher::OptionThreadingNever | RubberBandStretcher::OptionEngineFiner;
     switch (aQuality) {
     case 2:
         return o | RubberBandStretcher::OptionPitchHighSpeed;
@@ -40,8 +40,7 @@ struct TTimeStretch::TImpl {
     size_t toDrop = 0;   // output samples of the kit's start delay still to discard
     std::array<float, MaxProcess> scratch{};
 
-    TImpl(int aRate, double aRatio, int aQuality)
-        : stretcher(size_t(aRate), 1, QualityOptions(aQuality), 1.0, aRatio)
+    TImpl(int aRate, double aRatio, int aQuality) : stretcher(size_t(aRate), 1, QualityOptions(aQuality), 1.0, aRatio)
     {
         stretcher.setMaxProcessSize(MaxProcess);
         // The kit wants a lead of silence; its output then starts that much late.

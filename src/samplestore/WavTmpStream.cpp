@@ -488,9 +488,9 @@ bool TWavTmpStream::FlushTick()
             }
             // The blocks are on the disk only once the sync says so: a failure there is a
             // failure to write them.
-            const auto failure = RetryUntilDone([&] { return ::fdatasync(files[n].Handle.Get()) == 0; },
-                                                [&] { return ShowTempWriteError(StorageFileName(n)); },
-                                                OnFatalErrorAbort);
+            const auto failure =
+                RetryUntilDone([&] { return ::fdatasync(files[n].Handle.Get()) == 0; },
+                               [&] { return ShowTempWriteError(StorageFileName(n)); }, OnFatalErrorAbort);
             return !failure || *failure == TFatalErrorAnswer::Ignore;
         }
     }

@@ -52,7 +52,8 @@ constexpr std::array<TAudioTester::TFormat, 12> TestFormats = {{{44100, 24, 2},
                                                                 {22050, 16, 2},
                                                                 {22050, 16, 1}}};
 constexpr int LastRow = int(TestFormats.size()) - 1;
-constexpr std::array<int, 11> ProposalRates = {8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000};
+constexpr std::array<int, 11> ProposalRates = {8000,  11025, 16000, 22050,  32000, 44100,
+                                               48000, 88200, 96000, 176400, 192000};
 constexpr std::array<int, 4> ProposalBits = {8, 16, 24, 32};
 
 // The number an entry of a proposal list shows; nothing for "#Auto" or no selection.
@@ -207,10 +208,11 @@ QWidget* TAudioConfigWizardForm::BuildDevicePage(const char* aPage, bool aRecord
     const char* side = aRecording ? "Record" : "Play";
     auto* devices = NamedComponent(new QComboBox(page), aRecording ? "cbxAudioRecord" : "cbxAudioPlay");
     auto* asioDevice = NamedComponent(new QPushButton(QStringLiteral("#ConfigAsioDevice"), page),
-                             aRecording ? "BtnAsioConfigRecordDevice" : "BtnAsioConfigPlayDevice");
+                                      aRecording ? "BtnAsioConfigRecordDevice" : "BtnAsioConfigPlayDevice");
     auto* asioChannels = NamedComponent(new QPushButton(QString("#ConfigAsio%1Channels").arg(side), page),
-                               aRecording ? "BtnAsioConfigRecordChannels" : "BtnAsioConfigPlayChannels");
-    auto* mixerLabel = NamedComponent(new QLabel(QString("#Mixer%1").arg(side), page), aRecording ? "MixerRecordLabel" : "MixerPlayLabel");
+                                        aRecording ? "BtnAsioConfigRecordChannels" : "BtnAsioConfigPlayChannels");
+    auto* mixerLabel = NamedComponent(new QLabel(QString("#Mixer%1").arg(side), page),
+                                      aRecording ? "MixerRecordLabel" : "MixerPlayLabel");
     auto* mixers = NamedComponent(new QComboBox(page), aRecording ? "cbxMixerRecord" : "cbxMixerPlay");
     auto* info = NamedComponent(new QLabel(page), aRecording ? "RecorderDeviceInfoLabel" : "PlaybackDeviceInfoLabel");
     info->setWordWrap(true);
@@ -278,7 +280,8 @@ QWidget* TAudioConfigWizardForm::BuildTestPage()
     }
     cbPlayStereo = NamedComponent(new QCheckBox(QStringLiteral("#Stereo"), TestSuggestPanel), "cbPlayStereo");
     cbRecordStereo = NamedComponent(new QCheckBox(QStringLiteral("#Stereo"), TestSuggestPanel), "cbRecordStereo");
-    BtnConfigSuggestion = NamedComponent(new QPushButton(QStringLiteral("#ConfigSuggestion"), TestSuggestPanel), "BtnConfigSuggestion");
+    BtnConfigSuggestion =
+        NamedComponent(new QPushButton(QStringLiteral("#ConfigSuggestion"), TestSuggestPanel), "BtnConfigSuggestion");
     grid->addWidget(TestPlayInfoLabel, 0, 0);
     grid->addWidget(cbxPlayFrequency, 0, 1);
     grid->addWidget(cbxPlayBits, 0, 2);
@@ -327,14 +330,26 @@ QWidget* TAudioConfigWizardForm::BuildSavePage()
 
 TAudioConfigWizardForm::TSide TAudioConfigWizardForm::PlaySide() const
 {
-    return {cbxAudioPlay, cbxMixerPlay, MixerPlayLabel, PlaybackDeviceInfoLabel, BtnAsioConfigPlayDevice,
-            BtnAsioConfigPlayChannels, tsPlay, false};
+    return {cbxAudioPlay,
+            cbxMixerPlay,
+            MixerPlayLabel,
+            PlaybackDeviceInfoLabel,
+            BtnAsioConfigPlayDevice,
+            BtnAsioConfigPlayChannels,
+            tsPlay,
+            false};
 }
 
 TAudioConfigWizardForm::TSide TAudioConfigWizardForm::RecordSide() const
 {
-    return {cbxAudioRecord, cbxMixerRecord, MixerRecordLabel, RecorderDeviceInfoLabel, BtnAsioConfigRecordDevice,
-            BtnAsioConfigRecordChannels, tsRecord, true};
+    return {cbxAudioRecord,
+            cbxMixerRecord,
+            MixerRecordLabel,
+            RecorderDeviceInfoLabel,
+            BtnAsioConfigRecordDevice,
+            BtnAsioConfigRecordChannels,
+            tsRecord,
+            true};
 }
 
 QString TAudioConfigWizardForm::PageCaption(const QWidget* aPage) const
@@ -354,7 +369,9 @@ void TAudioConfigWizardForm::showEvent(QShowEvent* aEvent)
 void TAudioConfigWizardForm::FormShow()
 {
     loading = true;
-    (Cfg.DriverMode == LowLatencyKind ? rbAsio : Cfg.DriverMode == SoundServerKind ? rbDirectX : rbMMSystem)
+    (Cfg.DriverMode == LowLatencyKind    ? rbAsio
+     : Cfg.DriverMode == SoundServerKind ? rbDirectX
+                                         : rbMMSystem)
         ->setChecked(true);
     cbUseMixer->setChecked(Cfg.Mixer);
     loading = false;
@@ -572,7 +589,8 @@ QString TAudioConfigWizardForm::RowText(const TAudioTester::TFormat& aFormat) co
         .arg(aFormat.Channels == 1 ? QStringLiteral("Mono") : QStringLiteral("Stereo"));
 }
 
-void TAudioConfigWizardForm::StartTester(bool aRecording, TAudioTester::TFormat aFormat, std::function<void(bool)> aResult)
+void TAudioConfigWizardForm::StartTester(bool aRecording, TAudioTester::TFormat aFormat,
+                                         std::function<void(bool)> aResult)
 {
     new TAudioTester(this, WavIOFactoryTypeFromInt(Cfg.DriverMode).value_or(TWavIOFactoryType::Pcm), aRecording,
                      aRecording ? Cfg.RecorderDevice : Cfg.PlaybackDevice, aFormat, std::move(aResult), MakeTestDevice);

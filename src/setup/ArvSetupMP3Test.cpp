@@ -158,7 +158,8 @@ void TArvSetupMP3TestForm::StartPlaying()
         return;
     }
     const bool stereo = loader->Stereo();
-    const TMP3Config config = MP3EncoderConfig(GetMP3EncoderDllType(), MP3SaverSettings(settings), loader->Frequency(), stereo);
+    const TMP3Config config =
+        MP3EncoderConfig(GetMP3EncoderDllType(), MP3SaverSettings(settings), loader->Frequency(), stereo);
     ModeLabel->setText(
         settings.VBR ? QStringLiteral("VBR[%1] (%2%)").arg(settings.VBRQuality).arg(100 - 10 * settings.VBRQuality)
                      : QStringLiteral("CBR"));

@@ -53,8 +53,10 @@ const TBuiltInTxtRow MixerDialogTexts[] = {
      "Save Audio Mixer Properties to Log File.\nUse this function to send debug info to the support team."},
 };
 
-constexpr std::array<const char*, 6> PageNames = {"TabSelect", "TabWizard", "TabRecord", "TabPlay", "TabCfg", "TabInfo"};
-constexpr std::array<const char*, 6> ButtonNames = {"BtnSelect", "BtnWizard", "BtnRecord", "BtnPlay", "BtnCfg", "BtnInfo"};
+constexpr std::array<const char*, 6> PageNames = {"TabSelect", "TabWizard", "TabRecord",
+                                                  "TabPlay",   "TabCfg",    "TabInfo"};
+constexpr std::array<const char*, 6> ButtonNames = {"BtnSelect", "BtnWizard", "BtnRecord",
+                                                    "BtnPlay",   "BtnCfg",    "BtnInfo"};
 constexpr std::array<const char*, 6> ButtonHints = {"Select", "Wizard", "Record", "Play", "Setup", "Info"};
 constexpr std::array<const char*, 6> ButtonGlyphs = {"?", "W", "R", "P", "S", "i"};
 
@@ -185,10 +187,9 @@ TAudioMixerDialog::TAudioMixerDialog(TAudioMixer& aMixer)
     btnSelectWizard = new QPushButton(pages[mdpDevice]);
     btnSelectRecord = new QPushButton(pages[mdpDevice]);
     btnSelectPlay = new QPushButton(pages[mdpDevice]);
-    for (auto [button, name, key, target] :
-         {std::tuple{btnSelectWizard, "BtnSelectWizard", "SelectWizard", mdpWizard},
-          std::tuple{btnSelectRecord, "BtnSelectRecord", "SelectRecord", mdpRecord},
-          std::tuple{btnSelectPlay, "BtnSelectPlay", "SelectPlay", mdpPlay}}) {
+    for (auto [button, name, key, target] : {std::tuple{btnSelectWizard, "BtnSelectWizard", "SelectWizard", mdpWizard},
+                                             std::tuple{btnSelectRecord, "BtnSelectRecord", "SelectRecord", mdpRecord},
+                                             std::tuple{btnSelectPlay, "BtnSelectPlay", "SelectPlay", mdpPlay}}) {
         button->setObjectName(name);
         select->addWidget(button);
         texts.push_back([this, button = button, key = key] { button->setText(Text(key)); });
@@ -211,8 +212,9 @@ TAudioMixerDialog::TAudioMixerDialog(TAudioMixer& aMixer)
         auto* tab = new QWidget;
         tab->setObjectName(play ? "TabCfgPlay" : "TabCfgRecord");
         auto* grid = new QHBoxLayout(tab);
-        for (auto [list, key] : {std::pair{play ? clbPlay : clbReco, play ? "PlayChannels" : "RecordChannels"},
-                                 std::pair{play ? clbPlayChn : clbRecoChn, play ? "PlaySelection" : "RecordSelection"}}) {
+        for (auto [list, key] :
+             {std::pair{play ? clbPlay : clbReco, play ? "PlayChannels" : "RecordChannels"},
+              std::pair{play ? clbPlayChn : clbRecoChn, play ? "PlaySelection" : "RecordSelection"}}) {
             auto* part = new QVBoxLayout;
             auto* caption = new QLabel(tab);
             texts.push_back([this, caption, key = key] { caption->setText(Text(key)); });
@@ -548,8 +550,10 @@ void TAudioMixerDialog::FillDestinationLists()
         for (QListWidget* list : {clbPlayChn, clbRecoChn}) {
             auto* item = new QListWidgetItem(QString::fromStdString(mixer->GetDestination(int(d))->LongName), list);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            const bool mine = int(d) == (list == clbPlayChn ? mixer->DestinationPlayIndex() : mixer->DestinationRecordIndex());
-            const bool other = int(d) == (list == clbPlayChn ? mixer->DestinationRecordIndex() : mixer->DestinationPlayIndex());
+            const bool mine =
+                int(d) == (list == clbPlayChn ? mixer->DestinationPlayIndex() : mixer->DestinationRecordIndex());
+            const bool other =
+                int(d) == (list == clbPlayChn ? mixer->DestinationRecordIndex() : mixer->DestinationPlayIndex());
             item->setCheckState(mine ? Qt::Checked : Qt::Unchecked);
             if (other)
                 item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
@@ -609,8 +613,8 @@ void TAudioMixerDialog::BuildInfoTree()
             aItem->setData(0, Qt::UserRole + 1, QVariant::fromValue(reinterpret_cast<quintptr>(aObject)));
             return aItem;
         };
-        QTreeWidgetItem* top = node(new QTreeWidgetItem(infoTreeView), TInfoKind::Destination, destination,
-                                    destination->LongName);
+        QTreeWidgetItem* top =
+            node(new QTreeWidgetItem(infoTreeView), TInfoKind::Destination, destination, destination->LongName);
         for (const auto& line : destination->Lines) {
             QTreeWidgetItem* lineItem = node(new QTreeWidgetItem(top), TInfoKind::Line, line.get(), line->LongName);
             for (const auto& control : line->Controls)
@@ -640,8 +644,8 @@ void TAudioMixerDialog::BtnInfoProtocolClick()
     for (const std::string& line : MixerLogLines(*mixer))
         text += line + "\r\n";
     QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
-        !out.flush())
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write(text.data(), qint64(text.size())) != qint64(text.size()) || !out.flush())
         QMessageBox::critical(this, Title(), file + ":\n" + out.errorString());
 }
 

@@ -407,8 +407,9 @@ void TAudioMixerElement::UpdateVolume()
     updating = true;
     if (volumeControl) {
         TAudioMixerLine* line = volumeControl->Owner() ? volumeControl->Owner() : Line;
-        caption = line ? CaptionOf(QString::fromStdString(line->LongName), QString::fromStdString(volumeControl->LongName))
-                       : QString::fromStdString(volumeControl->LongName);
+        caption =
+            line ? CaptionOf(QString::fromStdString(line->LongName), QString::fromStdString(volumeControl->LongName))
+                 : QString::fromStdString(volumeControl->LongName);
     } else if (Line) {
         caption = QString::fromStdString(Line->LongName);
     }
@@ -624,7 +625,8 @@ bool TAudioMixerElement::eventFilter(QObject* aWatched, QEvent* aEvent)
         case Qt::Key_Enter:
             popupMnu->popup(panTrackBar->mapToGlobal(QPoint(0, panTrackBar->height())));
             return true;
-        default: break;
+        default:
+            break;
         }
     }
     return QWidget::eventFilter(aWatched, aEvent);

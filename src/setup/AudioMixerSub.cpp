@@ -23,8 +23,10 @@ bool VolumeLikeControl(const TAudioMixerControl& aControl)
     case mctFader:
     case mctSlider:
     case mctBass:
-    case mctTreble: return true;
-    default: return false;
+    case mctTreble:
+        return true;
+    default:
+        return false;
     }
 }
 

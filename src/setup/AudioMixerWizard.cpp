@@ -38,7 +38,8 @@ namespace {
 const TBuiltInTxtRow WizardTexts[] = {
     {"#AdjustVolumeAuto", "Pegel selbst einstellen", "Set the level automatically"},
     {"#AdjustVolumeCaption", "Aufnahmepegel einstellen", "Set the recording level"},
-    {"#AdjustVolumeLR", "Linken und rechten Kanal einzeln einstellen", "Set the left and right channel each on its own"},
+    {"#AdjustVolumeLR", "Linken und rechten Kanal einzeln einstellen",
+     "Set the left and right channel each on its own"},
     {"#AdjustVolumeManu", "Pegel von Hand einstellen", "Set the level by hand"},
     {"#AdjustVolumeText", "Der Assistent stellt jetzt den Pegel des gewählten Aufnahmekanals ein.",
      "The wizard now sets the level of the chosen recording line."},
@@ -323,8 +324,8 @@ void TAudioMixerWizardForm::BuildSelectChannelPage()
     btnScanDestination->setObjectName("BtnScanDestination");
     scanPleaseWaitLabel = Caption(tsSelectChannel, "ScanPleaseWaitLabel");
     scanPleaseWaitLabel->hide();
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{detectionLabel, sedDetectionLevel, cbManualSelect, btnScanDestination, scanPleaseWaitLabel})
+    for (QWidget* w : std::initializer_list<QWidget*>{detectionLabel, sedDetectionLevel, cbManualSelect,
+                                                      btnScanDestination, scanPleaseWaitLabel})
         side->addWidget(w);
     side->addStretch();
     grid->addLayout(side, 2, 1, 2, 2);
@@ -475,9 +476,14 @@ void TAudioMixerWizardForm::SetMixer(TAudioMixer* aMixer)
             audioLevelVolumePanel->SetLevels(f.Left, f.Right);
     };
     switch (mixer->AudioDriverMode) {
-    case TWavIOFactoryType::SoundServer: rbDirectX->setChecked(true); break;
-    case TWavIOFactoryType::LowLatency: rbAsio->setChecked(true); break;
-    default: rbMMSystem->setChecked(true);
+    case TWavIOFactoryType::SoundServer:
+        rbDirectX->setChecked(true);
+        break;
+    case TWavIOFactoryType::LowLatency:
+        rbAsio->setChecked(true);
+        break;
+    default:
+        rbMMSystem->setChecked(true);
     }
 }
 
@@ -559,8 +565,8 @@ void TAudioMixerWizardForm::TargetChange()
 {
     const int target = sedDBSetValue->value();
     WriteInt("DB", target);
-    percentLabel->setText(Text("equalsto") + " " + QString::number(100 * std::pow(10.0, target / 20.0), 'f', 1) +
-                          "% " + Text("OfMaxVolumeLevel"));
+    percentLabel->setText(Text("equalsto") + " " + QString::number(100 * std::pow(10.0, target / 20.0), 'f', 1) + "% " +
+                          Text("OfMaxVolumeLevel"));
     if (engine)
         engine->Reinitialise();
 }
@@ -614,7 +620,8 @@ void TAudioMixerWizardForm::MixerDestinationTimerTimer()
     }
     int remembered = -1;
     const auto& lines = engine->Lines();
-    const auto found = std::find_if(lines.begin(), lines.end(), [this](const auto& e) { return e.Text == adjustSelect; });
+    const auto found =
+        std::find_if(lines.begin(), lines.end(), [this](const auto& e) { return e.Text == adjustSelect; });
     if (rbAdjustVolumeManu->isChecked() && (firstList || cbManualSelect->isChecked()) && found != lines.end()) {
         cbManualSelect->setChecked(true);
         CbManualSelectClick();
@@ -659,10 +666,7 @@ void TAudioMixerWizardForm::CbManualSelectClick()
     }
 }
 
-void TAudioMixerWizardForm::ShowError(const char* aKey)
-{
-    QMessageBox::critical(this, Text("Error"), Text(aKey));
-}
+void TAudioMixerWizardForm::ShowError(const char* aKey) { QMessageBox::critical(this, Text("Error"), Text(aKey)); }
 
 void TAudioMixerWizardForm::ScanTimerTimer()
 {
@@ -685,9 +689,11 @@ void TAudioMixerWizardForm::ScanTimerTimer()
         scanPleaseWaitLabel->show();
         lbxMixerLines->setCurrentRow(engine->ScanIndex());
         return;
-    case TEvent::None: return;
+    case TEvent::None:
+        return;
     case TEvent::Ended:
-    case TEvent::DeviceFailed: break;
+    case TEvent::DeviceFailed:
+        break;
     }
     scanTimer->stop();
     btnScanDestination->setEnabled(!cbManualSelect->isChecked());
@@ -757,10 +763,14 @@ void TAudioMixerWizardForm::AdjustTimerTimer()
     if (strip)
         strip->setEnabled(rbAdjustVolumeManu->isChecked());
     switch (event) {
-    case TEvent::None: return;
-    case TEvent::PageShown: AdjustPageShown(); return;
+    case TEvent::None:
+        return;
+    case TEvent::PageShown:
+        AdjustPageShown();
+        return;
     case TEvent::Ended:
-    case TEvent::DeviceFailed: break;
+    case TEvent::DeviceFailed:
+        break;
     }
     adjustTimer->stop();
     delete strip;
@@ -797,7 +807,8 @@ void TAudioMixerWizardForm::ShowAdjustLabels()
     if (!control)
         return;
     const int lo = control->Minimum, hi = control->Maximum;
-    for (auto [label, channel, side] : {std::tuple{sliderValueLLabel, 0, " L = "}, std::tuple{sliderValueRLabel, 1, " R = "}}) {
+    for (auto [label, channel, side] :
+         {std::tuple{sliderValueLLabel, 0, " L = "}, std::tuple{sliderValueRLabel, 1, " R = "}}) {
         const int value = control->GetValue(std::min(channel, control->GetValueCount() - 1));
         label->setText(hi > lo ? valueText + side + QString::asprintf("%5.1f", 100.0 * (value - lo) / (hi - lo)) + "%"
                                : QString());

@@ -146,7 +146,8 @@ int TAudioMixerWizardEngine::FindSelectItem(const TAudioMixerLine& aLine) const
     const std::string shortName = Lower(aLine.ShortName), longName = Lower(aLine.LongName);
     for (int i = 0; i < selectControl->GetValueCount(); ++i) {
         const std::string item = Lower(selectControl->GetListText(i));
-        if (!item.empty() && (shortName.compare(0, item.size(), item) == 0 || longName.compare(0, item.size(), item) == 0))
+        if (!item.empty() &&
+            (shortName.compare(0, item.size(), item) == 0 || longName.compare(0, item.size(), item) == 0))
             return i;
     }
     return -1;
@@ -307,7 +308,8 @@ TAudioMixerWizardEngine::TScanEvent TAudioMixerWizardEngine::ScanStep(bool aAbor
         MuteOtherLines(1);
         scanState = Idle;
         break;
-    default: scanState = Idle;
+    default:
+        scanState = Idle;
     }
     return TScanEvent::None;
 }
@@ -444,7 +446,8 @@ TAudioMixerWizardEngine::TAdjustEvent TAudioMixerWizardEngine::AdjustStep(const 
         step = std::max(step / 2, std::max(1, (hi - lo) / 1000));
         adjustState = 3;
         break;
-    default: adjustState = Idle;
+    default:
+        adjustState = Idle;
     }
     return TAdjustEvent::None;
 }

@@ -188,7 +188,10 @@ void TDlgSetup::pgcAudioChange()
         VstPage->Entered();
 }
 
-QTabWidget* TDlgSetup::CodecPages() const { return TabAudioCodecs->findChild<QTabWidget*>(QStringLiteral("pgcCodecs")); }
+QTabWidget* TDlgSetup::CodecPages() const
+{
+    return TabAudioCodecs->findChild<QTabWidget*>(QStringLiteral("pgcCodecs"));
+}
 
 void TDlgSetup::InitialSetPageIndexTimerTimer()
 {

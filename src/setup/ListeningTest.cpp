@@ -24,7 +24,8 @@ std::unique_ptr<TWavLoad> Opened(const std::string& aFileName, std::string& aWhy
 
 std::unique_ptr<TWavLoad> OpenTestFile(const std::string& aFileName, std::string& aWhy)
 {
-    return UpperExtension(aFileName) == ".MP3" ? Opened<TWavLoadMP3>(aFileName, aWhy) : Opened<TWavLoadRiffPCM>(aFileName, aWhy);
+    return UpperExtension(aFileName) == ".MP3" ? Opened<TWavLoadMP3>(aFileName, aWhy)
+                                               : Opened<TWavLoadRiffPCM>(aFileName, aWhy);
 }
 
 QFileDialog* CreateTestFileDialog(QWidget* aOwner)

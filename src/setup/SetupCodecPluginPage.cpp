@@ -49,7 +49,8 @@ TSetupCodecPluginPage::TSetupCodecPluginPage(TCfg&, QWidget* aParent, TArvPlugin
 {
     setObjectName(QStringLiteral("TabPlugins"));
     auto* grid = new QGridLayout(this);
-    grid->addWidget(NamedComponent(new QLabel(QStringLiteral("#AudioPluginsConfig"), this), "lblAudioPluginsConfig"), 0, 0);
+    grid->addWidget(NamedComponent(new QLabel(QStringLiteral("#AudioPluginsConfig"), this), "lblAudioPluginsConfig"), 0,
+                    0);
     grid->addWidget(NamedComponent(new QLabel(QStringLiteral("#AudioPlugins"), this), "lblAudioPlugins"), 1, 0);
     lbxPlugins = NamedComponent(new QListWidget(this), "lbxPlugins");
     grid->addWidget(lbxPlugins, 2, 0, 3, 1);
@@ -77,7 +78,8 @@ TSetupCodecPluginPage::TSetupCodecPluginPage(TCfg&, QWidget* aParent, TArvPlugin
     lblPluginVBRQuality = NamedComponent(new QLabel(GroupBox1), "lblPluginVBRQuality");
     settings->addWidget(lblPluginVBRQuality, 4, 2);
     BtnPluginSave = NamedComponent(new QPushButton(QStringLiteral("#BtnPluginSave"), GroupBox1), "BtnPluginSave");
-    BtnPluginDefault = NamedComponent(new QPushButton(QStringLiteral("#BtnPluginDefault"), GroupBox1), "BtnPluginDefault");
+    BtnPluginDefault =
+        NamedComponent(new QPushButton(QStringLiteral("#BtnPluginDefault"), GroupBox1), "BtnPluginDefault");
     settings->addWidget(BtnPluginSave, 5, 0);
     settings->addWidget(BtnPluginDefault, 5, 1);
     grid->addWidget(GroupBox1, 2, 1);

@@ -30,7 +30,6 @@
 
 namespace {
 
-
 QPushButton* AddButton(QWidget* aParent, const char* aName, const char* aCaption)
 {
     return NamedComponent(new QPushButton(QString::fromLatin1(aCaption), aParent), aName);
@@ -174,7 +173,8 @@ TSetupDevicePage::TSetupDevicePage(TCfg& aCopy, QWidget* aParent) : QWidget(aPar
 
     grpAudioCDBurner = NamedComponent(new QGroupBox(QStringLiteral("#AudioCDBurner"), this), "grpAudioCDBurner");
     auto* burner = new QVBoxLayout(grpAudioCDBurner);
-    rbCDBurnIntern = NamedComponent(new QRadioButton(QStringLiteral("#rbCDBurnIntern"), grpAudioCDBurner), "rbCDBurnIntern");
+    rbCDBurnIntern =
+        NamedComponent(new QRadioButton(QStringLiteral("#rbCDBurnIntern"), grpAudioCDBurner), "rbCDBurnIntern");
     rbCDBurnNero = NamedComponent(new QRadioButton(QStringLiteral("#rbCDBurnNero"), grpAudioCDBurner), "rbCDBurnNero");
     burner->addWidget(rbCDBurnIntern);
     burner->addWidget(rbCDBurnNero);
@@ -254,8 +254,8 @@ void TSetupDevicePage::KindClick(int aKind)
 
 void TSetupDevicePage::ShowKind(int aKind)
 {
-    for (QPushButton* button : {BtnAsioConfigPlayDevice, BtnAsioConfigRecordDevice, BtnAsioConfigPlayChannels,
-                                BtnAsioConfigRecordChannels})
+    for (QPushButton* button :
+         {BtnAsioConfigPlayDevice, BtnAsioConfigRecordDevice, BtnAsioConfigPlayChannels, BtnAsioConfigRecordChannels})
         button->setVisible(aKind == LowLatencyKind);
     grpAudioDevice->setTitle(texts->Text("AudioDevices") + "  ( " + KindButton(aKind)->text() + " )");
 }

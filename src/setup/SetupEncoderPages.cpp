@@ -192,7 +192,8 @@ void TSetupEncoderPages::BuildMP3Page()
         if (loaded && aIndex >= 0)
             cfg.MP3Encoder.VBRMaxkbps = LeadingNumber(coboxMP3vbrMaxBitrate->itemText(aIndex));
     });
-    connect(coboxMP3quality, &QComboBox::currentIndexChanged, this, whenLoaded(&TSetupEncoderPages::coboxMP3qualityChange));
+    connect(coboxMP3quality, &QComboBox::currentIndexChanged, this,
+            whenLoaded(&TSetupEncoderPages::coboxMP3qualityChange));
     connect(coboxMP3resample, &QComboBox::currentIndexChanged, this,
             whenLoaded(&TSetupEncoderPages::coboxMP3resampleChange));
     connect(BtnMP3studio, &QPushButton::clicked, this, [this] { SelectMP3Preset("320 kbps"); });
@@ -348,15 +349,15 @@ void TSetupEncoderPages::FillMP3Page()
     Quietly(coboxMP3kbps, [&](QComboBox* c) { c->setCurrentIndex(shown); });
     coboxMP3kbpsChange();
     const int maxEntry = coboxMP3vbrMaxBitrate->findText(Kbps(m.VBRMaxkbps), Qt::MatchExactly);
-    Quietly(coboxMP3vbrMaxBitrate, [&](QComboBox* c) {
-        c->setCurrentIndex(maxEntry >= 0 ? maxEntry : c->findText(Kbps(320)));
-    });
+    Quietly(coboxMP3vbrMaxBitrate,
+            [&](QComboBox* c) { c->setCurrentIndex(maxEntry >= 0 ? maxEntry : c->findText(Kbps(320))); });
     if (m.Quality <= 3) {
         rememberedQuality = m.Quality;
         Quietly(coboxMP3quality, [&](QComboBox* c) { c->setCurrentIndex(m.Quality); });
     }
-    const int resample =
-        m.AutoFrequency ? 0 : coboxMP3resample->findText(QStringLiteral("%1 Hz").arg(m.ResampleFrequency), Qt::MatchExactly);
+    const int resample = m.AutoFrequency ? 0
+                                         : coboxMP3resample->findText(QStringLiteral("%1 Hz").arg(m.ResampleFrequency),
+                                                                      Qt::MatchExactly);
     Quietly(coboxMP3resample, [&](QComboBox* c) { c->setCurrentIndex(std::max(resample, 0)); });
     Quietly(cbMP3crc, [&](QCheckBox* c) { c->setChecked(m.CRC); });
     Quietly(cbMP3vbr, [&](QCheckBox* c) { c->setChecked(m.VBR); });
@@ -368,10 +369,10 @@ void TSetupEncoderPages::FillMP3Page()
 void TSetupEncoderPages::ShowEncoderLibrary()
 {
     const bool ours = libraryKind == 1;
-    for (QWidget* w : {static_cast<QWidget*>(coboxMP3kbps), static_cast<QWidget*>(cbMP3crc),
-                       static_cast<QWidget*>(BtnMP3studio), static_cast<QWidget*>(BtnMP3high),
-                       static_cast<QWidget*>(BtnMP3medium), static_cast<QWidget*>(BtnMP3low),
-                       static_cast<QWidget*>(BtnMP3test)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(coboxMP3kbps), static_cast<QWidget*>(cbMP3crc), static_cast<QWidget*>(BtnMP3studio),
+          static_cast<QWidget*>(BtnMP3high), static_cast<QWidget*>(BtnMP3medium), static_cast<QWidget*>(BtnMP3low),
+          static_cast<QWidget*>(BtnMP3test)})
         w->setEnabled(true);
     for (QWidget* w : {static_cast<QWidget*>(MP3QualityLabel), static_cast<QWidget*>(coboxMP3quality),
                        static_cast<QWidget*>(cbMP3vbr), static_cast<QWidget*>(BtnMP3adaptive),
@@ -399,10 +400,10 @@ void TSetupEncoderPages::ShowEncoderMissing()
     lblMP3light->setText(texts->Text("ErrMP3DLLNotAvailable") + QStringLiteral("\n") +
                          QString::fromStdString(MP3EncoderDllError()));
     lblMP3light->show();
-    for (QWidget* w : {static_cast<QWidget*>(coboxMP3kbps), static_cast<QWidget*>(cbMP3crc),
-                       static_cast<QWidget*>(BtnMP3studio), static_cast<QWidget*>(BtnMP3high),
-                       static_cast<QWidget*>(BtnMP3medium), static_cast<QWidget*>(BtnMP3low),
-                       static_cast<QWidget*>(BtnMP3test)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(coboxMP3kbps), static_cast<QWidget*>(cbMP3crc), static_cast<QWidget*>(BtnMP3studio),
+          static_cast<QWidget*>(BtnMP3high), static_cast<QWidget*>(BtnMP3medium), static_cast<QWidget*>(BtnMP3low),
+          static_cast<QWidget*>(BtnMP3test)})
         w->setEnabled(false);
     for (QWidget* w : {static_cast<QWidget*>(cbMP3vbr), mp3vbrPanel, static_cast<QWidget*>(BtnMP3adaptive),
                        static_cast<QWidget*>(MP3BladeWarning)})

@@ -123,8 +123,8 @@ private:
     TCfg& cfg;
     TTxtRscAdapter* texts;
     std::string documentFileName;
-    int libraryKind = 0;      // the encoder library bound when the page was filled
-    int rememberedKbps = -1;  // the last fixed-rate entry of coboxMP3kbps
+    int libraryKind = 0;       // the encoder library bound when the page was filled
+    int rememberedKbps = -1;   // the last fixed-rate entry of coboxMP3kbps
     int rememberedQuality = -1;
-    bool loaded = false;      // false while filling: the handlers that signals run do nothing
+    bool loaded = false;   // false while filling: the handlers that signals run do nothing
 };

@@ -59,7 +59,10 @@ constexpr TFlagBox FlagBoxes[] = {
 };
 
 // [Flags] BkColor keeps red in the lowest byte.
-QColor ColorOfColorRef(int aColorRef) { return QColor(aColorRef & 0xFF, (aColorRef >> 8) & 0xFF, (aColorRef >> 16) & 0xFF); }
+QColor ColorOfColorRef(int aColorRef)
+{
+    return QColor(aColorRef & 0xFF, (aColorRef >> 8) & 0xFF, (aColorRef >> 16) & 0xFF);
+}
 int ColorRefOfColor(const QColor& aColor) { return aColor.red() | aColor.green() << 8 | aColor.blue() << 16; }
 
 QComboBox* AddList(QWidget* aParent, const char* aName, std::initializer_list<const char*> aItems)
@@ -139,7 +142,8 @@ TSetupGeneralPages::TSetupGeneralPages(TCfg& aCopy, QWidget* aParent) : QWidget(
         if (loaded && sedCPUAudio->IsValueValid())
             cfg.CPUaudio = sedCPUAudio->Value();
     });
-    rbBufferMemory = NamedComponent(new QRadioButton(QStringLiteral("#rbBufferMemory"), TabOtherOptions), "rbBufferMemory");
+    rbBufferMemory =
+        NamedComponent(new QRadioButton(QStringLiteral("#rbBufferMemory"), TabOtherOptions), "rbBufferMemory");
     rbBufferTempFile =
         NamedComponent(new QRadioButton(QStringLiteral("#rbBufferTempFile"), TabOtherOptions), "rbBufferTempFile");
     rbBufferAuto = NamedComponent(new QRadioButton(QStringLiteral("#rbBufferAuto"), TabOtherOptions), "rbBufferAuto");
@@ -187,7 +191,8 @@ TSetupGeneralPages::TSetupGeneralPages(TCfg& aCopy, QWidget* aParent) : QWidget(
     });
     auto* image = new QHBoxLayout;
     BtnBkImage = NamedComponent(new QPushButton(TabWindowSettings), "BtnBkImage");
-    BtnBkImageDefault = NamedComponent(new QPushButton(QStringLiteral("#Default"), TabWindowSettings), "BtnBkImageDefault");
+    BtnBkImageDefault =
+        NamedComponent(new QPushButton(QStringLiteral("#Default"), TabWindowSettings), "BtnBkImageDefault");
     image->addWidget(BtnBkImage, 1);
     image->addWidget(BtnBkImageDefault);
     window->addLayout(image);
@@ -195,7 +200,8 @@ TSetupGeneralPages::TSetupGeneralPages(TCfg& aCopy, QWidget* aParent) : QWidget(
     connect(BtnBkImageDefault, &QPushButton::clicked, this, &TSetupGeneralPages::BtnBkImageDefaultClick);
     rbBkColorSystem =
         NamedComponent(new QRadioButton(QStringLiteral("#rbBkColorSystem"), TabWindowSettings), "rbBkColorSystem");
-    rbBkColorUser = NamedComponent(new QRadioButton(QStringLiteral("#rbBkColorUser"), TabWindowSettings), "rbBkColorUser");
+    rbBkColorUser =
+        NamedComponent(new QRadioButton(QStringLiteral("#rbBkColorUser"), TabWindowSettings), "rbBkColorUser");
     window->addWidget(rbBkColorSystem);
     window->addWidget(rbBkColorUser);
     for (QRadioButton* button : {rbBkColorSystem, rbBkColorUser})
@@ -208,7 +214,8 @@ TSetupGeneralPages::TSetupGeneralPages(TCfg& aCopy, QWidget* aParent) : QWidget(
     BkColorDisplayPanel->setFixedSize(48, 22);
     BkColorDisplayPanel->setAutoFillBackground(true);
     BtnBkColor = NamedComponent(new QPushButton(QStringLiteral("#BtnBkColor"), TabWindowSettings), "BtnBkColor");
-    BtnBkColorDefault = NamedComponent(new QPushButton(QStringLiteral("#Default"), TabWindowSettings), "BtnBkColorDefault");
+    BtnBkColorDefault =
+        NamedComponent(new QPushButton(QStringLiteral("#Default"), TabWindowSettings), "BtnBkColorDefault");
     color->addWidget(BkColorDisplayPanel);
     color->addWidget(BtnBkColor);
     color->addWidget(BtnBkColorDefault);
@@ -278,7 +285,10 @@ void TSetupGeneralPages::ShowBufferLimit()
         w->setVisible(automatic);
 }
 
-void TSetupGeneralPages::ShowBkImageName() { BtnBkImage->setText(QFileInfo(QString::fromStdString(cfg.FilesBkImage)).fileName()); }
+void TSetupGeneralPages::ShowBkImageName()
+{
+    BtnBkImage->setText(QFileInfo(QString::fromStdString(cfg.FilesBkImage)).fileName());
+}
 
 void TSetupGeneralPages::ShowBkColor()
 {
@@ -296,7 +306,8 @@ void TSetupGeneralPages::BtnBkImageClick()
     QString folder = QFileInfo(QString::fromStdString(cfg.FilesBkImage)).absolutePath();
     if (QFileInfo(QString::fromStdString(cfg.FilesBkImage)).isRelative())
         folder = QString::fromStdString(GetProgramFolder());
-    const QString file = QFileDialog::getOpenFileName(this, texts->Text("BkImage"), folder, QStringLiteral("*.jpg *.bmp"));
+    const QString file =
+        QFileDialog::getOpenFileName(this, texts->Text("BkImage"), folder, QStringLiteral("*.jpg *.bmp"));
     if (file.isEmpty())
         return;
     cfg.FilesBkImage = file.toStdString();

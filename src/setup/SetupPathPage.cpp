@@ -34,10 +34,12 @@ struct TFolderRow {
 // In the order the folders are checked.
 constexpr int Rows = 5;
 constexpr TFolderRow FolderRows[Rows] = {
-    {"#LoadPath", "edLoadPath", &TCfg::PathLoad, "cbUsePersonalDirLoad", "#UseWindowsPersonalDir", false, "BtnSearchLoad"},
-    {"#SavePath", "edSavePath", &TCfg::PathSave, "cbUsePersonalDirSave", "#UseWindowsPersonalDir", false, "BtnSearchSave"},
-    {"#RecorderPath", "edRecorderPath", &TCfg::PathRecorder, "cbUsePersonalDirRecorder", "#UseWindowsPersonalDir", false,
-     "BtnSearchRecorder"},
+    {"#LoadPath", "edLoadPath", &TCfg::PathLoad, "cbUsePersonalDirLoad", "#UseWindowsPersonalDir", false,
+     "BtnSearchLoad"},
+    {"#SavePath", "edSavePath", &TCfg::PathSave, "cbUsePersonalDirSave", "#UseWindowsPersonalDir", false,
+     "BtnSearchSave"},
+    {"#RecorderPath", "edRecorderPath", &TCfg::PathRecorder, "cbUsePersonalDirRecorder", "#UseWindowsPersonalDir",
+     false, "BtnSearchRecorder"},
     {"#TempPath", "edTempPath", &TCfg::PathTemp, "cbUseWinTmp", "#UseWindowsTempDir", true, "BtnSearchTemp"},
     {"#PeakPath", "edPeakPath", &TCfg::PathPeak, "cbUseWinTmpPk", "#UseWindowsTempDir", true, "BtnSearchTmpPk"},
 };
@@ -81,9 +83,15 @@ TSetupPathPage::TSetupPathPage(TCfg& aCopy, QWidget* aParent)
     texts = new TTxtRscAdapter(this, "arvsetup.txr");
 }
 
-QLineEdit* TSetupPathPage::Edit(int aIndex) const { return findChild<QLineEdit*>(QString::fromLatin1(FolderRows[aIndex].Edit)); }
+QLineEdit* TSetupPathPage::Edit(int aIndex) const
+{
+    return findChild<QLineEdit*>(QString::fromLatin1(FolderRows[aIndex].Edit));
+}
 
-QCheckBox* TSetupPathPage::Box(int aIndex) const { return findChild<QCheckBox*>(QString::fromLatin1(FolderRows[aIndex].Box)); }
+QCheckBox* TSetupPathPage::Box(int aIndex) const
+{
+    return findChild<QCheckBox*>(QString::fromLatin1(FolderRows[aIndex].Box));
+}
 
 const std::string& TSetupPathPage::BoxFolder(int aIndex) const
 {

@@ -6,7 +6,8 @@
 #include <string>
 
 // cbxGrpPlayFrequency: item 0 "Auto" (stored 0), then these rates.
-inline constexpr std::array<int, 9> PlaybackFrequencies{22050, 24000, 32000, 44100, 48000, 88200, 96000, 176400, 192000};
+inline constexpr std::array<int, 9> PlaybackFrequencies{22050, 24000, 32000,  44100, 48000,
+                                                        88200, 96000, 176400, 192000};
 // cbxGrpPlayFrequencyMax: these rates, item 0 the lowest.
 inline constexpr std::array<int, 6> PlaybackFrequencyMaxima{44100, 48000, 88200, 96000, 176400, 192000};
 // The lowest limit sedBufferLimit offers, in MB.

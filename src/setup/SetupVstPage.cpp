@@ -43,7 +43,8 @@ TSetupVstPage::TSetupVstPage(TCfg&, QWidget* aParent, const TLv2Host& aHost) : Q
 {
     setObjectName(QStringLiteral("TabVstPlugins"));
     auto* grid = new QGridLayout(this);
-    grid->addWidget(NamedComponent(new QLabel(QStringLiteral("#AvailableVSTPlugins"), this), "lblAvailableVSTPlugins"), 0, 0);
+    grid->addWidget(NamedComponent(new QLabel(QStringLiteral("#AvailableVSTPlugins"), this), "lblAvailableVSTPlugins"),
+                    0, 0);
     lbxVstPlugins = NamedComponent(new QListWidget(this), "lbxVstPlugins");
     grid->addWidget(lbxVstPlugins, 1, 0, 5, 1);
     const auto addButton = [this, grid](int aRow, const char* aName, const char* aCaption, const char* aHint) {
@@ -220,7 +221,8 @@ void TSetupVstPage::BtnVstConfigClick()
     const std::unique_ptr<TFilterForm> form = CreatePluginFilterForm(this, UriOf(item), &why);
     if (!form) {
         QMessageBox::critical(this, texts->Text("Error"),
-                              texts->Text("ErrorLoadingVstPlugin") + QStringLiteral("\n") + QString::fromStdString(why));
+                              texts->Text("ErrorLoadingVstPlugin") + QStringLiteral("\n") +
+                                  QString::fromStdString(why));
         return;
     }
     form->Configure();

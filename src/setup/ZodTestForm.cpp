@@ -88,8 +88,8 @@ TUAC_TestForm::TUAC_TestForm(QWidget* aOwner)
     sedSubBands = addSpin("sedSubBands", 404, 1, TZodSubBand::Bands, 1, 30, &TUAC_TestForm::sedSubBandsChange);
     sedSubBands->setEnabled(false);
     Label4 = AddLabel(this, "Label4", 476, 46, 96);
-    cbSubbBandAuto = AddCheckBox("cbSubbBandAuto", QStringLiteral("Auto"), 576, 46, 80, true,
-                                 &TUAC_TestForm::cbSubbBandAutoClick);
+    cbSubbBandAuto =
+        AddCheckBox("cbSubbBandAuto", QStringLiteral("Auto"), 576, 46, 80, true, &TUAC_TestForm::cbSubbBandAutoClick);
 
     cbVBR = AddCheckBox("cbVBR", QStringLiteral("VBR"), 8, 76, 70, false, &TUAC_TestForm::cbVBRClick);
     cbFullRate = AddCheckBox("cbFullRate", QString(), 84, 76, 120, false, &TUAC_TestForm::cbFullRateClick);
@@ -153,9 +153,8 @@ TUAC_TestForm::TUAC_TestForm(QWidget* aOwner)
 
     // The histogram reads what the decoder's bands count; counting stays on from here on.
     TZodSubBand::SetCountingUsage(true);
-    decoder.SetSpectrumCallback(0, [this](TZodFrameDecoder& d, std::span<const float, TZodDecoder::SpectrumSize> s) {
-        CaptureSpectrum(d, s);
-    });
+    decoder.SetSpectrumCallback(
+        0, [this](TZodFrameDecoder& d, std::span<const float, TZodDecoder::SpectrumSize> s) { CaptureSpectrum(d, s); });
     // The controls start at the encoder's own defaults; only the band limit is still to show.
     sedSubBandsChange();
 }
@@ -238,10 +237,7 @@ bool TUAC_TestForm::Playing() const { return BtnPlay->Down(); }
 
 int64_t TUAC_TestForm::PlayStart() const { return out ? out->Tag : 0; }
 
-int64_t TUAC_TestForm::PlayedFrames()
-{
-    return out && out->Open() ? out->Tag + out->GetPosition() : -1;
-}
+int64_t TUAC_TestForm::PlayedFrames() { return out && out->Open() ? out->Tag + out->GetPosition() : -1; }
 
 const TUAC_TestForm::TStepRecord* TUAC_TestForm::Shown() const
 {
@@ -560,7 +556,8 @@ void TUAC_TestForm::HistogramTimerTimer()
         for (int f = 0; f < 4; ++f)
             total += TZodSubBand::Usage(r, f);
         for (int f = 0; f < 4; ++f)
-            Gauge[size_t(4 * r + f - 8)]->setValue(total > 0 ? int(std::lrint(100.0 * TZodSubBand::Usage(r, f) / total)) : 0);
+            Gauge[size_t(4 * r + f - 8)]->setValue(total > 0 ? int(std::lrint(100.0 * TZodSubBand::Usage(r, f) / total))
+                                                             : 0);
     }
     TZodSubBand::ClearUsage();
 }
@@ -598,7 +595,8 @@ void TUAC_TestForm::Repaint(bool aFromDisplayTimer)
         return;
     if (playing) {
         const int64_t heard = out->GetPosition() / StepFrames;
-        const auto found = std::find_if(capture.begin(), capture.end(), [heard](const TStepRecord& r) { return r.Step == heard; });
+        const auto found =
+            std::find_if(capture.begin(), capture.end(), [heard](const TStepRecord& r) { return r.Step == heard; });
         const int index = found == capture.end() ? -1 : int(found - capture.begin());
         if (aFromDisplayTimer && (index < 0 || index == shown))
             return;

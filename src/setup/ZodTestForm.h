@@ -179,7 +179,7 @@ private:
     std::unique_ptr<TWavOut> out;
     TZodFrameEncoder encoder{true};
     TZodFrameDecoder decoder;
-    bool frameWaiting = false;  // a coded frame waits for the device
+    bool frameWaiting = false;          // a coded frame waits for the device
     std::vector<TStereoSample> audio;   // one frame
     int audioFrames = 0;
     std::vector<uint8_t> frameBytes;

@@ -14,9 +14,8 @@ THttpStreamReader::THttpStreamReader(QString aDataFile, QString aFinishFile, QSt
 {
     stalled.setSingleShot(true);
     stalled.setInterval(aTimeoutMs);
-    connect(&stalled, &QTimer::timeout, this, [this, aTimeoutMs] {
-        Fail(QStringLiteral("the server sent nothing for %1 s").arg(aTimeoutMs / 1000.0));
-    });
+    connect(&stalled, &QTimer::timeout, this,
+            [this, aTimeoutMs] { Fail(QStringLiteral("the server sent nothing for %1 s").arg(aTimeoutMs / 1000.0)); });
 }
 
 bool THttpStreamReader::Start(const QString& aUrl, QString& aWhy)

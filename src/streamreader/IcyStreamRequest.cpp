@@ -42,8 +42,8 @@ TIcyStreamRequest::~TIcyStreamRequest()
 void TIcyStreamRequest::Connected()
 {
     const bool defaultPort = url.port() < 0;
-    const QByteArray host = url.host(QUrl::FullyEncoded).toLatin1() +
-                            (defaultPort ? QByteArray() : ":" + QByteArray::number(url.port()));
+    const QByteArray host =
+        url.host(QUrl::FullyEncoded).toLatin1() + (defaultPort ? QByteArray() : ":" + QByteArray::number(url.port()));
     QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
     if (target.isEmpty())
         target = "/";
@@ -116,7 +116,8 @@ void TIcyStreamRequest::Disconnected()
     if (!headDone)
         handlers.Failed(QStringLiteral("the server closed the connection before it answered"));
     else if (announced >= 0 && received < announced)
-        handlers.Failed(QStringLiteral("the server closed the connection after %1 of %2 bytes").arg(received).arg(announced));
+        handlers.Failed(
+            QStringLiteral("the server closed the connection after %1 of %2 bytes").arg(received).arg(announced));
     else
         handlers.Finished();
 }

@@ -13,7 +13,8 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     QTextStream errors(stderr);
     bool timeoutRead = true;
-    const int timeoutMs = arguments.size() == 6 ? arguments[5].toInt(&timeoutRead) : THttpStreamReader::DefaultTimeoutMs;
+    const int timeoutMs =
+        arguments.size() == 6 ? arguments[5].toInt(&timeoutRead) : THttpStreamReader::DefaultTimeoutMs;
     if ((arguments.size() != 5 && arguments.size() != 6) || !timeoutRead || timeoutMs <= 0) {
         errors << "usage: " << arguments.value(0)
                << " <address> <data file> <finish file> <size file> [<transfer time-out in ms>]\n";

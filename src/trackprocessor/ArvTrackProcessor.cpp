@@ -73,15 +73,24 @@ constexpr int QuickHelpAbove = 4;
 TTrackProcessorPage* CreateForeignPage(P aPage, TTrackProcessorHost& aHost, QWidget* aParent)
 {
     switch (aPage) {
-    case P::Params: return new TTrackProcessorOptionsPage(aHost, aParent);
-    case P::PreProcessing: return new TTrackProcessorPreProcessPage(aHost, aParent);
-    case P::Target: return new TTrackProcessorTargetPage(aHost, aParent);
-    case P::SongInfo: return new TTrackProcessorSongInfoPage(aHost, aParent);
-    case P::Prepare: return new TTrackProcessorPreparePage(aHost, aParent);
-    case P::ReadyForStart: return new TTrackProcessorReadyPage(aHost, aParent);
-    case P::Process: return new TTrackProcessorRunPage(aHost, aParent);
-    case P::Done: return new TTrackProcessorDonePage(aHost, aParent);
-    default: return nullptr;
+    case P::Params:
+        return new TTrackProcessorOptionsPage(aHost, aParent);
+    case P::PreProcessing:
+        return new TTrackProcessorPreProcessPage(aHost, aParent);
+    case P::Target:
+        return new TTrackProcessorTargetPage(aHost, aParent);
+    case P::SongInfo:
+        return new TTrackProcessorSongInfoPage(aHost, aParent);
+    case P::Prepare:
+        return new TTrackProcessorPreparePage(aHost, aParent);
+    case P::ReadyForStart:
+        return new TTrackProcessorReadyPage(aHost, aParent);
+    case P::Process:
+        return new TTrackProcessorRunPage(aHost, aParent);
+    case P::Done:
+        return new TTrackProcessorDonePage(aHost, aParent);
+    default:
+        return nullptr;
     }
 }
 
@@ -155,7 +164,8 @@ TTrackProcessorForm::TTrackProcessorForm(TTrackProcessorEditor& aEditor, QWidget
             state->Close(!state->keepDocument);
     });
     s.WaitForEndOfTogglePeaksTimer.setInterval(TogglePeaksMs);
-    connect(&s.WaitForEndOfTogglePeaksTimer, &QTimer::timeout, this, [this] { state->WaitForEndOfTogglePeaksTimerTimer(); });
+    connect(&s.WaitForEndOfTogglePeaksTimer, &QTimer::timeout, this,
+            [this] { state->WaitForEndOfTogglePeaksTimerTimer(); });
     s.PaintBoxPaintTimer.setSingleShot(true);
     s.PaintBoxPaintTimer.setInterval(PaintBoxPaintMs);
     connect(&s.PaintBoxPaintTimer, &QTimer::timeout, this, [this] { state->PaintBoxPaintTimerTimer(); });
@@ -286,7 +296,8 @@ void TTrackProcessorForm::Initialize(int aStartMethod, const TTrackProcessorImpo
     s.modified = false;
     TCacheIniFile ini(ConfigFileName());
     TrackProcessorDefaults().Load(ini, false);
-    s.settings = SettingsFromDefaults(TrackProcessorDefaults().Values(), ReadPreProcessSettings(ini, TrackProcessorPreprocessSection));
+    s.settings = SettingsFromDefaults(TrackProcessorDefaults().Values(),
+                                      ReadPreProcessSettings(ini, TrackProcessorPreprocessSection));
     // The tracks go to the configured save folder until the user chooses another.
     s.settings.TargetFolder = TargetFolderText(s.editor.Config().PathSave);
     ShowSessionSettings();
@@ -454,10 +465,17 @@ void TTrackProcessorForm::TState::PageChanged()
     lblStatus->setText(texts.Text("HintStatusPage" + std::to_string(info.StatusIndex)));
     editor.TrackPageActive(active == P::Track);
     switch (active) {
-    case P::User: UserPageShown(); break;
-    case P::Scan: ScanPageShown(); break;
-    case P::Track: TrackPageShown(); break;
-    default: break;
+    case P::User:
+        UserPageShown();
+        break;
+    case P::Scan:
+        ScanPageShown();
+        break;
+    case P::Track:
+        TrackPageShown();
+        break;
+    default:
+        break;
     }
     UpdateNavigation();
     editor.ShowTrackProcessorPage();
@@ -578,9 +596,11 @@ bool TTrackProcessorForm::CheckTimeGrid(bool aAsk)
     TState& s = *state;
     const TCfg& cfg = s.editor.Config();
     const int rate = s.editor.Document().Frequency;
-    if (s.settings.FileMode || s.tracks.Count() == 0 || cfg.TimeGrid < 1 || TracksOnTimeGrid(s.tracks, rate, cfg.TimeGrid))
+    if (s.settings.FileMode || s.tracks.Count() == 0 || cfg.TimeGrid < 1 ||
+        TracksOnTimeGrid(s.tracks, rate, cfg.TimeGrid))
         return true;
-    if (aAsk && cfg.TimeGridQuery && s.AskTimeGrid("AskCorrTimeGrid", "Warning", QMessageBox::Warning) != QMessageBox::Yes)
+    if (aAsk && cfg.TimeGridQuery &&
+        s.AskTimeGrid("AskCorrTimeGrid", "Warning", QMessageBox::Warning) != QMessageBox::Yes)
         return true;
     MoveTracksOntoTimeGrid(s.tracks, rate, cfg.TimeGrid);
     s.ShowMarks();

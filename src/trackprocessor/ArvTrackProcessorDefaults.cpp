@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr std::array ResampleRates = {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000, 88200, 96000, 176400, 192000};
+constexpr std::array ResampleRates = {8000,  11025, 16000, 22050, 24000,  32000,
+                                      44100, 48000, 88200, 96000, 176400, 192000};
 constexpr std::array ResampleBitsList = {8, 16, 24, 32};
 constexpr int MaxRepeatCount = 20;   // the repeat box offers 1 x .. 20 x
 constexpr int BuiltInChainEntries = 3;

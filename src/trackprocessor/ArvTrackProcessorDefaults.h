@@ -31,7 +31,8 @@ struct TTrackProcessorDefaults {
     bool SongInfoTrackEnum = true;
     bool UseOutputFormat = false;
     bool UseSameSettingsForAllTracks = true;
-    int32_t TrackFileMode = 0;   // 0 new track files, 1 backup and overwrite, 2 overwrite, 3 copy under the source names
+    int32_t TrackFileMode =
+        0;   // 0 new track files, 1 backup and overwrite, 2 overwrite, 3 copy under the source names
     bool LogFile = false;
     bool Shutdown = false;
     int32_t KCDDriveIndex = 0;

@@ -11,8 +11,14 @@ void TTrackProcessorImportCDROMinfo::SetTrackCount(int32_t aCount)
     titles.resize(count);
 }
 
-int64_t TTrackProcessorImportCDROMinfo::GetTrackStart(int32_t aIndex) const { return Valid(aIndex) ? starts[size_t(aIndex)] : 0; }
-int64_t TTrackProcessorImportCDROMinfo::GetTrackLength(int32_t aIndex) const { return Valid(aIndex) ? lengths[size_t(aIndex)] : 0; }
+int64_t TTrackProcessorImportCDROMinfo::GetTrackStart(int32_t aIndex) const
+{
+    return Valid(aIndex) ? starts[size_t(aIndex)] : 0;
+}
+int64_t TTrackProcessorImportCDROMinfo::GetTrackLength(int32_t aIndex) const
+{
+    return Valid(aIndex) ? lengths[size_t(aIndex)] : 0;
+}
 
 std::string TTrackProcessorImportCDROMinfo::GetTrackFileName(int32_t aIndex) const
 {

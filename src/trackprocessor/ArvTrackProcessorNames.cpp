@@ -61,9 +61,9 @@ std::string LeftTrimmed(const std::string& aText)
 std::vector<TTrackOutputFormat> TrackOutputFormats(const TArvPluginManager& aPlugins)
 {
     std::vector<TTrackOutputFormat> formats = {
-        {"WAV PCM RIFF", false, 1, 1, ".wav"},         {"MP3 Encoder intern", true, 3, 85, ".mp3"},
-        {"MP3 Encoder extern", true, 4, 85, ".mp3"},   {"ARV Audio Compressor", true, 2, 3, ".arv"},
-        {"ARV ADPCM", true, 2, 2, ".arv"},             {"ARV PCM", true, 2, 1, ".arv"},
+        {"WAV PCM RIFF", false, 1, 1, ".wav"},       {"MP3 Encoder intern", true, 3, 85, ".mp3"},
+        {"MP3 Encoder extern", true, 4, 85, ".mp3"}, {"ARV Audio Compressor", true, 2, 3, ".arv"},
+        {"ARV ADPCM", true, 2, 2, ".arv"},           {"ARV PCM", true, 2, 1, ".arv"},
     };
     for (int i = 0; i < aPlugins.GetCount(); ++i) {
         const TArvPluginManagerInfo& plugin = aPlugins.GetInfo(i);
@@ -80,8 +80,9 @@ std::vector<TTrackOutputFormat> TrackOutputFormats(const TArvPluginManager& aPlu
 TTrackOutputFormat SelectedOutputFormat(const TTrackProcessorSettings& aSettings, const TArvPluginManager& aPlugins)
 {
     const std::vector<TTrackOutputFormat> formats = TrackOutputFormats(aPlugins);
-    return aSettings.FileFormat >= 0 && aSettings.FileFormat < int(formats.size()) ? formats[size_t(aSettings.FileFormat)]
-                                                                                     : formats.front();
+    return aSettings.FileFormat >= 0 && aSettings.FileFormat < int(formats.size())
+               ? formats[size_t(aSettings.FileFormat)]
+               : formats.front();
 }
 
 std::string FillOutputPattern(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack,
@@ -98,8 +99,7 @@ std::string FillOutputPattern(const TTrackProcessorSettings& aSettings, const TT
     return CleanFileName(name, aSettings.ReplaceChar);
 }
 
-std::string BuildOutputName(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack,
-                            int aPosition)
+std::string BuildOutputName(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack, int aPosition)
 {
     if (!aSettings.UseOutputFileNames || id3text::Trim(aTrack.OutputFileName).empty())
         return {};
@@ -111,8 +111,7 @@ std::string TrackNumberText(const TTrackProcessorSettings& aSettings, int aPosit
     return FourDigits(aPosition + aSettings.TrackStartNr - 1);
 }
 
-std::string TrackListLine(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack,
-                          int aPosition)
+std::string TrackListLine(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack, int aPosition)
 {
     if (std::string name = BuildOutputName(aSettings, aTrack, aPosition); !name.empty())
         return name;
@@ -121,8 +120,8 @@ std::string TrackListLine(const TTrackProcessorSettings& aSettings, const TTrack
     return aSettings.TrackPrefix + TrackNumberText(aSettings, aPosition);
 }
 
-std::string TrackTargetFile(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack,
-                            int aPosition, const std::string& aExtension)
+std::string TrackTargetFile(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack, int aPosition,
+                            const std::string& aExtension)
 {
     if (std::string name = BuildOutputName(aSettings, aTrack, aPosition); !name.empty())
         return aSettings.TargetFolder + name + aExtension;
@@ -138,8 +137,7 @@ std::string TrackTargetFile(const TTrackProcessorSettings& aSettings, const TTra
            aExtension;
 }
 
-std::string TrackLogPrefix(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack,
-                           int aPosition)
+std::string TrackLogPrefix(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack, int aPosition)
 {
     if (!aTrack.FileName.empty())
         return aTrack.FileName + " : ";
@@ -171,8 +169,8 @@ bool AnyOutputFileName(const TTrackProcessorTracks& aTracks)
     return false;
 }
 
-std::vector<std::string> TrackTargetFiles(const TTrackProcessorSettings& aSettings, const TTrackProcessorTracks& aTracks,
-                                          const std::string& aExtension)
+std::vector<std::string> TrackTargetFiles(const TTrackProcessorSettings& aSettings,
+                                          const TTrackProcessorTracks& aTracks, const std::string& aExtension)
 {
     std::vector<std::string> files;
     for (int i = 1; i <= aTracks.Count(); ++i)

@@ -1,7 +1,7 @@
 #pragma once
-// How the track processor names things: the output formats it offers, a track's output-name pattern filled from its tags, its
-// line in the track list, the file a run writes it to, the log's prefix for it, and the list of
-// track numbers whose files exist already.
+// How the track processor names things: the output formats it offers, a track's output-name pattern filled from its
+// tags, its line in the track list, the file a run writes it to, the log's prefix for it, and the list of track numbers
+// whose files exist already.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,18 +38,16 @@ std::string BuildOutputName(const TTrackProcessorSettings& aSettings, const TTra
 std::string TrackNumberText(const TTrackProcessorSettings& aSettings, int aPosition);
 // The track list's line: the output name, else (whole files) the number and the source file,
 // else the prefix and the number ("track0001").
-std::string TrackListLine(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack,
-                          int aPosition);
+std::string TrackListLine(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack, int aPosition);
 // The file a run writes the track to; Extension with its dot (".wav").
-std::string TrackTargetFile(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack,
-                            int aPosition, const std::string& aExtension);
+std::string TrackTargetFile(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack, int aPosition,
+                            const std::string& aExtension);
 // What the log puts before a track's lines: its source file, else prefix and number, and " : ".
-std::string TrackLogPrefix(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack,
-                           int aPosition);
+std::string TrackLogPrefix(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack, int aPosition);
 // Ascending numbers as ranges of consecutive ones: 3, 5, 6, 7, 9 gives "3, 5-7, 9".
 std::string NumberRanges(const std::vector<int>& aNumbers);
 // True when some track's output name is not blank.
 bool AnyOutputFileName(const TTrackProcessorTracks& aTracks);
 // The target file of every track, in track order.
-std::vector<std::string> TrackTargetFiles(const TTrackProcessorSettings& aSettings, const TTrackProcessorTracks& aTracks,
-                                          const std::string& aExtension);
+std::vector<std::string> TrackTargetFiles(const TTrackProcessorSettings& aSettings,
+                                          const TTrackProcessorTracks& aTracks, const std::string& aExtension);

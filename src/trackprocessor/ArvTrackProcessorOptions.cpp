@@ -85,8 +85,8 @@ TTrackProcessorOptionsPage::TTrackProcessorOptionsPage(TTrackProcessorHost& aHos
     lblNoTracksSelected->setWordWrap(true);
     OptionsPanel = NamedComponent(new QWidget(this), "OptionsPanel");
 
-    cbOptionsToAllTracks = NamedComponent(new QCheckBox(QStringLiteral("#cbUseForAllTracks"), OptionsPanel),
-                                          "cbOptionsToAllTracks");
+    cbOptionsToAllTracks =
+        NamedComponent(new QCheckBox(QStringLiteral("#cbUseForAllTracks"), OptionsPanel), "cbOptionsToAllTracks");
     lblTrackStartNr = NamedComponent(new QLabel(QStringLiteral("#lblTrackStartNr"), OptionsPanel), "lblTrackStartNr");
     sedTrackStartNr = NamedComponent(new TVclxSpinEdit(OptionsPanel), "sedTrackStartNr");
     sedTrackStartNr->SetMinValue(0);
@@ -101,8 +101,8 @@ TTrackProcessorOptionsPage::TTrackProcessorOptionsPage(TTrackProcessorHost& aHos
     cbVolFinal = NamedComponent(new QCheckBox(QStringLiteral("#cbFinalVolumeScale"), OptionsPanel), "cbVolFinal");
     sedVolFinal = PercentEdit(OptionsPanel, "sedVolFinal");
     lblVolFinalPercent = NamedComponent(new QLabel(QStringLiteral("%"), OptionsPanel), "lblVolFinalPercent");
-    cbVolFinalSyncLR = NamedComponent(new QCheckBox(QStringLiteral("#cbFinalVolumeSyncLR"), OptionsPanel),
-                                      "cbVolFinalSyncLR");
+    cbVolFinalSyncLR =
+        NamedComponent(new QCheckBox(QStringLiteral("#cbFinalVolumeSyncLR"), OptionsPanel), "cbVolFinalSyncLR");
     BtnVolumeScaleConfig = NamedComponent(new QPushButton(QStringLiteral("..."), OptionsPanel), "BtnVolumeScaleConfig");
     BtnVolumeScaleConfig->setToolTip(QStringLiteral("#HintVolumeScaleConfig"));
     VolumeScaleInfoLabel = NamedComponent(new QLabel(OptionsPanel), "VolumeScaleInfoLabel");
@@ -111,8 +111,10 @@ TTrackProcessorOptionsPage::TTrackProcessorOptionsPage(TTrackProcessorHost& aHos
     FilterListPanel = NamedComponent(new QWidget(OptionsPanel), "FilterListPanel");
     lboxFilters = NamedComponent(new QListWidget(FilterListPanel), "lboxFilters");
     lboxFilters->setBackgroundRole(QPalette::Base);
-    for (auto [button, name] : {std::pair{&BtnAddFilter, "BtnAddFilter"}, {&BtnCfgFilter, "BtnCfgFilter"},
-                                {&BtnDelFilter, "BtnDelFilter"}, {&BtnUpFilter, "BtnUpFilter"},
+    for (auto [button, name] : {std::pair{&BtnAddFilter, "BtnAddFilter"},
+                                {&BtnCfgFilter, "BtnCfgFilter"},
+                                {&BtnDelFilter, "BtnDelFilter"},
+                                {&BtnUpFilter, "BtnUpFilter"},
                                 {&BtnDownFilter, "BtnDownFilter"}})
         *button = NamedComponent(new QPushButton('#' + QString::fromLatin1(name), FilterListPanel), name);
     FilterSettingsPanel = NamedComponent(new QWidget(OptionsPanel), "FilterSettingsPanel");
@@ -155,9 +157,9 @@ TTrackProcessorOptionsPage::TTrackProcessorOptionsPage(TTrackProcessorHost& aHos
                                     "lblFilterUserProfile"),
                      0, 0);
     entry->addWidget(coboxFilterUserProfile, 0, 1);
-    entry->addWidget(NamedComponent(new QLabel(QStringLiteral("#lblFilterNumTimes"), FilterSettingsPanel),
-                                    "lblFilterNumTimes"),
-                     1, 0);
+    entry->addWidget(
+        NamedComponent(new QLabel(QStringLiteral("#lblFilterNumTimes"), FilterSettingsPanel), "lblFilterNumTimes"), 1,
+        0);
     entry->addWidget(coBoxFilterNumTimes, 1, 1);
     entry->setColumnStretch(1, 1);
     auto* options = new QVBoxLayout(OptionsPanel);
@@ -229,7 +231,10 @@ void TTrackProcessorOptionsPage::TrackSelected(int aNumber)
     host.SetModified(modified);
 }
 
-TTrackProcessorTrack* TTrackProcessorOptionsPage::Current() const { return host.Tracks().Track(host.GetCurrentTrack()); }
+TTrackProcessorTrack* TTrackProcessorOptionsPage::Current() const
+{
+    return host.Tracks().Track(host.GetCurrentTrack());
+}
 
 TTrackProcessorChainEntry* TTrackProcessorOptionsPage::CurrentEntry() const
 {
@@ -277,9 +282,9 @@ void TTrackProcessorOptionsPage::UpdateVisibility()
     lblNoTracksSelected->setVisible(!tracks);
     OptionsPanel->setVisible(tracks);
     const bool selected = Current() != nullptr;
-    for (QWidget* perTrack : std::initializer_list<QWidget*>{cbVolStart, sedVolStart, cbVolFinal, sedVolFinal,
-                                                             cbVolFinalSyncLR, BtnVolumeScaleConfig, cbUseFilters,
-                                                             FilterListPanel, FilterSettingsPanel})
+    for (QWidget* perTrack :
+         std::initializer_list<QWidget*>{cbVolStart, sedVolStart, cbVolFinal, sedVolFinal, cbVolFinalSyncLR,
+                                         BtnVolumeScaleConfig, cbUseFilters, FilterListPanel, FilterSettingsPanel})
         perTrack->setEnabled(selected);
     const TTrackProcessorSettings& settings = host.Settings();
     const bool prefix = !settings.FileMode || settings.TrackFileMode == 0;
@@ -569,8 +574,7 @@ void TTrackProcessorOptionsPage::ChangeEntry(const std::function<void(TTrackProc
         return;
     aChange(*entry);
     if (cbOptionsToAllTracks->isChecked())
-        ChangeSameEntryOnOtherTracks(host.Tracks(), host.GetCurrentTrack(), size_t(lboxFilters->currentRow()),
-                                     aChange);
+        ChangeSameEntryOnOtherTracks(host.Tracks(), host.GetCurrentTrack(), size_t(lboxFilters->currentRow()), aChange);
     ShowFilterEntry(lboxFilters->currentRow());
     host.MarkModified();
 }

@@ -86,7 +86,8 @@ TTrackProcessorPreProcessPage::TTrackProcessorPreProcessPage(TTrackProcessorHost
     cbxEqualization = NamedComponent(new QComboBox(EqualizationPanel), "cbxEqualization");
     sedEqualizationVolume = VolumeEdit(EqualizationPanel, "sedEqualizationVolume");
     eqGrid->addWidget(cbxEqualization, 0, 0, 1, 2);
-    eqGrid->addWidget(NamedComponent(new QLabel("#lblPreProcessVolume", EqualizationPanel), "lblEqualizationVolume"), 1, 0);
+    eqGrid->addWidget(NamedComponent(new QLabel("#lblPreProcessVolume", EqualizationPanel), "lblEqualizationVolume"), 1,
+                      0);
     eqGrid->addWidget(sedEqualizationVolume, 1, 1);
     eqGrid->setColumnStretch(2, 1);
 
@@ -234,11 +235,11 @@ bool TTrackProcessorPreProcessPage::ConfirmVolumeScale()
             return true;
     }
     bool dontAsk = false;
-    const QMessageBox::StandardButton answer = CheckBoxMessageBox(
-        &host.Window(),
-        {Text("AskWarnVolumeScale"), Text("Warning"), QMessageBox::Warning,
-         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, Text("DontShowThisWarningAgain")},
-        dontAsk);
+    const QMessageBox::StandardButton answer =
+        CheckBoxMessageBox(&host.Window(),
+                           {Text("AskWarnVolumeScale"), Text("Warning"), QMessageBox::Warning,
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, Text("DontShowThisWarningAgain")},
+                           dontAsk);
     if (dontAsk) {
         TCacheIniFile ini(iniName);
         ini.WriteBool(TrackProcessorWarningSection, VolumeScaleKey, false);
@@ -250,7 +251,8 @@ bool TTrackProcessorPreProcessPage::ConfirmVolumeScale()
     if (answer != QMessageBox::Yes)
         return true;
     bool final = false;
-    if (!EveryTrack(tracks, [](const TTrackProcessorTrack& t) { return t.Options.FinalScale || t.Options.FinalSync; })) {
+    if (!EveryTrack(tracks,
+                    [](const TTrackProcessorTrack& t) { return t.Options.FinalScale || t.Options.FinalSync; })) {
         const QMessageBox::StandardButton second =
             QMessageBox::question(&host.Window(), Text("Question"), Text("AskWarnVolumeScaleFinal"),
                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);

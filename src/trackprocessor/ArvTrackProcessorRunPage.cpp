@@ -245,8 +245,8 @@ void TTrackProcessorRunPage::ProcessFilterPositionTimerTimer()
     if (!form || !form->screen())
         return;
     const int startBottom = BtnProcess->mapToGlobal(QPoint(0, BtnProcess->height())).y();
-    form->move(form->x(), FilterWindowTop(startBottom, form->frameGeometry().height(),
-                                          form->screen()->geometry().height()));
+    form->move(form->x(),
+               FilterWindowTop(startBottom, form->frameGeometry().height(), form->screen()->geometry().height()));
 }
 
 bool TTrackProcessorRunPage::AskCancelProcess()
@@ -290,11 +290,11 @@ bool TTrackProcessorRunPage::ReadyToRun()
         const bool warn = ini.ReadBool(TrackProcessorWarningSection, "SongInfo", true);
         bool dontAsk = !warn;
         if (warn) {
-            const QMessageBox::StandardButton answer = CheckBoxMessageBox(
-                &host.Window(),
-                {texts.Text("AskFormatNotSupportSongTitles"), host.Caption(), QMessageBox::Warning,
-                 QMessageBox::Yes | QMessageBox::No, texts.Text("DontShowThisWarningAgain")},
-                dontAsk);
+            const QMessageBox::StandardButton answer =
+                CheckBoxMessageBox(&host.Window(),
+                                   {texts.Text("AskFormatNotSupportSongTitles"), host.Caption(), QMessageBox::Warning,
+                                    QMessageBox::Yes | QMessageBox::No, texts.Text("DontShowThisWarningAgain")},
+                                   dontAsk);
             if (dontAsk) {
                 ini.WriteBool(TrackProcessorWarningSection, "SongInfo", false);
                 if (!ini.UpdateFile())

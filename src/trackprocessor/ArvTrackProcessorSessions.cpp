@@ -35,7 +35,8 @@ constexpr size_t ListedExistingFiles = 20;
 QString Q(const std::string& aText) { return QString::fromStdString(aText); }
 
 // Keys the file lacks take the defaults, the target folder the configured save folder.
-TSessionReadResult ReadWizardSession(const std::string& aFile, const TCfg& aCfg, TTrackProcessorSessionContents& aContents)
+TSessionReadResult ReadWizardSession(const std::string& aFile, const TCfg& aCfg,
+                                     TTrackProcessorSessionContents& aContents)
 {
     return ReadSessionFile(aFile, TrackProcessorDefaults().Values(), TargetFolderText(aCfg.PathSave),
                            int(TrackOutputFormats(CodecPluginManager()).size()), aContents);
@@ -162,7 +163,7 @@ bool TTrackProcessorForm::LoadSession(const std::string& aFileName, bool aCheckO
     contents.Settings = s.settings;
     const TSessionReadResult read = ReadWizardSession(file, s.editor.Config(), contents);
     if (read != TSessionReadResult::Read) {
-        const QString reason = s.Text(read == TSessionReadResult::InvalidId ? "ErrInvalidControlFile"
+        const QString reason = s.Text(read == TSessionReadResult::InvalidId  ? "ErrInvalidControlFile"
                                       : read == TSessionReadResult::TooLarge ? "ErrSessionTooLarge"
                                                                              : "ErrReadSessionFile");
         QMessageBox::critical(&s.form, s.ErrorCaption(), Q(file) + "\n\n" + reason);

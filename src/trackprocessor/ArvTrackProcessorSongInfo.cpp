@@ -103,17 +103,18 @@ QWidget* TTrackProcessorSongInfoPage::BuildFields()
     connect(edSongInfoFileName, &QLineEdit::textChanged, this, [this] { edSongInfoFileNameChange(); });
 
     const std::pair<QLineEdit**, const char*> edits[] = {
-        {&edSonginfoTitle, "edSonginfoTitle"},     {&edSonginfoArtist, "edSonginfoArtist"},
-        {&edSonginfoAlbum, "edSonginfoAlbum"},     {&edSonginfoComment, "edSonginfoComment"},
+        {&edSonginfoTitle, "edSonginfoTitle"}, {&edSonginfoArtist, "edSonginfoArtist"},
+        {&edSonginfoAlbum, "edSonginfoAlbum"}, {&edSonginfoComment, "edSonginfoComment"},
         {&edSonginfoYear, "edSonginfoYear"},
     };
-    const char* const labels[] = {"#lblSongInfoTitle", "#lblSongInfoArtist", "#lblSongInfoAlbum",
-                                  "#lblSongInfoComment", "#lblSongInfoYear"};
+    const char* const labels[] = {"#lblSongInfoTitle", "#lblSongInfoArtist", "#lblSongInfoAlbum", "#lblSongInfoComment",
+                                  "#lblSongInfoYear"};
     for (size_t i = 0; i < std::size(edits); ++i) {
         QLineEdit* edit = *edits[i].first = NamedComponent(new QLineEdit(fields), edits[i].second);
         form->addRow(QString::fromLatin1(labels[i]), edit);
         const auto field = TSongInfoField(i);
-        connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& aText) { FieldChange(field, aText); });
+        connect(edit, &QLineEdit::textChanged, this,
+                [this, field](const QString& aText) { FieldChange(field, aText); });
     }
 
     coboxSongInfoGenre = NamedComponent(new QComboBox(fields), "coboxSongInfoGenre");
@@ -189,10 +190,7 @@ bool TTrackProcessorSongInfoPage::PageActive() const
     return !filling && host.ActivePage() == TTrackProcessorPageIndex::SongInfo;
 }
 
-void TTrackProcessorSongInfoPage::TrackSelected(int)
-{
-    ShowSongInfo();
-}
+void TTrackProcessorSongInfoPage::TrackSelected(int) { ShowSongInfo(); }
 
 void TTrackProcessorSongInfoPage::ShowSettings()
 {

@@ -32,8 +32,13 @@ TArvTrkProSortFiles::TArvTrkProSortFiles(QWidget* aOwner, TAddFilesEvent aAddFil
     setWindowTitle(QStringLiteral("#Caption"));
     setModal(true);
     ListBox = NamedComponent(new QListWidget(this), "ListBox");
-    for (auto [button, name] : {std::pair{&BtnAdd, "BtnAdd"}, {&BtnRemove, "BtnRemove"}, {&BtnClear, "BtnClear"},
-                                {&BtnUp, "BtnUp"}, {&BtnDown, "BtnDown"}, {&BtnOk, "BtnOk"}, {&BtnCancel, "BtnCancel"}})
+    for (auto [button, name] : {std::pair{&BtnAdd, "BtnAdd"},
+                                {&BtnRemove, "BtnRemove"},
+                                {&BtnClear, "BtnClear"},
+                                {&BtnUp, "BtnUp"},
+                                {&BtnDown, "BtnDown"},
+                                {&BtnOk, "BtnOk"},
+                                {&BtnCancel, "BtnCancel"}})
         *button = NamedComponent(new QPushButton('#' + QString::fromLatin1(name), this), name);
     BtnOk->setDefault(true);
     auto* side = new QVBoxLayout;

@@ -251,7 +251,8 @@ bool TTrackProcessorForm::LoadSourceFile(const std::string& aFileName)
     s.loadingFile = true;
     doc.Store->Close();
     std::unique_ptr<TWavLoad> loader;
-    for (int code = OpenAudioFile(aFileName, doc, loader); code != OpenOk; code = OpenAudioFile(aFileName, doc, loader)) {
+    for (int code = OpenAudioFile(aFileName, doc, loader); code != OpenOk;
+         code = OpenAudioFile(aFileName, doc, loader)) {
         if (s.AskOpenError(code, aFileName, QMessageBox::Retry | QMessageBox::Cancel) != QMessageBox::Retry) {
             s.loadingFile = false;
             return false;
@@ -461,9 +462,8 @@ std::vector<std::string> TTrackProcessorForm::TState::AddSourceFiles(const QStri
 
 bool TTrackProcessorForm::TState::SelectSourceFiles()
 {
-    TArvTrkProSortFiles order(&form, [this](std::vector<std::string>& aFiles) {
-        aFiles = AddSourceFiles(Text("itmLoadWaveFile"));
-    });
+    TArvTrkProSortFiles order(
+        &form, [this](std::vector<std::string>& aFiles) { aFiles = AddSourceFiles(Text("itmLoadWaveFile")); });
     if (order.exec() != QDialog::Accepted)
         return false;
     const std::vector<std::string> files = order.Files();
@@ -621,8 +621,14 @@ void TTrackProcessorForm::TState::AskScanMode()
     if (dialog.exec() != QDialog::Accepted)
         return;
     switch (choice) {
-    case 1: BtnScanClick(); break;
-    case 2: BtnOnlyOneTrackClick(); break;
-    default: BtnGotoEditor1Click(); break;
+    case 1:
+        BtnScanClick();
+        break;
+    case 2:
+        BtnOnlyOneTrackClick();
+        break;
+    default:
+        BtnGotoEditor1Click();
+        break;
     }
 }

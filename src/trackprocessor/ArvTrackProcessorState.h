@@ -170,7 +170,8 @@ struct TTrackProcessorForm::TState {
     bool SelectSourceFiles();
     std::vector<std::string> AddSourceFiles(const QString& aTitle);
     void PrepareOpenDialog(TWavOpenDialog& aDialog, const QString& aTitle) const;
-    QMessageBox::StandardButton AskOpenError(int aCode, const std::string& aFileName, QMessageBox::StandardButtons aButtons);
+    QMessageBox::StandardButton AskOpenError(int aCode, const std::string& aFileName,
+                                             QMessageBox::StandardButtons aButtons);
     void DocumentLoaded();
     void BtnScanClick();
     void ScanFinished(bool aCancelled);
@@ -218,4 +219,3 @@ struct TTrackProcessorForm::TState {
 
 // A named button at the end of Layout.
 QPushButton* AddButton(QLayout& aLayout, QWidget* aParent, const char* aName, const QString& aText);
-

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr std::array ResampleFrequencies = {8000, 11025, 16000, 22050, 24000, 32000,
+constexpr std::array ResampleFrequencies = {8000,  11025, 16000, 22050, 24000,  32000,
                                             44100, 48000, 88200, 96000, 176400, 192000};
 constexpr std::array ResampleBitsChoices = {8, 16, 24, 32};
 constexpr std::array OutputModeItems = {"#itmNewTracks", "#itmBackup", "#itmOverwrite", "#itmCopyFileNames"};
@@ -71,7 +71,8 @@ TTrackProcessorTargetPage::TTrackProcessorTargetPage(TTrackProcessorHost& aHost,
     edTargetDir = NamedComponent(new QLineEdit(TargetDirPanel), "edTargetDir");
     BtnTargetDir = NamedComponent(new QPushButton("...", TargetDirPanel), "BtnTargetDir");
     BtnTargetDir->setToolTip("#BtnTargetDirHint");
-    BtnTargetDirDefault = NamedComponent(new QPushButton("#BtnTargetDirDefault", TargetDirPanel), "BtnTargetDirDefault");
+    BtnTargetDirDefault =
+        NamedComponent(new QPushButton("#BtnTargetDirDefault", TargetDirPanel), "BtnTargetDirDefault");
     dirGrid->addWidget(TargetDirLabel, 0, 0, 1, 3);
     dirGrid->addWidget(edTargetDir, 1, 0);
     dirGrid->addWidget(BtnTargetDir, 1, 1);
@@ -112,8 +113,9 @@ TTrackProcessorTargetPage::TTrackProcessorTargetPage(TTrackProcessorHost& aHost,
     resampleRow->addWidget(cboxResampleChannels);
     resampleRow->addStretch();
 
-    for (QWidget* w : {TargetDirPanel, static_cast<QWidget*>(rgOverwriteFiles), static_cast<QWidget*>(cbUseOutputFormat),
-                       FormatPanel, static_cast<QWidget*>(cbFormatResample), FormatResamplePanel})
+    for (QWidget* w :
+         {TargetDirPanel, static_cast<QWidget*>(rgOverwriteFiles), static_cast<QWidget*>(cbUseOutputFormat),
+          FormatPanel, static_cast<QWidget*>(cbFormatResample), FormatResamplePanel})
         layout->addWidget(w);
     layout->addStretch();
     TranslateComponent(host.Texts(), this, true);

@@ -348,7 +348,8 @@ void TTrackProcessorForm::TState::BtnAddClick()
             if (listed)
                 continue;
             form.MarkModifiedAndBurnList();
-            TTrackProcessorTrack& track = tracks.Append(TrackProcessorDefaults().Values(), tracks.Track(tracks.Count()));
+            TTrackProcessorTrack& track =
+                tracks.Append(TrackProcessorDefaults().Values(), tracks.Track(tracks.Count()));
             track.FileName = file;
             ReadFileTags(file, *track.ID3v1, *track.ID3v2);
             added = true;
@@ -373,7 +374,8 @@ void TTrackProcessorForm::TState::BtnOnlyOneTrackClick()
 void TTrackProcessorForm::MakeOneTrack()
 {
     TState& s = *state;
-    if (s.tracks.Count() > 0 && QMessageBox::question(this, Caption(), s.Text("AskOverwriteTrackList")) != QMessageBox::Yes)
+    if (s.tracks.Count() > 0 &&
+        QMessageBox::question(this, Caption(), s.Text("AskOverwriteTrackList")) != QMessageBox::Yes)
         return;
     if (s.tracks.Count() != 1) {
         s.tracks.ClearTracks();

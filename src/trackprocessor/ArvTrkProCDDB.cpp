@@ -225,7 +225,8 @@ void TArvTrkProCDDBForm::FormCreate()
         const TCacheIniFile ini(ConfigFileName());
         naming.Pattern = ini.ReadString(CDDBSection, "FileNameGenerator", defaultPattern);
         naming.Generator = ini.ReadBool(CDDBSection, "FileNameGeneratorEnabled", true);
-        naming.ReplaceChar = uint8_t(std::clamp(ini.ReadInteger(CDDBSection, "FileNameGeneratorReplaceChar", 32), 0, 255));
+        naming.ReplaceChar =
+            uint8_t(std::clamp(ini.ReadInteger(CDDBSection, "FileNameGeneratorReplaceChar", 32), 0, 255));
         naming.Conversion = CaseConversionFromSetting(ini.ReadInteger(CDDBSection, "ConvertChar", 3));
         naming.SplitArtist = ini.ReadBool(CDDBSection, "RemoveArtistFromAlbum", true);
     }
@@ -505,10 +506,7 @@ void TArvTrkProCDDBForm::ShowInViews(const QString& aText)
     MemoFileNames->setPlainText(aText);
 }
 
-void TArvTrkProCDDBForm::BtnStartManuClick()
-{
-    StartModule(lboxModules->currentRow());
-}
+void TArvTrkProCDDBForm::BtnStartManuClick() { StartModule(lboxModules->currentRow()); }
 
 bool TArvTrkProCDDBForm::StartModule(int aIndex)
 {

@@ -120,8 +120,8 @@ int32_t ParseTrackLength(std::string_view aText)
     int32_t minutes = 0, seconds = 0;
     // Longer than a 32-bit count of milliseconds holds is no length.
     constexpr int32_t MaxMinutes = INT32_MAX / 60000 - 1;
-    if (!number(aText.substr(0, colon), minutes) || !number(aText.substr(colon + 1), seconds) ||
-        minutes > MaxMinutes || seconds > 59)
+    if (!number(aText.substr(0, colon), minutes) || !number(aText.substr(colon + 1), seconds) || minutes > MaxMinutes ||
+        seconds > 59)
         return 0;
     return (minutes * 60 + seconds) * 1000;
 }
@@ -218,8 +218,12 @@ void BuildFileNames(TArvTrkProCDDBInfo& aInfo, const TArvTrkProCDDBNaming& aNami
         std::string name = id3text::Trim(aNaming.Pattern);
         if (aNaming.Expand) {
             const std::pair<std::string_view, std::string> values[] = {
-                {"%A", aInfo.Artist}, {"%C", aInfo.Album}, {"%B", aInfo.Label},
-                {"%Y", aInfo.Year},   {"%G", aInfo.Genre}, {"%T", record.Title},
+                {"%A", aInfo.Artist},
+                {"%C", aInfo.Album},
+                {"%B", aInfo.Label},
+                {"%Y", aInfo.Year},
+                {"%G", aInfo.Genre},
+                {"%T", record.Title},
                 {"%N", TwoDigits(record.Number)},
             };
             for (const auto& [placeholder, value] : values)
@@ -268,16 +272,14 @@ bool InvalidReplaceChar(int aValue)
     return aValue == 127 || (aValue >= 32 && aValue < 127 && ForbiddenFileNameChar(char(aValue)));
 }
 
-std::string TrackIdentifierModuleFolder(const std::string& aProgramFolder)
-{
-    return aProgramFolder + "cddb/tracki/";
-}
+std::string TrackIdentifierModuleFolder(const std::string& aProgramFolder) { return aProgramFolder + "cddb/tracki/"; }
 
 std::vector<std::string> ListTrackIdentifierModules(const std::string& aProgramFolder)
 {
     std::vector<std::string> modules;
     std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(TrackIdentifierModuleFolder(aProgramFolder), error)) {
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(TrackIdentifierModuleFolder(aProgramFolder), error)) {
         const std::string file = entry.path().filename().string();
         if (file.size() <= TrackIdentifierName.size() || !file.starts_with(TrackIdentifierName))
             continue;

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr std::array<double, ResampleChoices> LengthFactors = {
-    0,         0.4800048, 0.3555556, 0.2051282, 2.0833125, 0.7407333, 0.4273462,
-    2.8125,    1.3636364, 0.5769231, 4.875,     2.3400234, 1.7333333};
+constexpr std::array<double, ResampleChoices> LengthFactors = {0,         0.4800048, 0.3555556, 0.2051282, 2.0833125,
+                                                               0.7407333, 0.4273462, 2.8125,    1.3636364, 0.5769231,
+                                                               4.875,     2.3400234, 1.7333333};
 
 }   // namespace
 
@@ -69,4 +69,3 @@ void WritePreProcessSettings(TCustomIniFile& aIni, const std::string& aSection, 
         aIni.WriteInteger(aSection, "AutoScalePercent", s.AutoScalePercent);
     }
 }
-

@@ -14,8 +14,8 @@ struct TPreProcessSettings {
     int ResampleIndex = 0;             // 0 by percent, 1..12 a pair of turntable speeds
     int ResamplePercentX100 = 10000;   // 2000..50000 hundredths of a percent
     bool Equalization = false;
-    int EqualizationType = 0;     // the plug-in's curve
-    int EqualizationVolume = -15;  // dB, -30..0
+    int EqualizationType = 0;       // the plug-in's curve
+    int EqualizationVolume = -15;   // dB, -30..0
     bool EqualizationRumbleFilter = false;
     bool AutoScale = false;
     int AutoScalePercent = 90;   // 1..100 % of full scale; -1 in the track processor, which scales by itself

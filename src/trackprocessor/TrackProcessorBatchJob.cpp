@@ -70,8 +70,8 @@ int64_t ScaleBatchBound(int64_t aBound, int32_t aSourceRate, int32_t aTargetRate
 }
 
 TBatchJobPlan MakeBatchJobPlan(TTrackProcessorBatchCfgProcessParams& aJob, const TTrackProcessorSettings& aSettings,
-                               const std::vector<TTrackOutputFormat>& aFormats, const TCfg& aCfg,
-                               const TTxtRsc& aTexts, const TBatchFilterFactory& aFilters)
+                               const std::vector<TTrackOutputFormat>& aFormats, const TCfg& aCfg, const TTxtRsc& aTexts,
+                               const TBatchFilterFactory& aFilters)
 {
     TBatchJobPlan plan;
     TTrackProcessorSettings& s = plan.Settings;
@@ -296,7 +296,9 @@ struct TBatchJobRun::TShared {
     std::unique_ptr<TTrackProcessorRunner> MakeRunner(int aTrack, TProgressSink& aSink)
     {
         TTrackProcessorRunner::TEvents events;
-        events.OnLog = [this, aTrack](const std::string& aText) { Add(aTrack, {TBatchJobItem::TKind::Log, aText, {}}); };
+        events.OnLog = [this, aTrack](const std::string& aText) {
+            Add(aTrack, {TBatchJobItem::TKind::Log, aText, {}});
+        };
         events.OnLogFileLine = [this, aTrack](const std::string& aLogFile, const std::string& aLine) {
             Add(aTrack, {TBatchJobItem::TKind::LogFile, aLine, aLogFile});
         };

@@ -78,8 +78,8 @@ struct TBatchJobPlan {
 // defaults give each track its options and default chain; Texts: the processor's. The job's
 // samples move into the plan; everything else is copied.
 TBatchJobPlan MakeBatchJobPlan(TTrackProcessorBatchCfgProcessParams& aJob, const TTrackProcessorSettings& aSettings,
-                               const std::vector<TTrackOutputFormat>& aFormats, const TCfg& aCfg,
-                               const TTxtRsc& aTexts, const TBatchFilterFactory& aFilters);
+                               const std::vector<TTrackOutputFormat>& aFormats, const TCfg& aCfg, const TTxtRsc& aTexts,
+                               const TBatchFilterFactory& aFilters);
 
 // What a running job tells, on its worker's thread.
 struct TBatchJobEvents {

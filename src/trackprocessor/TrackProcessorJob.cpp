@@ -458,8 +458,8 @@ TTaskResult TTrackProcessorRunner::PreprocessJob(TProcessJob& aJob)
             text = Text("PreprocessingInverseRiaa");
         } else if (step == TPreProcessStep::Resample) {
             char value[32];
-            const double percent =
-                pre.ResampleIndex > 0 ? 100.0 / ResampleLengthFactor(pre.ResampleIndex) : pre.ResamplePercentX100 / 100.0;
+            const double percent = pre.ResampleIndex > 0 ? 100.0 / ResampleLengthFactor(pre.ResampleIndex)
+                                                         : pre.ResamplePercentX100 / 100.0;
             std::snprintf(value, sizeof value, "%.2f%%", percent);
             text = Text("PreprocessingResample") + " " + value;
         } else {
@@ -801,7 +801,8 @@ TTaskResult TTrackProcessorRunner::CopyWithNewTags(const std::string& aFile, int
         result = CopyMP3WithNewTagsRun(aFile, target, v1, v2, sink);
     } else if (std::string why = CopyFileBeside(aFile, target); !why.empty()) {
         result = TTaskResult::Failed(why);
-    } else if (aFileType == FileTypeArv && (v1.Enabled() || v2.Enabled()) && !WriteFileTags(target, aFileType, v1, v2)) {
+    } else if (aFileType == FileTypeArv && (v1.Enabled() || v2.Enabled()) &&
+               !WriteFileTags(target, aFileType, v1, v2)) {
         result = TTaskResult::Failed(target);
     }
     stepsDone += 2;

@@ -91,8 +91,8 @@ std::optional<TCDSourceText> ParseCDSourceText(const std::string& aText)
     const auto [volumeEnd, volumeError] =
         std::from_chars(volume.data(), volume.data() + volume.size(), result.VolumePercent, std::chars_format::fixed);
     if (result.DiscName.empty() || framesError != std::errc() || framesEnd != frames.data() + frames.size() ||
-        result.Frames < 1 || volume.empty() || volumeError != std::errc() || volumeEnd != volume.data() + volume.size() ||
-        !(result.VolumePercent > 0))
+        result.Frames < 1 || volume.empty() || volumeError != std::errc() ||
+        volumeEnd != volume.data() + volume.size() || !(result.VolumePercent > 0))
         return std::nullopt;
     return result;
 }

@@ -76,7 +76,10 @@ int ReadEncodedInteger(const TCustomIniReader& aIni, const std::string& aSection
     return TextToInt(id3text::Trim(ReadEncodedString(aIni, aSection, aKey, {}))).value_or(aDefault);
 }
 
-int InRangeOr(int aValue, int aLow, int aHigh, int aDefault) { return aValue >= aLow && aValue <= aHigh ? aValue : aDefault; }
+int InRangeOr(int aValue, int aLow, int aHigh, int aDefault)
+{
+    return aValue >= aLow && aValue <= aHigh ? aValue : aDefault;
+}
 
 void WriteTrackOptions(TCustomIniFile& aIni, const std::string& aSection, const TTrackProcessorTrackOptions& aOptions)
 {
@@ -220,14 +223,14 @@ std::string FoundTrackSection(const TCustomIniReader& aIni, int aNumber)
     return Numbered("Track%d", aNumber);
 }
 
-
 }   // namespace
 
 std::string CDSourceText(const std::string& aDiscName, int64_t aFrames, double aVolumePercent,
                          const std::string& aDescription)
 {
     char volume[64];
-    const auto [end, error] = std::to_chars(volume, volume + sizeof volume, aVolumePercent, std::chars_format::fixed, 1);
+    const auto [end, error] =
+        std::to_chars(volume, volume + sizeof volume, aVolumePercent, std::chars_format::fixed, 1);
     const std::string volumeText = error == std::errc() ? std::string(volume, end) : "100.0";
     return "CDROM: " + aDiscName + " | " + std::to_string(aFrames) + " | " + volumeText + " | " + aDescription;
 }
@@ -326,8 +329,9 @@ TSessionReadResult ReadSession(const TCustomIniReader& aIni, const TTrackProcess
     std::vector<std::string> sections;
     for (int n = 1; n <= count; ++n)
         sections.push_back(FoundTrackSection(aIni, n));
-    t.FileMode = std::any_of(sections.begin(), sections.end(),
-                             [&](const std::string& aSection) { return !aIni.ReadString(aSection, "FileName", {}).empty(); });
+    t.FileMode = std::any_of(sections.begin(), sections.end(), [&](const std::string& aSection) {
+        return !aIni.ReadString(aSection, "FileName", {}).empty();
+    });
 
     t.Resample = t.FileMode && aIni.ReadBool(s, "Resample", d.Resample);
     t.ResampleFrequency = aIni.ReadInteger(s, "ResampleFrequency", d.ResampleFrequency);
@@ -341,7 +345,8 @@ TSessionReadResult ReadSession(const TCustomIniReader& aIni, const TTrackProcess
             first = fs::path(aIni.FileName()).replace_extension(".wav").filename().string();
         source.SampleFiles.push_back(IsCDSource(first) ? first : CompletedSourceName(first, folder));
         for (int n = 2; aIni.ValueExists(s, Numbered("SampleFile%04d", n)); ++n)
-            source.SampleFiles.push_back(CompletedSourceName(aIni.ReadString(s, Numbered("SampleFile%04d", n), {}), folder));
+            source.SampleFiles.push_back(
+                CompletedSourceName(aIni.ReadString(s, Numbered("SampleFile%04d", n), {}), folder));
     }
 
     t.FileFormat = aIni.ReadInteger(s, "TrackFormat", 0);

@@ -15,15 +15,9 @@ namespace {
 constexpr uint8_t NoGenre = 255;
 
 // The genre as the page shows it: the ID3v1 tag's number as its name, the ID3v2 tag's text.
-std::string GenreText(const TMP3ID3v1& aTag)
-{
-    return TMP3ID3Genre().GetGenreName(aTag.Genre());
-}
+std::string GenreText(const TMP3ID3v1& aTag) { return TMP3ID3Genre().GetGenreName(aTag.Genre()); }
 
-std::string GenreText(const TMP3ID3v2& aTag)
-{
-    return aTag.Genre();
-}
+std::string GenreText(const TMP3ID3v2& aTag) { return aTag.Genre(); }
 
 // No genre or one the ID3v1 list does not know is 255 there.
 void SetGenreText(TMP3ID3v1& aTag, const std::string& aText)
@@ -32,21 +26,24 @@ void SetGenreText(TMP3ID3v1& aTag, const std::string& aText)
     aTag.SetGenre(index >= 0 ? uint8_t(index) : NoGenre);
 }
 
-void SetGenreText(TMP3ID3v2& aTag, const std::string& aText)
-{
-    aTag.SetGenre(aText);
-}
+void SetGenreText(TMP3ID3v2& aTag, const std::string& aText) { aTag.SetGenre(aText); }
 
 template <typename Tag>
 std::string FieldText(const Tag& aTag, TSongInfoField aField)
 {
     switch (aField) {
-    case TSongInfoField::Title: return aTag.Title();
-    case TSongInfoField::Artist: return aTag.Artist();
-    case TSongInfoField::Album: return aTag.Album();
-    case TSongInfoField::Comment: return aTag.Comment();
-    case TSongInfoField::Year: return aTag.Year();
-    case TSongInfoField::Genre: return GenreText(aTag);
+    case TSongInfoField::Title:
+        return aTag.Title();
+    case TSongInfoField::Artist:
+        return aTag.Artist();
+    case TSongInfoField::Album:
+        return aTag.Album();
+    case TSongInfoField::Comment:
+        return aTag.Comment();
+    case TSongInfoField::Year:
+        return aTag.Year();
+    case TSongInfoField::Genre:
+        return GenreText(aTag);
     }
     return {};
 }
@@ -55,12 +52,24 @@ template <typename Tag>
 void SetTagText(Tag& aTag, TSongInfoField aField, const std::string& aText)
 {
     switch (aField) {
-    case TSongInfoField::Title: aTag.SetTitle(aText); break;
-    case TSongInfoField::Artist: aTag.SetArtist(aText); break;
-    case TSongInfoField::Album: aTag.SetAlbum(aText); break;
-    case TSongInfoField::Comment: aTag.SetComment(aText); break;
-    case TSongInfoField::Year: aTag.SetYear(aText); break;
-    case TSongInfoField::Genre: SetGenreText(aTag, aText); break;
+    case TSongInfoField::Title:
+        aTag.SetTitle(aText);
+        break;
+    case TSongInfoField::Artist:
+        aTag.SetArtist(aText);
+        break;
+    case TSongInfoField::Album:
+        aTag.SetAlbum(aText);
+        break;
+    case TSongInfoField::Comment:
+        aTag.SetComment(aText);
+        break;
+    case TSongInfoField::Year:
+        aTag.SetYear(aText);
+        break;
+    case TSongInfoField::Genre:
+        SetGenreText(aTag, aText);
+        break;
     }
 }
 
@@ -103,12 +112,18 @@ void SetSongInfoField(TTrackProcessorTrack& aTrack, TSongInfoField aField, const
 std::string SongInfoPlaceholder(TSongInfoField aField)
 {
     switch (aField) {
-    case TSongInfoField::Title: return "%T";
-    case TSongInfoField::Artist: return "%A";
-    case TSongInfoField::Album: return "%C";
-    case TSongInfoField::Comment: return {};
-    case TSongInfoField::Year: return "%Y";
-    case TSongInfoField::Genre: return "%G";
+    case TSongInfoField::Title:
+        return "%T";
+    case TSongInfoField::Artist:
+        return "%A";
+    case TSongInfoField::Album:
+        return "%C";
+    case TSongInfoField::Comment:
+        return {};
+    case TSongInfoField::Year:
+        return "%Y";
+    case TSongInfoField::Genre:
+        return "%G";
     }
     return {};
 }

@@ -159,8 +159,9 @@ void TArvEditorTrackAssistentForm::SetTrackLine(int aIndex, int64_t aStartMs, in
     if (aIndex < 1 || aIndex > ListBox->count())
         return;
     ++listTag;
-    ListBox->item(aIndex - 1)->setText(NumberText(aIndex + firstTrackNumber - 1) + Gap + TimeText(aStartMs) + Gap +
-                                       TimeText(aStopMs - aStartMs + 1));
+    ListBox->item(aIndex - 1)
+        ->setText(NumberText(aIndex + firstTrackNumber - 1) + Gap + TimeText(aStartMs) + Gap +
+                  TimeText(aStopMs - aStartMs + 1));
     --listTag;
 }
 

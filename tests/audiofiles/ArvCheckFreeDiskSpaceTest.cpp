@@ -33,10 +33,12 @@ TEST_P(HasFreeDiskSpaceTable, NeedsTheEstimatePlusFourKilobytes)
         return free;
     };
     free = c.Needed + 4096;
-    EXPECT_FALSE(HasFreeDiskSpace("/music", c.Frames, c.Frequency, c.Bits, c.Stereo, c.FileType, c.FileFormat, c.Kbps, query));
+    EXPECT_FALSE(
+        HasFreeDiskSpace("/music", c.Frames, c.Frequency, c.Bits, c.Stereo, c.FileType, c.FileFormat, c.Kbps, query));
     EXPECT_EQ(asked, "/music");
     free = c.Needed + 4097;
-    EXPECT_TRUE(HasFreeDiskSpace("/music", c.Frames, c.Frequency, c.Bits, c.Stereo, c.FileType, c.FileFormat, c.Kbps, query));
+    EXPECT_TRUE(
+        HasFreeDiskSpace("/music", c.Frames, c.Frequency, c.Bits, c.Stereo, c.FileType, c.FileFormat, c.Kbps, query));
 }
 
 INSTANTIATE_TEST_SUITE_P(

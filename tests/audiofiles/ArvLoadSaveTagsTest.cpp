@@ -267,7 +267,8 @@ TEST_P(WriteFileTagsTable, WritesOnlyIntoExistingFilesOfItsTypes)
     TTempDir dir;
     const std::string file = dir.File("f.bin");
     if (c.Exists)
-        WriteFileBytes(file, c.OwnFile ? ArvPcmFile(std::string(1000 - TWavArvHeader::Size, 'a')) : std::string(1000, 'a'));
+        WriteFileBytes(file,
+                       c.OwnFile ? ArvPcmFile(std::string(1000 - TWavArvHeader::Size, 'a')) : std::string(1000, 'a'));
     TMP3ID3v1 v1;
     TMP3ID3v2 v2;
     v1.SetEnabled(true);
@@ -326,8 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ReadFileTagsTable,
     testing::Values(ReadCase{"MP3", "a.mp3", true, true}, ReadCase{"UpperCaseMP2", "a.MP2", true, true},
                     ReadCase{"MP1", "a.mp1", true, true}, ReadCase{"OwnContainer", "a.arv", true, true, true},
-                    ReadCase{"NotAnOwnFile", "a.arv", true, false},
-                    ReadCase{"Untagged", "a.mp3", false, false}, ReadCase{"NoTagsOfOursInWave", "a.wav", true, false}),
+                    ReadCase{"NotAnOwnFile", "a.arv", true, false}, ReadCase{"Untagged", "a.mp3", false, false},
+                    ReadCase{"NoTagsOfOursInWave", "a.wav", true, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // The last 128 bytes of an own file's audio that begin with "TAG" are audio to its loader: the

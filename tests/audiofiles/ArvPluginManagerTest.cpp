@@ -263,15 +263,15 @@ TEST_P(ArvPluginManagerRefused, ListsThePluginAsUnavailable)
     EXPECT_NE(loader->ErrorText().find(c.Why), std::string::npos) << loader->ErrorText();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ArvPluginManagerRefused,
-    testing::Values(TRefusedCase{"ParentFolder", "libs/../../x.so", "leads out of its folder"},
-                    TRefusedCase{"AbsoluteName", "<absolute>", "relative to their folder"},
-                    TRefusedCase{"LinkLeadingOut", "link.so", "outside"},
-                    TRefusedCase{"Missing", "none.so", "No such file"},
-                    TRefusedCase{"NotALibrary", "text.so", "text.so"},
-                    TRefusedCase{"LacksExports", "arvflacencoder.so", "lacks the required exports kpluginReadFloat"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, ArvPluginManagerRefused,
+                         testing::Values(TRefusedCase{"ParentFolder", "libs/../../x.so", "leads out of its folder"},
+                                         TRefusedCase{"AbsoluteName", "<absolute>", "relative to their folder"},
+                                         TRefusedCase{"LinkLeadingOut", "link.so", "outside"},
+                                         TRefusedCase{"Missing", "none.so", "No such file"},
+                                         TRefusedCase{"NotALibrary", "text.so", "text.so"},
+                                         TRefusedCase{"LacksExports", "arvflacencoder.so",
+                                                      "lacks the required exports kpluginReadFloat"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ArvPluginManager, RunsOnlyAConfigurationProgramInsideItsFolder)
 {

@@ -67,8 +67,8 @@ void WritePcmWave(const std::string& aFile, const std::vector<int32_t>& aSamples
         for (int b = 0; b < bytes; ++b)
             data.push_back(char(uint32_t(s) >> (8 * b)));
     const uint16_t align = uint16_t(bytes * aChannels);
-    WriteFileBytes(aFile, RiffFile({PlainFormat(1, uint16_t(aChannels), uint32_t(aRate), align, uint16_t(aBits)), "",
-                                    data, ""}));
+    WriteFileBytes(
+        aFile, RiffFile({PlainFormat(1, uint16_t(aChannels), uint32_t(aRate), align, uint16_t(aBits)), "", data, ""}));
 }
 
 std::string MetaflacTags(const std::string& aFile) { return RunTool("metaflac", {"--export-tags-to=-", aFile}).Out; }

@@ -148,25 +148,57 @@ TEST_P(MP3ID3v2Shown, FramesShowTheirText)
 }
 
 // zlib's packing of "\0Packed title", a plain text frame's data of 13 bytes.
-const std::string PackedTitle("\x78\x9C\x63\x08\x48\x4C\xCE\x4E\x4D\x51\x28\xC9\x2C\xC9\x49\x05\x00\x1C\xBE\x04\x8B", 21);
+const std::string PackedTitle("\x78\x9C\x63\x08\x48\x4C\xCE\x4E\x4D\x51\x28\xC9\x2C\xC9\x49\x05\x00\x1C\xBE\x04\x8B",
+                              21);
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MP3ID3v2Shown,
-    testing::Values(
-        ShownCase{"Utf16Lyrics",
-                  Tag(3, 0, Frame(3, "USLT", std::string("\x01" "eng" "\xFF\xFE\0\0" "\xFF\xFE" "\xFC\0b\0e\0r\0", 18))),
-                  "USLT", "\xC3\xBC" "ber"},
-        ShownCase{"UserTextBehindItsDescription",
-                  Tag(3, 0, Frame(3, "TXXX", std::string("\0REPLAYGAIN\0-6.5 dB", 19))), "TXXX", "-6.5 dB"},
-        ShownCase{"Utf16UserText",
-                  Tag(3, 0, Frame(3, "TXXX", std::string("\x01\xFF\xFE" "D\0\0\0" "\xFF\xFE" "V\0", 11))), "TXXX", "V"},
-        ShownCase{"V24FrameUnsynchronised",
-                  Tag(4, 0, Frame(4, "TIT2", std::string("\0a\xFF\0\xE0" "b", 6), 0x0002)), "TIT2",
-                  "a\xC3\xBF\xC3\xA0" "b"},
-        ShownCase{"V24TagUnsynchronised", Tag(4, 0x80, Frame(4, "TIT2", std::string("\0a\xFF\0\xE0" "b", 6))), "TIT2",
-                  "a\xC3\xBF\xC3\xA0" "b"},
-        ShownCase{"V23Packed", Tag(3, 0, Frame(3, "TIT2", Be32(13) + PackedTitle, 0x0080)), "TIT2", "Packed title"},
-        ShownCase{"V24Packed", Tag(4, 0, Frame(4, "TIT2", Syncsafe(13) + PackedTitle, 0x0009)), "TIT2", "Packed title"}),
+    testing::Values(ShownCase{"Utf16Lyrics",
+                              Tag(3, 0,
+                                  Frame(3, "USLT",
+                                        std::string("\x01"
+                                                    "eng"
+                                                    "\xFF\xFE\0\0"
+                                                    "\xFF\xFE"
+                                                    "\xFC\0b\0e\0r\0",
+                                                    18))),
+                              "USLT",
+                              "\xC3\xBC"
+                              "ber"},
+                    ShownCase{"UserTextBehindItsDescription",
+                              Tag(3, 0, Frame(3, "TXXX", std::string("\0REPLAYGAIN\0-6.5 dB", 19))), "TXXX", "-6.5 dB"},
+                    ShownCase{"Utf16UserText",
+                              Tag(3, 0,
+                                  Frame(3, "TXXX",
+                                        std::string("\x01\xFF\xFE"
+                                                    "D\0\0\0"
+                                                    "\xFF\xFE"
+                                                    "V\0",
+                                                    11))),
+                              "TXXX", "V"},
+                    ShownCase{"V24FrameUnsynchronised",
+                              Tag(4, 0,
+                                  Frame(4, "TIT2",
+                                        std::string("\0a\xFF\0\xE0"
+                                                    "b",
+                                                    6),
+                                        0x0002)),
+                              "TIT2",
+                              "a\xC3\xBF\xC3\xA0"
+                              "b"},
+                    ShownCase{"V24TagUnsynchronised",
+                              Tag(4, 0x80,
+                                  Frame(4, "TIT2",
+                                        std::string("\0a\xFF\0\xE0"
+                                                    "b",
+                                                    6))),
+                              "TIT2",
+                              "a\xC3\xBF\xC3\xA0"
+                              "b"},
+                    ShownCase{"V23Packed", Tag(3, 0, Frame(3, "TIT2", Be32(13) + PackedTitle, 0x0080)), "TIT2",
+                              "Packed title"},
+                    ShownCase{"V24Packed", Tag(4, 0, Frame(4, "TIT2", Syncsafe(13) + PackedTitle, 0x0009)), "TIT2",
+                              "Packed title"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(MP3ID3v2, AUserTextKeepsItsDescriptionWhenChanged)
@@ -174,8 +206,10 @@ TEST(MP3ID3v2, AUserTextKeepsItsDescriptionWhenChanged)
     TMP3ID3v2 tag;
     ASSERT_TRUE(LoadBytes(tag, Tag(3, 0, Frame(3, "TXXX", std::string("\0REPLAYGAIN\0-6.5 dB", 19)))));
     tag.FindFrame("TXXX")->SetText("\xE2\x9C\x93");   // beyond 8-bit text: both strings in UTF-16
-    EXPECT_EQ(Bytes(tag.FindFrame("TXXX")->GetData()),
-              std::string("\x01\xFF\xFE" "R\0E\0P\0L\0A\0Y\0G\0A\0I\0N\0\0\0" "\xFF\xFE\x13\x27", 29));
+    EXPECT_EQ(Bytes(tag.FindFrame("TXXX")->GetData()), std::string("\x01\xFF\xFE"
+                                                                   "R\0E\0P\0L\0A\0Y\0G\0A\0I\0N\0\0\0"
+                                                                   "\xFF\xFE\x13\x27",
+                                                                   29));
     EXPECT_EQ(tag.FindFrame("TXXX")->GetText(), "\xE2\x9C\x93");
     tag.FindFrame("TXXX")->SetText("-7 dB");
     EXPECT_EQ(Bytes(tag.FindFrame("TXXX")->GetData()), std::string("\0REPLAYGAIN\0-7 dB", 17));

@@ -45,19 +45,23 @@ TEST_P(MP3StreamDecoderFile, DecodesAsMpg123AtTheFilesRate)
     EXPECT_TRUE(values == expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, MP3StreamDecoderFile,
-    testing::Values(
-        // The tag's UTF-16 text begins with bytes that pass for a 48 kHz frame header.
-        TStreamCase{"Utf16TagBefore44kHz",
-                    {44100, 2, 1.0, {"-b", "128", "--id3v2-only", "--id3v2-utf16", "--tt", "\xC3\x9C" "ber alles",
-                                     "--ta", "\xE2\x80\x9CQuoted\xE2\x80\x9D"}}},
-        // MPEG-2.5 headers carry eleven sync bits.
-        TStreamCase{"Mpeg25At8kHz", {8000, 1, 1.0, {"-b", "16"}}},
-        TStreamCase{"Mpeg25At11kHz", {11025, 2, 1.0, {"-b", "32"}}},
-        TStreamCase{"Mpeg25At12kHz", {12000, 1, 1.0, {"-b", "24"}}},
-        TStreamCase{"Mpeg2At22kHz", {22050, 1, 1.0, {"-b", "32"}}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, MP3StreamDecoderFile,
+                         testing::Values(
+                             // The tag's UTF-16 text begins with bytes that pass for a 48 kHz frame header.
+                             TStreamCase{"Utf16TagBefore44kHz",
+                                         {44100,
+                                          2,
+                                          1.0,
+                                          {"-b", "128", "--id3v2-only", "--id3v2-utf16", "--tt",
+                                           "\xC3\x9C"
+                                           "ber alles",
+                                           "--ta", "\xE2\x80\x9CQuoted\xE2\x80\x9D"}}},
+                             // MPEG-2.5 headers carry eleven sync bits.
+                             TStreamCase{"Mpeg25At8kHz", {8000, 1, 1.0, {"-b", "16"}}},
+                             TStreamCase{"Mpeg25At11kHz", {11025, 2, 1.0, {"-b", "32"}}},
+                             TStreamCase{"Mpeg25At12kHz", {12000, 1, 1.0, {"-b", "24"}}},
+                             TStreamCase{"Mpeg2At22kHz", {22050, 1, 1.0, {"-b", "32"}}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // Garbage that holds a lone header-like pattern before the stream is skipped, not decoded.
 TEST(MP3StreamDecoder, AHeaderWithoutAFollowerStartsNoFrame)

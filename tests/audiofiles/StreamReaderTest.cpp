@@ -44,10 +44,10 @@ struct AnswerCase {
     const char* Name;
     TStreamServe Serve;
     int ExitCode;
-    int64_t DataBytes;     // the body's first bytes the data file holds
-    bool SizeFile;         // holds the body's length
+    int64_t DataBytes;   // the body's first bytes the data file holds
+    bool SizeFile;       // holds the body's length
     bool FinishFile;
-    const char* Reason;    // in the error output
+    const char* Reason;   // in the error output
 };
 
 void PrintTo(const AnswerCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
@@ -60,8 +60,8 @@ TEST_P(StreamReaderAnswer, LeavesTheFilesOfTheContract)
     const TTempDir dir;
     TStreamTestServer server(c.Serve);
     const std::string data = dir.File("d.tmp"), finish = dir.File("f.tmp"), size = dir.File("s.tmp");
-    const TReaderRun run = RunReader({server.Url(), QString::fromStdString(data), QString::fromStdString(finish),
-                                      QString::fromStdString(size)});
+    const TReaderRun run = RunReader(
+        {server.Url(), QString::fromStdString(data), QString::fromStdString(finish), QString::fromStdString(size)});
     EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
     EXPECT_NE(run.Err.find(c.Reason), std::string::npos) << run.Err;
     EXPECT_EQ(ReadFileBytes(data), c.Serve.Body.left(c.DataBytes).toStdString());

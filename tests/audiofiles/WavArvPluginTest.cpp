@@ -187,7 +187,8 @@ TEST_F(WavLoadArvPluginFlacHeader, DamagedFramesReadAsSilenceInTheirPlace)
     const Row rows[] = {
         {"two frames, with the length", damaged(1, 2, true), true, "holds damaged frames at sample frame 4096;"},
         {"two frames, without the length", damaged(1, 2, false), true, "holds damaged frames at sample frame 4096;"},
-        {"every frame, without the length", damaged(0, starts.size() - 1, false), false, "no frame the decoder can read"},
+        {"every frame, without the length", damaged(0, starts.size() - 1, false), false,
+         "no frame the decoder can read"},
         {"every frame, with the length", damaged(0, starts.size() - 1, true), false, "no frame the decoder can read"},
     };
     for (const Row& r : rows) {
@@ -324,7 +325,8 @@ TEST_F(WavSaveArvPluginTest, FlacAcceptsWhatItWritesWithTheTags)
     wav.ID3v1->SetTrack(0);
     wav.ID3v1->SetTitle("v1 title");
     wav.ID3v2->SetEnabled(true);
-    wav.ID3v2->SetTitle("Zweiter Satz: Andante \xc3\xa0 la fran\xc3\xa7" "aise");
+    wav.ID3v2->SetTitle("Zweiter Satz: Andante \xc3\xa0 la fran\xc3\xa7"
+                        "aise");
     wav.ID3v2->SetArtist("Quartet");
     wav.ID3v2->SetComposer("Composer");
     const std::string file = dir.File("song.flac");
@@ -335,7 +337,8 @@ TEST_F(WavSaveArvPluginTest, FlacAcceptsWhatItWritesWithTheTags)
 
     const TToolResult tested = RunTool("flac", {"-t", "-s", file});
     EXPECT_EQ(tested.ExitCode, 0) << tested.Err;
-    EXPECT_EQ(MetaflacTags(file), "TITLE=Zweiter Satz: Andante \xc3\xa0 la fran\xc3\xa7" "aise\nARTIST=Quartet\n"
+    EXPECT_EQ(MetaflacTags(file), "TITLE=Zweiter Satz: Andante \xc3\xa0 la fran\xc3\xa7"
+                                  "aise\nARTIST=Quartet\n"
                                   "GENRE=Rock\nTRACKNUMBER=0\nCOMPOSER=Composer\nENCODER=Aurivestra\n");
     const std::vector<TStereoSample> decoded = FlacDecodes(file);
     ASSERT_EQ(int64_t(decoded.size()), Frames);

@@ -88,17 +88,22 @@ TEST_P(WavLoadAVIFiles, ReadsAndSeeksLikeFfmpeg)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, WavLoadAVIFiles,
-    testing::Values(
-        AviCase{"Pcm16Stereo", {"-c:a", "pcm_s16le"}, 1, 44100, true, 16, 4, 0},
-        AviCase{"Pcm8Mono22k", {"-c:a", "pcm_u8", "-ac", "1", "-ar", "22050"}, 1, 22050, false, 8, 1, 0},
-        AviCase{"Pcm24Stereo", {"-c:a", "pcm_s24le"}, 1, 44100, true, 24, 6, 1.0f / 32768},
-        AviCase{"Mp3Stereo", {"-c:a", "libmp3lame", "-b:a", "128k"}, 85, 44100, true, 16, 4, 0},
-        AviCase{"Mp3Mono22kVbr", {"-c:a", "libmp3lame", "-q:a", "5", "-ac", "1", "-ar", "22050"}, 85, 22050, false, 16,
-                2, 0},
-        AviCase{"BlockAdpcm", {"-c:a", "adpcm_ms"}, 2, 44100, true, 16, 4, 0},
-        AviCase{"ImaAdpcmMono", {"-c:a", "adpcm_ima_wav", "-ac", "1"}, 0x11, 44100, false, 16, 2, 0},
-        AviCase{"MuLaw8k", {"-c:a", "pcm_mulaw", "-ar", "8000"}, 7, 8000, true, 16, 4, 0},
-        AviCase{"Float", {"-c:a", "pcm_f32le"}, 3, 44100, true, 16, 4, 0}),
+    testing::Values(AviCase{"Pcm16Stereo", {"-c:a", "pcm_s16le"}, 1, 44100, true, 16, 4, 0},
+                    AviCase{"Pcm8Mono22k", {"-c:a", "pcm_u8", "-ac", "1", "-ar", "22050"}, 1, 22050, false, 8, 1, 0},
+                    AviCase{"Pcm24Stereo", {"-c:a", "pcm_s24le"}, 1, 44100, true, 24, 6, 1.0f / 32768},
+                    AviCase{"Mp3Stereo", {"-c:a", "libmp3lame", "-b:a", "128k"}, 85, 44100, true, 16, 4, 0},
+                    AviCase{"Mp3Mono22kVbr",
+                            {"-c:a", "libmp3lame", "-q:a", "5", "-ac", "1", "-ar", "22050"},
+                            85,
+                            22050,
+                            false,
+                            16,
+                            2,
+                            0},
+                    AviCase{"BlockAdpcm", {"-c:a", "adpcm_ms"}, 2, 44100, true, 16, 4, 0},
+                    AviCase{"ImaAdpcmMono", {"-c:a", "adpcm_ima_wav", "-ac", "1"}, 0x11, 44100, false, 16, 2, 0},
+                    AviCase{"MuLaw8k", {"-c:a", "pcm_mulaw", "-ar", "8000"}, 7, 8000, true, 16, 4, 0},
+                    AviCase{"Float", {"-c:a", "pcm_f32le"}, 3, 44100, true, 16, 4, 0}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(WavLoadAVI, ReadsTheFirstSoundBesidePictures)
@@ -107,10 +112,13 @@ TEST(WavLoadAVI, ReadsTheFirstSoundBesidePictures)
     TTempDir dir;
     const std::string avi = dir.File("film.avi");
     // A picture stream first, then two sound streams: 440 Hz mono at 8 kHz, then 1 kHz stereo.
-    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-f", "lavfi", "-i",
-                        "sine=frequency=440:sample_rate=8000:duration=1", "-f", "lavfi", "-i",
-                        "sine=frequency=1000:sample_rate=44100:duration=1", "-map", "0", "-map", "1", "-map", "2",
-                        "-c:v", "mjpeg", "-c:a:0", "pcm_s16le", "-c:a:1", "libmp3lame", "-ac:a:1", "2", avi}));
+    ASSERT_TRUE(Ffmpeg({"-f",      "lavfi",     "-i",     "testsrc=size=64x48:rate=10:duration=1",
+                        "-f",      "lavfi",     "-i",     "sine=frequency=440:sample_rate=8000:duration=1",
+                        "-f",      "lavfi",     "-i",     "sine=frequency=1000:sample_rate=44100:duration=1",
+                        "-map",    "0",         "-map",   "1",
+                        "-map",    "2",         "-c:v",   "mjpeg",
+                        "-c:a:0",  "pcm_s16le", "-c:a:1", "libmp3lame",
+                        "-ac:a:1", "2",         avi}));
     TWav wav;
     std::unique_ptr<TWavLoad> loader;
     std::string why;
@@ -393,7 +401,8 @@ TEST(WavLoadAVI, TheChunksDecideWhateverTheHeadersSay)
         bool Opens;
     };
     const Row rows[] = {
-        {"length says 1,000", withLength(1000), "counts 1000 sample frames in its stream header, but holds 50000", true},
+        {"length says 1,000", withLength(1000), "counts 1000 sample frames in its stream header, but holds 50000",
+         true},
         {"length says 58,800", withLength(58800), "counts 58800 sample frames in its stream header, but holds 50000",
          true},
         {"index outside the file", withIndex([](size_t, size_t, uint32_t, uint32_t aOwn) { return aOwn + 50000000u; }),

@@ -102,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "cut off"},
         // A killed recording's header counts the frames up to its last update, and has no version:
         // every whole block in the file opens, and the file is said to be cut off.
-        DamageCase{"RecordingNotFinished", false, [](std::string& b) { Put32(b, 28, 1000), Put32(b, 124, 0); },
-                   3000, "did not finish"},
+        DamageCase{"RecordingNotFinished", false, [](std::string& b) { Put32(b, 28, 1000), Put32(b, 124, 0); }, 3000,
+                   "did not finish"},
         DamageCase{"RecordingNotFinishedCutMidway", false,
                    [](std::string& b) { Put32(b, 28, 1000), Put32(b, 124, 0), b.resize(128 + 4 * 1500 + 2); }, 1500,
                    "did not finish"},

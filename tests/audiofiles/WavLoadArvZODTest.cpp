@@ -271,8 +271,8 @@ void LoadArvZODPut32(std::string& b, size_t at, uint32_t v) { std::memcpy(b.data
 struct LoadArvZODDamageCase {
     const char* Name;
     std::function<void(std::string& aBytes, const TZodFile& aFile)> Damage;
-    int64_t Frames;      // what opens; 0: refused
-    const char* Why;     // a piece of the reason; "" for none
+    int64_t Frames;          // what opens; 0: refused
+    const char* Why;         // a piece of the reason; "" for none
     int64_t GoodUntil = 0;   // the samples before it read as the intact file does
     int64_t SilentFrom = 0, SilentTo = 0;
 };
@@ -319,7 +319,9 @@ TEST_P(ZodDamagedFile, IsRefusedOrReadSafely)
     const std::unique_ptr<TWavLoad> second = loader.Clone();
     ASSERT_NE(second, nullptr);
     const int64_t middle = c.Frames / 2;
-    EXPECT_EQ(FirstDifference(LoadArvZODReadAt(*second, middle, c.Frames), all.data() + middle, size_t(c.Frames - middle)), -1);
+    EXPECT_EQ(
+        FirstDifference(LoadArvZODReadAt(*second, middle, c.Frames), all.data() + middle, size_t(c.Frames - middle)),
+        -1);
 }
 
 // Frames whose last 128 bytes happen to begin with "TAG" carry no ID3v1 tag: the frames end
@@ -355,74 +357,114 @@ const auto SetN = [](int aFrame, std::function<int(int)> aNew) {
     };
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ZodDamagedFile,
-    testing::Values(
-        LoadArvZODDamageCase{"Intact", [](std::string&, const TZodFile&) {}, DamageSamples, "", DamageSamples, 0, 0},
-        LoadArvZODDamageCase{"WithAnId3v1Tag",
-                   [](std::string& b, const TZodFile&) { b += "TAG" + std::string("Title") + std::string(120, '\0'); },
-                   DamageSamples, "", DamageSamples, 0, 0},
-        LoadArvZODDamageCase{"UnfinishedSave", [](std::string& b, const TZodFile&) { LoadArvZODPut32(b, 28, 0); }, 0, "no audio"},
-        LoadArvZODDamageCase{"NoFramesCounted", [](std::string& b, const TZodFile&) { LoadArvZODPut32(b, 32, 0); }, 0, "no ZOD frames"},
-        LoadArvZODDamageCase{"EightBits", [](std::string& b, const TZodFile&) { LoadArvZODPut16(b, 22, 8); }, 0, "ZOD fields"},
-        LoadArvZODDamageCase{"BlocksOfTwoBytes", [](std::string& b, const TZodFile&) { LoadArvZODPut16(b, 24, 2); }, 0, "ZOD fields"},
-        LoadArvZODDamageCase{"StereoHeaderOverMonoFrames", [](std::string& b, const TZodFile&) { LoadArvZODPut16(b, 18, 2); }, 0,
-                   "other channels"},
-        LoadArvZODDamageCase{"NoMagicAtTheStart", [](std::string& b, const TZodFile&) { b[128] = 'X'; }, 0,
-                   "no ZOD frame where frame 0"},
-        LoadArvZODDamageCase{"CutInsideTheFirstFrame", CutAt(0, 100), 0, "cut off inside ZOD frame 0"},
-        LoadArvZODDamageCase{"FirstFrameWithoutFlags", SetN(0, [](int) { return 1; }), 0, "too short"},
-        // The sound ends where the run of frames breaks off: no silence is added up to the counts.
-        LoadArvZODDamageCase{"CutInsideFrame2", CutAt(2, 500), 3 * MonoLength, "cut off inside ZOD frame 2", 2 * MonoLength,
-                   2 * MonoLength, 3 * MonoLength},
-        LoadArvZODDamageCase{"CutInsideTheHeadOfFrame2", CutAt(2, 3), 2 * MonoLength, "cut off at ZOD frame 2",
-                   2 * MonoLength, 0, 0},
-        LoadArvZODDamageCase{"CutBeforeTheLastFrame", CutAt(3, 0), 3 * MonoLength, "cut off at ZOD frame 3", 3 * MonoLength,
-                   0, 0},
-        LoadArvZODDamageCase{"NoMagicAtFrame2", [](std::string& b, const TZodFile& f) { b[f.FrameAt[2] + 1] = 'X'; },
-                   2 * MonoLength, "no ZOD frame where frame 2", 2 * MonoLength, 0, 0},
-        // Frame 1 then holds 100 bytes of frame 2 behind its padding: it is damaged too.
-        LoadArvZODDamageCase{"FrameLengthTooLong", SetN(1, [](int n) { return n + 100; }), 2 * MonoLength, "no ZOD frame where frame 2", MonoLength,
-                   MonoLength, 2 * MonoLength},
-        LoadArvZODDamageCase{"FrameLengthTooShort", SetN(1, [](int n) { return n - 100; }), 2 * MonoLength, "ZOD frame 1 is damaged", MonoLength,
-                   MonoLength, 2 * MonoLength},
-        LoadArvZODDamageCase{"LastFrameLengthBeyondTheFile", SetN(3, [](int) { return 0xFFFF; }), DamageSamples, "cut off inside ZOD frame 3",
-                   3 * MonoLength, 3 * MonoLength, DamageSamples},
-        LoadArvZODDamageCase{"BadCodesInFrame1",
-                   [](std::string& b, const TZodFile& f) {
-                       std::fill_n(b.begin() + long(f.FrameAt[1] + 9), 64, char(0xFF));
-                   },
-                   DamageSamples, "ZOD frame 1 is damaged", MonoLength, MonoLength, 2 * MonoLength},
-        // Every damaged frame is named, not only the first.
-        // Read as codes, a run of 0xFF makes silent steps and leaves the rest of the frame over.
-        LoadArvZODDamageCase{"FirstFrameARunOfFF",
-                   [](std::string& b, const TZodFile& f) {
-                       std::fill(b.begin() + long(f.FrameAt[0] + 8), b.begin() + long(f.FrameAt[1]), char(0xFF));
-                   },
-                   DamageSamples, "ZOD frame 0 is damaged", 0, 0, MonoLength},
-        LoadArvZODDamageCase{"BadCodesInFrames1To3",
-                   [](std::string& b, const TZodFile& f) {
-                       for (int i = 1; i <= 3; ++i)
-                           std::fill_n(b.begin() + long(f.FrameAt[size_t(i)] + 9), 64, char(0xFF));
-                   },
-                   DamageSamples, "ZOD frames 1 to 3 are damaged", MonoLength, MonoLength, DamageSamples},
-        LoadArvZODDamageCase{"StereoFrameAmongMono",
-                   [](std::string& b, const TZodFile& f) { b[f.FrameAt[2] + 7] = char(b[f.FrameAt[2] + 7] | 4); },
-                   DamageSamples, "ZOD frame 2 is unlike the first one", 2 * MonoLength, 2 * MonoLength,
-                   3 * MonoLength},
-        LoadArvZODDamageCase{"HeaderRateAgainstTheFrames", [](std::string& b, const TZodFile&) { LoadArvZODPut16(b, 20, 8000); }, 0,
-                   "ZOD frames of 44100 Hz where its header says 8000 Hz"},
-        // Cut to what the frames hold, not padded with silence up to the header's count.
-        LoadArvZODDamageCase{"CountsMoreSamplesThanItsFramesHold",
-                   [](std::string& b, const TZodFile&) { LoadArvZODPut32(b, 28, uint32_t(1000000000)); }, 4 * MonoLength,
-                   "more than its 4 ZOD frames hold", DamageSamples},
-        // The frame count lies too: the frames the file holds say how long it is.
-        LoadArvZODDamageCase{"BothCountsClaimMoreThanTheFramesHold",
-                   [](std::string& b, const TZodFile&) {
-                       LoadArvZODPut32(b, 28, uint32_t(1000000000));
-                       LoadArvZODPut32(b, 32, uint32_t(1000000000));
-                   },
-                   4 * MonoLength, "its 4 ZOD frames hold 124928 of its 1000000000 sample frames", DamageSamples}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, ZodDamagedFile,
+                         testing::
+                             Values(LoadArvZODDamageCase{"Intact", [](std::string&, const TZodFile&) {}, DamageSamples,
+                                                         "", DamageSamples, 0, 0},
+                                    LoadArvZODDamageCase{"WithAnId3v1Tag",
+                                                         [](std::string& b, const TZodFile&) {
+                                                             b += "TAG" + std::string("Title") + std::string(120, '\0');
+                                                         },
+                                                         DamageSamples, "", DamageSamples, 0, 0},
+                                    LoadArvZODDamageCase{
+                                        "UnfinishedSave",
+                                        [](std::string& b, const TZodFile&) { LoadArvZODPut32(b, 28, 0); }, 0,
+                                        "no audio"},
+                                    LoadArvZODDamageCase{
+                                        "NoFramesCounted",
+                                        [](std::string& b, const TZodFile&) { LoadArvZODPut32(b, 32, 0); }, 0,
+                                        "no ZOD frames"},
+                                    LoadArvZODDamageCase{
+                                        "EightBits", [](std::string& b, const TZodFile&) { LoadArvZODPut16(b, 22, 8); },
+                                        0, "ZOD fields"},
+                                    LoadArvZODDamageCase{
+                                        "BlocksOfTwoBytes",
+                                        [](std::string& b, const TZodFile&) { LoadArvZODPut16(b, 24, 2); }, 0,
+                                        "ZOD fields"},
+                                    LoadArvZODDamageCase{
+                                        "StereoHeaderOverMonoFrames",
+                                        [](std::string& b, const TZodFile&) { LoadArvZODPut16(b, 18, 2); }, 0,
+                                        "other channels"},
+                                    LoadArvZODDamageCase{"NoMagicAtTheStart",
+                                                         [](std::string& b, const TZodFile&) { b[128] = 'X'; }, 0,
+                                                         "no ZOD frame where frame 0"},
+                                    LoadArvZODDamageCase{"CutInsideTheFirstFrame", CutAt(0, 100), 0,
+                                                         "cut off inside ZOD frame 0"},
+                                    LoadArvZODDamageCase{"FirstFrameWithoutFlags", SetN(0, [](int) { return 1; }), 0,
+                                                         "too short"},
+                                    // The sound ends where the run of frames breaks off: no silence is added up to the
+                                    // counts.
+                                    LoadArvZODDamageCase{"CutInsideFrame2", CutAt(2, 500), 3 * MonoLength,
+                                                         "cut off inside ZOD frame 2", 2 * MonoLength, 2 * MonoLength,
+                                                         3 * MonoLength},
+                                    LoadArvZODDamageCase{"CutInsideTheHeadOfFrame2", CutAt(2, 3), 2 * MonoLength,
+                                                         "cut off at ZOD frame 2", 2 * MonoLength, 0, 0},
+                                    LoadArvZODDamageCase{"CutBeforeTheLastFrame", CutAt(3, 0), 3 * MonoLength,
+                                                         "cut off at ZOD frame 3", 3 * MonoLength, 0, 0},
+                                    LoadArvZODDamageCase{
+                                        "NoMagicAtFrame2",
+                                        [](std::string& b, const TZodFile& f) { b[f.FrameAt[2] + 1] = 'X'; },
+                                        2 * MonoLength, "no ZOD frame where frame 2", 2 * MonoLength, 0, 0},
+                                    // Frame 1 then holds 100 bytes of frame 2 behind its padding: it is damaged too.
+                                    LoadArvZODDamageCase{"FrameLengthTooLong", SetN(1, [](int n) { return n + 100; }),
+                                                         2 * MonoLength, "no ZOD frame where frame 2", MonoLength,
+                                                         MonoLength, 2 * MonoLength},
+                                    LoadArvZODDamageCase{"FrameLengthTooShort", SetN(1, [](int n) { return n - 100; }),
+                                                         2 * MonoLength, "ZOD frame 1 is damaged", MonoLength,
+                                                         MonoLength, 2 * MonoLength},
+                                    LoadArvZODDamageCase{"LastFrameLengthBeyondTheFile",
+                                                         SetN(3, [](int) { return 0xFFFF; }), DamageSamples,
+                                                         "cut off inside ZOD frame 3", 3 * MonoLength, 3 * MonoLength,
+                                                         DamageSamples},
+                                    LoadArvZODDamageCase{"BadCodesInFrame1",
+                                                         [](std::string& b, const TZodFile& f) {
+                                                             std::fill_n(b.begin() + long(f.FrameAt[1] + 9), 64,
+                                                                         char(0xFF));
+                                                         },
+                                                         DamageSamples, "ZOD frame 1 is damaged", MonoLength,
+                                                         MonoLength, 2 * MonoLength},
+                                    // Every damaged frame is named, not only the first.
+                                    // Read as codes, a run of 0xFF makes silent steps and leaves the rest of the frame
+                                    // over.
+                                    LoadArvZODDamageCase{"FirstFrameARunOfFF",
+                                                         [](std::string& b, const TZodFile& f) {
+                                                             std::fill(b.begin() + long(f.FrameAt[0] + 8),
+                                                                       b.begin() + long(f.FrameAt[1]), char(0xFF));
+                                                         },
+                                                         DamageSamples, "ZOD frame 0 is damaged", 0, 0, MonoLength},
+                                    LoadArvZODDamageCase{"BadCodesInFrames1To3",
+                                                         [](std::string& b, const TZodFile& f) {
+                                                             for (int i = 1; i <= 3; ++i)
+                                                                 std::fill_n(b.begin() + long(f.FrameAt[size_t(i)] + 9),
+                                                                             64, char(0xFF));
+                                                         },
+                                                         DamageSamples, "ZOD frames 1 to 3 are damaged", MonoLength,
+                                                         MonoLength, DamageSamples},
+                                    LoadArvZODDamageCase{"StereoFrameAmongMono",
+                                                         [](std::string& b, const TZodFile& f) {
+                                                             b[f.FrameAt[2] + 7] = char(b[f.FrameAt[2] + 7] | 4);
+                                                         },
+                                                         DamageSamples, "ZOD frame 2 is unlike the first one",
+                                                         2 * MonoLength, 2 * MonoLength, 3 * MonoLength},
+                                    LoadArvZODDamageCase{
+                                        "HeaderRateAgainstTheFrames",
+                                        [](std::string& b, const TZodFile&) { LoadArvZODPut16(b, 20, 8000); }, 0,
+                                        "ZOD frames of 44100 Hz where its header says 8000 Hz"},
+                                    // Cut to what the frames hold, not padded with silence up to the header's count.
+                                    LoadArvZODDamageCase{
+                                        "CountsMoreSamplesThanItsFramesHold",
+                                        [](std::string& b,
+                                           const TZodFile&) { LoadArvZODPut32(b, 28, uint32_t(1000000000)); },
+                                        4 * MonoLength, "more than its 4 ZOD frames hold", DamageSamples},
+                                    // The frame count lies too: the frames the file holds say how long it is.
+                                    LoadArvZODDamageCase{"BothCountsClaimMoreThanTheFramesHold",
+                                                         [](std::string& b, const TZodFile&) {
+                                                             LoadArvZODPut32(b, 28, uint32_t(1000000000));
+                                                             LoadArvZODPut32(b, 32, uint32_t(1000000000));
+                                                         },
+                                                         4 * MonoLength,
+                                                         "its 4 ZOD frames hold 124928 of its 1000000000 sample frames",
+                                                         DamageSamples}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }   // namespace

@@ -169,7 +169,8 @@ TEST_F(WavLoadMP3Made, AudioIsFoundBehindWhatComesInFront)
         EXPECT_EQ(loader.VBR(), c.Vbr);
         const int64_t extra = c.Vbr ? 1152 : 0;   // the foreign frame is a frame of the file
         ASSERT_EQ(loader.NumSamples(), int64_t(theirs.size()) / 2 + extra);
-        EXPECT_LE(MaxStepsOff(LoadMP3ReadAt(loader, extra, loader.NumSamples() - extra), 0, theirs, 2), c.Vbr ? 32768 : 1);
+        EXPECT_LE(MaxStepsOff(LoadMP3ReadAt(loader, extra, loader.NumSamples() - extra), 0, theirs, 2),
+                  c.Vbr ? 32768 : 1);
         EXPECT_LE(MaxStepsOff(LoadMP3ReadAt(loader, extra + 20000, 3000), 20000, theirs, 2), 1);
     }
     TWavLoadMP3 tagged;
@@ -207,8 +208,8 @@ TEST_F(WavLoadMP3Made, TheReasonSaysWhereTheDamageIs)
         b[changed + 2] = char(aChange(uint8_t(b[changed + 2])));
         return b;
     };
-    const std::string freeFormat = header([](uint8_t aByte) { return aByte & 0x0F; });    // bit-rate index 0
-    const std::string otherRate = header([](uint8_t aByte) { return aByte | 0x04; });     // 48,000 Hz
+    const std::string freeFormat = header([](uint8_t aByte) { return aByte & 0x0F; });   // bit-rate index 0
+    const std::string otherRate = header([](uint8_t aByte) { return aByte | 0x04; });    // 48,000 Hz
     const struct {
         const char* Name;
         std::string Bytes;

@@ -210,8 +210,7 @@ TEST(WavLoadRiffACM, DamagedBlocksReadAsSilenceInTheirPlaceAndAreNamed)
         };
         TWavLoadRiffACM loader;
         ASSERT_TRUE(loader.Open(damage({10, 11, 50}))) << loader.ErrorText();
-        EXPECT_NE(loader.ErrorText().find("blocks 10, 11 and 50 are damaged"), std::string::npos)
-            << loader.ErrorText();
+        EXPECT_NE(loader.ErrorText().find("blocks 10, 11 and 50 are damaged"), std::string::npos) << loader.ErrorText();
         ASSERT_EQ(loader.NumSamples(), reference.NumSamples());
         const std::vector<TStereoSample> ours = ReadAll(loader);
         ASSERT_EQ(ours.size(), good.size());
@@ -220,7 +219,8 @@ TEST(WavLoadRiffACM, DamagedBlocksReadAsSilenceInTheirPlaceAndAreNamed)
             size_t differ = 0;
             for (int64_t i = b * perBlock; i < std::min<int64_t>((b + 1) * perBlock, int64_t(ours.size())); ++i)
                 differ += bad ? ours[size_t(i)].Left != 0 || ours[size_t(i)].Right != 0
-                              : ours[size_t(i)].Left != good[size_t(i)].Left || ours[size_t(i)].Right != good[size_t(i)].Right;
+                              : ours[size_t(i)].Left != good[size_t(i)].Left ||
+                                    ours[size_t(i)].Right != good[size_t(i)].Right;
             EXPECT_EQ(differ, 0u) << "block " << b;
         }
         // A seek behind a damaged block lands where a whole reading has the frame.

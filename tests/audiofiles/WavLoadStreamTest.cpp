@@ -42,7 +42,8 @@ size_t Mismatches(const std::vector<TStereoSample>& aOurs, const std::vector<int
         return std::max(aOurs.size(), aTheirs.size() / size_t(aChannels));
     size_t wrong = 0;
     for (size_t i = 0; i < aOurs.size(); ++i) {
-        const int16_t left = aTheirs[i * size_t(aChannels)], right = aTheirs[i * size_t(aChannels) + size_t(aChannels - 1)];
+        const int16_t left = aTheirs[i * size_t(aChannels)],
+                      right = aTheirs[i * size_t(aChannels) + size_t(aChannels - 1)];
         wrong += aOurs[i].Left != SmallIntToSample(left) || aOurs[i].Right != SmallIntToSample(right);
     }
     return wrong;
@@ -231,7 +232,7 @@ TEST_F(StreamFixture, ServerThatRefusesOrHasNoStreamGivesTheReason)
 {
     TStreamTestServer missing({"gone", true, 404, -1, -1});
     const std::pair<QString, std::string> cases[] = {{TStreamTestServer::RefusingUrl(), "refused"},
-                                                      {missing.Url(), "404"}};
+                                                     {missing.Url(), "404"}};
     for (const auto& [url, reason] : cases) {
         SCOPED_TRACE(reason);
         ASSERT_TRUE(loader.Open(url.toStdString())) << loader.ErrorText();
@@ -262,8 +263,8 @@ TEST_F(StreamFixture, AnAnswerThatHoldsNoAudioEndsWithTheReason)
         {"web page", "<html><body><p>Nothing to hear here.</p></body></html>", {}, "holds no audio"},
         {"random bytes", noise, {}, "holds no audio"},
         {"empty", {}, {}, "answer is empty"},
-        {"gzip body", QByteArray::fromStdString(ReadFileBytes(text + ".gz")), "HTTP/1.1 200 OK\r\nContent-Encoding: gzip",
-         "holds no audio"},
+        {"gzip body", QByteArray::fromStdString(ReadFileBytes(text + ".gz")),
+         "HTTP/1.1 200 OK\r\nContent-Encoding: gzip", "holds no audio"},
         {"broken chunks", "zz\r\nnot a chunk\r\n", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked", ""},
     };
     for (const Row& r : rows) {
@@ -377,12 +378,12 @@ TEST(StreamRate, MeasuresEveryThreeSecondsAndAveragesAfterTwoFindings)
         int32_t Kbps;
     };
     const Step steps[] = {
-        {16000, 2000, 0},     // too soon
-        {48000, 3000, 128},   // 48,000 bytes in 3 s
-        {96000, 6000, 128},   // the second finding is taken as it is
-        {120000, 9000, 96},   // from the third on, the mean with the last value: (64 + 128) / 2
-        {120000, 12000, 48},  // nothing arrived: (0 + 96) / 2
-        {120001, 14999, 48},  // too soon again
+        {16000, 2000, 0},      // too soon
+        {48000, 3000, 128},    // 48,000 bytes in 3 s
+        {96000, 6000, 128},    // the second finding is taken as it is
+        {120000, 9000, 96},    // from the third on, the mean with the last value: (64 + 128) / 2
+        {120000, 12000, 48},   // nothing arrived: (0 + 96) / 2
+        {120001, 14999, 48},   // too soon again
     };
     TStreamRate rate;
     rate.Start(0);

@@ -225,12 +225,14 @@ TEST(WavSaveArvZOD, DocumentsReadBackInBothLayouts)
         }
         EXPECT_EQ(whole, single) << (stereo ? "stereo" : "mono");
         const TSaveArvZODZodFile z = ReadZodFile(dir.File("whole.arv"));
-        const int64_t perFrame = stereo ? TWavSaveArvZOD::StereoFramesPerZodFrame : TWavSaveArvZOD::MonoFramesPerZodFrame;
+        const int64_t perFrame =
+            stereo ? TWavSaveArvZOD::StereoFramesPerZodFrame : TWavSaveArvZOD::MonoFramesPerZodFrame;
         const int64_t zodFrames = (int64_t(frames.size()) + perFrame - 1) / perFrame;
         EXPECT_EQ(z.Header.NumSamples, int32_t(frames.size()));
         EXPECT_EQ(z.Header.NumFrames, zodFrames);
         EXPECT_EQ(int64_t(z.Flags.size()), zodFrames);
-        EXPECT_GT(DecodedSnr(Expected(frames, stereo), z.Decoded, stereo ? 2 : 1), 12.0) << (stereo ? "stereo" : "mono");
+        EXPECT_GT(DecodedSnr(Expected(frames, stereo), z.Decoded, stereo ? 2 : 1), 12.0)
+            << (stereo ? "stereo" : "mono");
     }
 }
 
@@ -266,7 +268,7 @@ protected:
         wav.NumSamples = aSource.NumSamples();
         wav.Stereo = aSource.Stereo();
         TQuietSink sink;
-        const TSaveRequest request{aFile, &aSource, &wav, 0, wav.NumSamples - 1, FileTypeArv, ArvFormatZod,
+        const TSaveRequest request{aFile, &aSource, &wav,    0,      wav.NumSamples - 1, FileTypeArv, ArvFormatZod,
                                    false, &cfg,     nullptr, nullptr};
         return SaveAudioFileRun(request, sink);
     }
@@ -290,7 +292,8 @@ TEST_F(ZodSaveAudioFile, TheSaverTakesTheCodecSettings)
     cfg.FullRate = true;
     for (const bool stereo : {true, false}) {
         wav.Stereo = stereo;
-        const std::unique_ptr<TWavSave> saver = CreateAudioSaver(FileTypeArv, ArvFormatZod, false, cfg, &wav, nullptr, nullptr);
+        const std::unique_ptr<TWavSave> saver =
+            CreateAudioSaver(FileTypeArv, ArvFormatZod, false, cfg, &wav, nullptr, nullptr);
         const auto* zod = dynamic_cast<const TWavSaveArvZOD*>(saver.get());
         ASSERT_NE(zod, nullptr);
         EXPECT_EQ(zod->kBitrate(), stereo ? 256 : 128);
@@ -326,8 +329,8 @@ void SaveBeyondTheFileSizeLimit(const std::string& aFile, TWav& aWav, const TCfg
     class TSink final : public TProgressSink {
         bool Report(const TTaskProgress&) override { return true; }
     } sink;
-    const TSaveRequest request{aFile, &source, &aWav, 0, aWav.NumSamples - 1, FileTypeArv, ArvFormatZod, false,
-                               &aCfg, nullptr, nullptr};
+    const TSaveRequest request{aFile, &source, &aWav,   0,      aWav.NumSamples - 1, FileTypeArv, ArvFormatZod,
+                               false, &aCfg,   nullptr, nullptr};
     const TTaskResult result = SaveAudioFileRun(request, sink);
     const bool failed = result == TTaskOutcome::Failed &&
                         result.Reason().find(std::strerror(EFBIG)) != std::string::npos &&

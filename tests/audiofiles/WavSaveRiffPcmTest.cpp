@@ -22,7 +22,8 @@ std::vector<TStereoSample> Noise(int64_t aFrames, float aAmplitude = 0.9f)
     return NoiseFrames(aFrames, aAmplitude, 99);
 }
 
-std::string SaveRiffPcmSave(TWavSaveRiffPcm& aSaver, const std::string& aFile, const std::vector<TStereoSample>& aFrames)
+std::string SaveRiffPcmSave(TWavSaveRiffPcm& aSaver, const std::string& aFile,
+                            const std::vector<TStereoSample>& aFrames)
 {
     EXPECT_TRUE(aSaver.Open(aFile)) << aSaver.ErrorText();
     EXPECT_TRUE(aSaver.WriteSamples(aFrames.data(), int64_t(aFrames.size())));

@@ -49,8 +49,8 @@ TEST(WavSave, BufferedWritesLandInOrder)
     const std::string file = dir.File("a.raw");
     TRawSaver saver;
     ASSERT_TRUE(saver.Open(file));
-    const std::string a = SaveBytes(100, 'a'), b = SaveBytes(262100, 'b'), c = SaveBytes(10, 'c'), d = SaveBytes(300000, 'd'),
-                      e = SaveBytes(5, 'e');
+    const std::string a = SaveBytes(100, 'a'), b = SaveBytes(262100, 'b'), c = SaveBytes(10, 'c'),
+                      d = SaveBytes(300000, 'd'), e = SaveBytes(5, 'e');
     EXPECT_EQ(saver.WriteBytes(a.data(), 100), 100);
     EXPECT_EQ(saver.WriteBytes(b.data(), 262100), 262100);   // flushes the first piece first
     EXPECT_EQ(ReadFileBytes(file).size(), 100u);

@@ -36,7 +36,8 @@ std::vector<float> ZodEncoderMusic(int64_t aFrames, int32_t aRate, bool aStereo)
 
 // Encodes Samples frame by frame (the last one completed with silence) and decodes the frames
 // again; Sizes receives each frame's size.
-std::vector<float> RoundTrip(TZodFrameEncoder& aEncoder, std::vector<float> aSamples, std::vector<int>* aSizes = nullptr)
+std::vector<float> RoundTrip(TZodFrameEncoder& aEncoder, std::vector<float> aSamples,
+                             std::vector<int>* aSizes = nullptr)
 {
     const int channels = aEncoder.Stereo() ? 2 : 1;
     const size_t frameValues = size_t(aEncoder.FrameSamples() * channels);
@@ -149,8 +150,8 @@ struct TLevelCase {
 TEST(ZodEncoder, WeighsBandLevelsByTheHearingCurve)
 {
     const TLevelCase cases[] = {
-        {0, 127.0f},                                   // 345 Hz: below the curve
-        {2, 127.0f + (1722.7f - 1000) * 6 / 2000},     // rising to 3 kHz
+        {0, 127.0f},                                 // 345 Hz: below the curve
+        {2, 127.0f + (1722.7f - 1000) * 6 / 2000},   // rising to 3 kHz
         {4, 127.0f + 6 - (3100.8f - 3000) * 16 / 9000},
         {20, 127.0f - 10 - (14125.8f - 12000) * 50 / 10050},
         {29, 127.0f - 10 - (20326.6f - 12000) * 50 / 10050},
@@ -211,14 +212,12 @@ TEST_P(ZodEncoderStep, SpendsWhatItEstimates)
     RecordProperty("Bits", int(s.Position()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ZodEncoderStep,
-                         testing::Values(TStepCase{"TightBudget", 400, false, false},
-                                         TStepCase{"SmallBudget", 1500, false, false},
-                                         TStepCase{"MiddleBudget", 4245, false, false},
-                                         TStepCase{"AmpleBudget", 30000, false, false},
-                                         TStepCase{"VariableRate", 400, true, false},
-                                         TStepCase{"FullRate", 400, false, true}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ZodEncoderStep,
+    testing::Values(TStepCase{"TightBudget", 400, false, false}, TStepCase{"SmallBudget", 1500, false, false},
+                    TStepCase{"MiddleBudget", 4245, false, false}, TStepCase{"AmpleBudget", 30000, false, false},
+                    TStepCase{"VariableRate", 400, true, false}, TStepCase{"FullRate", 400, false, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 struct TTripCase {
     const char* Name;
@@ -309,10 +308,11 @@ TEST(ZodFrameEncoder, HighestConstantRateThatFitsAFrame)
         int Kbps;
     };
     // The limits lie about 0.0336 x rate (stereo) and 0.0168 x rate (mono), down to a multiple of 16.
-    const TCase cases[] = {{8000, true, 256},   {8000, false, 128},  {11025, true, 368}, {11025, false, 176},
-                           {22050, false, 368}, {16000, true, 512},  {44100, false, 512}};
+    const TCase cases[] = {{8000, true, 256},   {8000, false, 128}, {11025, true, 368}, {11025, false, 176},
+                           {22050, false, 368}, {16000, true, 512}, {44100, false, 512}};
     for (const TCase& c : cases)
-        EXPECT_EQ(TZodFrameEncoder::MaxConstantKbps(c.Rate, c.Stereo), c.Kbps) << c.Rate << (c.Stereo ? " stereo" : " mono");
+        EXPECT_EQ(TZodFrameEncoder::MaxConstantKbps(c.Rate, c.Stereo), c.Kbps)
+            << c.Rate << (c.Stereo ? " stereo" : " mono");
 }
 
 TEST(ZodFrameEncoder, StepsAlternateChannelsAndSeeTheirSpectrum)

@@ -283,12 +283,24 @@ TBand ShapedBand(int aShape, uint32_t aSeed)
     for (int i = 0; i < Size; ++i) {
         const float n = noise[size_t(i)];
         switch (aShape % 6) {
-        case 0: x[size_t(i)] = 0; break;
-        case 1: x[size_t(i)] = (i % 3 ? 1.0f : -3.0f); break;
-        case 2: x[size_t(i)] = n; break;
-        case 3: x[size_t(i)] = n * std::exp(-0.1f * float(i)); break;
-        case 4: x[size_t(i)] = n * n * n; break;
-        default: x[size_t(i)] = (aSeed + uint32_t(i)) % 7 == 0 ? n : 0.01f * n; break;
+        case 0:
+            x[size_t(i)] = 0;
+            break;
+        case 1:
+            x[size_t(i)] = (i % 3 ? 1.0f : -3.0f);
+            break;
+        case 2:
+            x[size_t(i)] = n;
+            break;
+        case 3:
+            x[size_t(i)] = n * std::exp(-0.1f * float(i));
+            break;
+        case 4:
+            x[size_t(i)] = n * n * n;
+            break;
+        default:
+            x[size_t(i)] = (aSeed + uint32_t(i)) % 7 == 0 ? n : 0.01f * n;
+            break;
         }
     }
     return x;
@@ -298,7 +310,7 @@ TBand ShapedBand(int aShape, uint32_t aSeed)
 using TBandBytes = std::array<uint8_t, 64>;
 
 struct TCoded {
-    TBand Decoded{};       // what the writer's own reconstruction gives
+    TBand Decoded{};   // what the writer's own reconstruction gives
     TBandBytes Bytes{};
     size_t Bits = 0;
 };
@@ -414,7 +426,8 @@ TEST(ZodSubBandCoding, TruncatedBandIsCorrupt)
             TBand decoded{};
             TZodSubBand reader;
             reader.SetCoefficients(decoded);
-            EXPECT_EQ(reader.ReadBand(s), TZodSubBand::TReadResult::Corrupt) << "resolution " << res << " bytes " << keep;
+            EXPECT_EQ(reader.ReadBand(s), TZodSubBand::TReadResult::Corrupt)
+                << "resolution " << res << " bytes " << keep;
             EXPECT_EQ(reader.Resolution(), 0);
             EXPECT_TRUE(std::all_of(decoded.begin(), decoded.end(), [](float v) { return v == 0; }));
         }

@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ZodTransformEdges,
     testing::Values(TEdgeCase{"Silence", -1, 0.0f}, TEdgeCase{"FullScaleDC", -1, 1.0f},
                     TEdgeCase{"NegativeDC", -1, -0.5f}, TEdgeCase{"ImpulseAtFirstSample", 0, 1.0f},
-                    TEdgeCase{"ImpulseAtStepStart", 2 * ZodTransformStep, 1.0f}, TEdgeCase{"ImpulseAtStepEnd", 2 * ZodTransformStep - 1, -1.0f},
+                    TEdgeCase{"ImpulseAtStepStart", 2 * ZodTransformStep, 1.0f},
+                    TEdgeCase{"ImpulseAtStepEnd", 2 * ZodTransformStep - 1, -1.0f},
                     // Decoded samples 0..31 of a step fade between two blocks: input 64 before them.
                     TEdgeCase{"ImpulseAtCrossfadeStart", 3 * ZodTransformStep - ZodTransformDelay, 1.0f},
                     TEdgeCase{"ImpulseInCrossfade", 3 * ZodTransformStep - ZodTransformDelay + 16, 1.0f},
@@ -141,7 +142,8 @@ TEST(ZodTransform, CoefficientsAreTheScaledWindowedCosineTransform)
 
 TEST(ZodTransform, StereoChannelsKeepToTheirOwnSamples)
 {
-    const std::vector<float> left = SeededNoise(8 * ZodTransformStep, 11), right = Sine(8 * ZodTransformStep, 440, 44100, 0.7);
+    const std::vector<float> left = SeededNoise(8 * ZodTransformStep, 11),
+                             right = Sine(8 * ZodTransformStep, 440, 44100, 0.7);
     std::vector<float> frames(2 * left.size()), out(frames.size(), 0.0f);
     for (size_t i = 0; i < left.size(); ++i) {
         frames[2 * i] = left[i];
@@ -229,7 +231,8 @@ TEST_P(ZodTransformCeiling, OfA1kHzTone)
         }
     });
     // From the third step on, past the start-up.
-    const std::span<const float> ref = std::span(x).subspan(2 * ZodTransformStep - ZodTransformDelay, 9 * ZodTransformStep);
+    const std::span<const float> ref =
+        std::span(x).subspan(2 * ZodTransformStep - ZodTransformDelay, 9 * ZodTransformStep);
     const std::span<const float> got = std::span(y).subspan(2 * ZodTransformStep, 9 * ZodTransformStep);
     const double snr = SnrDb(ref, got);
     std::printf("[ ceiling  ] %5.1f dBFS: largest coefficient %.3f (ceiling 1.0, %+.1f dB), SNR %.1f dB\n", c.Dbfs,

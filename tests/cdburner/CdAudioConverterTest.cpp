@@ -28,9 +28,10 @@ TEST(CdAudioConverter, EveryReadableFileBecomesCdAudioOfItsLength)
     ASSERT_EQ(RunTool("sox", {"-n", "-r", "22050", "-c", "1", "-b", "8", sources[0].File, "synth", "3", "sine", "300"})
                   .ExitCode,
               0);
-    ASSERT_EQ(RunTool("sox", {"-n", "-r", "96000", "-c", "2", "-b", "24", sources[1].File, "synth", "2.5", "sine", "500"})
-                  .ExitCode,
-              0);
+    ASSERT_EQ(
+        RunTool("sox", {"-n", "-r", "96000", "-c", "2", "-b", "24", sources[1].File, "synth", "2.5", "sine", "500"})
+            .ExitCode,
+        0);
     const std::string mp3Source = dir.File("c-source.wav");
     ASSERT_EQ(RunTool("sox", {"-n", "-r", "48000", "-c", "2", mp3Source, "synth", "4", "sine", "700"}).ExitCode, 0);
     ASSERT_EQ(RunTool("lame", {"--quiet", "-b", "192", mp3Source, sources[2].File}).ExitCode, 0);

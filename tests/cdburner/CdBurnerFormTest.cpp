@@ -29,13 +29,41 @@
 
 namespace {
 
-const bool burnerKeys = RegisterTxrKeys(
-    "arvcdburner.txr",
-    {"Caption", "ListFile", "NoList", "ColNumber", "ColTitle", "ColArtist", "ColFile", "Drive", "Mode", "OpenList", "Burn",
-     "Cancel", "Help", "Close", "ModeBurn", "ModeSimulation", "ModeNoPause", "ModeDiscAtOnce", "ModeTrackAtOnce",
-     "SpeedOfDrive", "ModeShutDown", "NoDrive", "EngineProblem", "ListUnreadable", "Converting", "Writing",
-     "Simulating", "PoweringOff", "BurnDone", "SimulationDone", "Cancelled", "BurnFailed", "PowerOffFailed",
-     "AskStopWriting", "AskStopBurn"});
+const bool burnerKeys = RegisterTxrKeys("arvcdburner.txr", {"Caption",
+                                                            "ListFile",
+                                                            "NoList",
+                                                            "ColNumber",
+                                                            "ColTitle",
+                                                            "ColArtist",
+                                                            "ColFile",
+                                                            "Drive",
+                                                            "Mode",
+                                                            "OpenList",
+                                                            "Burn",
+                                                            "Cancel",
+                                                            "Help",
+                                                            "Close",
+                                                            "ModeBurn",
+                                                            "ModeSimulation",
+                                                            "ModeNoPause",
+                                                            "ModeDiscAtOnce",
+                                                            "ModeTrackAtOnce",
+                                                            "SpeedOfDrive",
+                                                            "ModeShutDown",
+                                                            "NoDrive",
+                                                            "EngineProblem",
+                                                            "ListUnreadable",
+                                                            "Converting",
+                                                            "Writing",
+                                                            "Simulating",
+                                                            "PoweringOff",
+                                                            "BurnDone",
+                                                            "SimulationDone",
+                                                            "Cancelled",
+                                                            "BurnFailed",
+                                                            "PowerOffFailed",
+                                                            "AskStopWriting",
+                                                            "AskStopBurn"});
 const bool burnerWindow =
     RegisterTxrWindow("TCdBurnerForm", [] { return std::make_unique<TCdBurnerForm>("no-engine-for-texts"); });
 
@@ -148,11 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
         WriteModeCase{"SimulationDiscAtOnceAtSpeed8Autostart",
                       {"-nosplash", "-device", "/dev/sr0 : Maker, Writer, 1.0", "-dao", "-simulation", "-speed", "8",
                        "-autostart"},
-                      false, "write|--device|/dev/sr0|--speed|8|--simulate|-n|burn.toc", 1},
-        WriteModeCase{"BurnWithoutPauseOnTheScannedDrive", {"-nopause", "-dao"}, true,
-                      "write|--device|/dev/sr0|-n|burn.toc", 0},
-        WriteModeCase{"TrackAtOnceBecomesPauses", {"-simulation"}, true, "write|--device|/dev/sr0|--simulate|-n|burn.toc",
-                      1}),
+                      false,
+                      "write|--device|/dev/sr0|--speed|8|--simulate|-n|burn.toc",
+                      1},
+        WriteModeCase{
+            "BurnWithoutPauseOnTheScannedDrive", {"-nopause", "-dao"}, true, "write|--device|/dev/sr0|-n|burn.toc", 0},
+        WriteModeCase{
+            "TrackAtOnceBecomesPauses", {"-simulation"}, true, "write|--device|/dev/sr0|--simulate|-n|burn.toc", 1}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 TEST_F(CdBurnerWindow, AFailingWriteIsToldWithTheEnginesReason)
@@ -171,8 +201,8 @@ TEST_F(CdBurnerWindow, CancelBreaksOffTheEnginesWrite)
 {
     engine.Hang("write", 20);
     Take({"-simulation", "-autostart", "-shutdown"});
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !engine.Calls().empty() && engine.Calls().back().starts_with("write|"); },
-                                PatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return !engine.Calls().empty() && engine.Calls().back().starts_with("write|"); }, PatienceMs));
     QTest::mouseClick(form->BtnCancel, Qt::LeftButton);
     ASSERT_TRUE(WaitForTheEnd());
     EXPECT_EQ(form->lblStatus->text().toStdString(),

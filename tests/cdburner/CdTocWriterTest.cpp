@@ -31,9 +31,8 @@ protected:
     {
         ARV_SKIP_UNLESS_TOOLS("cdrdao", "toc2cddb", "sox");
         // Sources of other rates and channels, converted as a burn converts them.
-        const std::vector<std::vector<std::string>> sources{{"-r", "48000", "-c", "2"},
-                                                            {"-r", "22050", "-c", "1"},
-                                                            {"-r", "44100", "-c", "2"}};
+        const std::vector<std::vector<std::string>> sources{
+            {"-r", "48000", "-c", "2"}, {"-r", "22050", "-c", "1"}, {"-r", "44100", "-c", "2"}};
         for (size_t i = 0; i < sources.size(); ++i) {
             const std::string source = dir.File("source" + std::to_string(i) + ".wav");
             std::vector<std::string> args{"-n", "-b", "16"};
@@ -78,8 +77,7 @@ TEST_P(CdTocWriter, TheEngineReadsTheTableWithItsPausesTitlesAndLength)
     const int pause = c.Pauses ? 150 : 0;
     const std::vector<int> pregaps = c.Pauses ? std::vector<int>{150, 150} : std::vector<int>{};
     EXPECT_EQ(Numbers(shown.Out, "PREGAP"), pregaps);
-    EXPECT_EQ(Numbers(shown.Out, "START"),
-              (std::vector<int>{0, 375 + pause, 375 + 450 + 2 * pause}));
+    EXPECT_EQ(Numbers(shown.Out, "START"), (std::vector<int>{0, 375 + pause, 375 + 450 + 2 * pause}));
     const TToolResult size = RunTool("cdrdao", {"toc-size", toc});
     ASSERT_EQ(size.ExitCode, 0) << size.Err;
     EXPECT_EQ(std::stoi(size.Out), 375 + 450 + 300 + 2 * pause);

@@ -10,13 +10,14 @@ namespace fs = std::filesystem;
 TStubEngine::TStubEngine()
 {
     fs::create_directory(Written());
-    WriteFileBytes(Program(), "#!/bin/sh\n"
-                              "here=$(dirname \"$0\")\n"
-                              "(IFS='|'; echo \"$*\") >> \"$here/calls.log\"\n"
-                              "if [ \"$1\" = write ]; then eval toc=\\${$#}; cp -- \"$toc\" track*.wav \"$here/written/\"; fi\n"
-                              "cat \"$here/$1.out\" >&2 2>/dev/null\n"
-                              "[ -f \"$here/$1.sleep\" ] && sleep \"$(cat \"$here/$1.sleep\")\"\n"
-                              "exit $(cat \"$here/$1.status\" 2>/dev/null || echo 0)\n");
+    WriteFileBytes(Program(),
+                   "#!/bin/sh\n"
+                   "here=$(dirname \"$0\")\n"
+                   "(IFS='|'; echo \"$*\") >> \"$here/calls.log\"\n"
+                   "if [ \"$1\" = write ]; then eval toc=\\${$#}; cp -- \"$toc\" track*.wav \"$here/written/\"; fi\n"
+                   "cat \"$here/$1.out\" >&2 2>/dev/null\n"
+                   "[ -f \"$here/$1.sleep\" ] && sleep \"$(cat \"$here/$1.sleep\")\"\n"
+                   "exit $(cat \"$here/$1.status\" 2>/dev/null || echo 0)\n");
     fs::permissions(Program(), fs::perms::owner_all);
 }
 

@@ -115,10 +115,10 @@ TEST(FFTDisplay3DEngine, TicksLabelsAndSettings)
         std::vector<double> Ticks;
     };
     const TTickCase ticks[] = {
-        {20, 0, {0, 5, 10, 15, 20}},              // 200 rows at 100 ms
+        {20, 0, {0, 5, 10, 15, 20}},                    // 200 rows at 100 ms
         {0.05, 0, {0, 0.01, 0.02, 0.03, 0.04, 0.05}},   // 50 rows at 1 ms
         {22000, 0, {0, 5000, 10000, 15000, 20000}},
-        {1000, 500, {600, 800, 1000, 1200, 1400}},      // 1000 is 10 x 10^2: steps of 200
+        {1000, 500, {600, 800, 1000, 1200, 1400}},   // 1000 is 10 x 10^2: steps of 200
         {3, 0, {0, 0.5, 1, 1.5, 2, 2.5, 3}},
         {7, 1, {2, 4, 6, 8}},
         {0, 0, {}},
@@ -163,10 +163,10 @@ TEST(FFTDisplay3DEngine, TheBandStaysInsideHalfTheRate)
     };
     const TCase cases[] = {
         {44100, 256, 0, 22000, 0, 22000, 0, 127},
-        {8000, 256, 0, 22000, 0, 4000, 0, 127},          // "to" cut to half the rate
-        {44100, 256, 5000, 3000, 2990, 3000, 16, 17},    // "from" at least 10 Hz below "to"
+        {8000, 256, 0, 22000, 0, 4000, 0, 127},         // "to" cut to half the rate
+        {44100, 256, 5000, 3000, 2990, 3000, 16, 17},   // "from" at least 10 Hz below "to"
         {44100, 4096, 1000, 2000, 1000, 2000, 93, 186},
-        {10, 256, 0, 22000, -5, 5, 0, 1},                // no bins left: the first two
+        {10, 256, 0, 22000, -5, 5, 0, 1},   // no bins left: the first two
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Rate << " Hz, " << c.From << ".." << c.To);
@@ -199,10 +199,17 @@ TEST(FFTDisplay3DEngine, SpectraArePacedAndStoredNewestFirst)
         int64_t MarkAfter;
     };
     const TStep steps[] = {
-        {1000, true, false, 1000}, {1049, true, false, 1000}, {1050, true, true, 1050},
-        {1300, true, true, 1100},  {1300, true, true, 1150},  {2000, false, false, 2000}, {2030, true, false, 2000},
+        {1000, true, false, 1000},
+        {1049, true, false, 1000},
+        {1050, true, true, 1050},
+        {1300, true, true, 1100},
+        {1300, true, true, 1150},
+        {2000, false, false, 2000},
+        {2030, true, false, 2000},
         // Another time base: back to 40 ms, or 100 rows x 50 ms and more ahead, starts again.
-        {40, true, false, 40},     {5041, true, false, 5041}, {5091, true, true, 5091},
+        {40, true, false, 40},
+        {5041, true, false, 5041},
+        {5091, true, true, 5091},
     };
     for (const TStep& s : steps) {
         SCOPED_TRACE(s.Now);
@@ -231,8 +238,8 @@ TEST(FFTDisplay3DEngine, SpectraArePacedAndStoredNewestFirst)
     EXPECT_EQ(engine.Row(1), newest);
 
     // A new size or row count empties the history and unsets the mark.
-    for (const auto change : {+[](TFFTDisplay3DEngine& e) { e.SetSize(512); },
-                              +[](TFFTDisplay3DEngine& e) { e.SetNumPlots(150); }}) {
+    for (const auto change :
+         {+[](TFFTDisplay3DEngine& e) { e.SetSize(512); }, +[](TFFTDisplay3DEngine& e) { e.SetNumPlots(150); }}) {
         engine.SetSize(256);
         ASSERT_TRUE(engine.Analyse(tone.data(), 256, false));
         change(engine);
@@ -282,8 +289,8 @@ TEST_F(Spectrum3DWindow, TheNewestRowPeaksAtOneKiloHertz)
     const QPoint peak = plot.Project({6.0f / 127, 0, std::clamp(newest[6], 0.0f, 2.0f)});
     const QPoint top = TopmostPixel(picture, WaterfallOutline);
     EXPECT_LT(TopmostPixel(picture, WaterfallFill).y(), floor - 20) << "the tone stands above the floor";
-    EXPECT_LE((top - peak).manhattanLength(), 3) << "top at " << top.x() << "," << top.y() << ", 1 kHz at "
-                                                  << peak.x() << "," << peak.y();
+    EXPECT_LE((top - peak).manhattanLength(), 3)
+        << "top at " << top.x() << "," << top.y() << ", 1 kHz at " << peak.x() << "," << peak.y();
 
     // A new row count empties the picture again.
     auto* length = form->findChild<QComboBox*>("cbxLength");

@@ -39,7 +39,8 @@ TEST(NiceTicks, RowsFollowTheFirstTwoDigitsOfTheSpan)
 
 TEST(NiceTicks, LabelsDropTrailingZeros)
 {
-    const std::pair<double, const char*> cases[] = {{20, "20"}, {1.5, "1.5"}, {0.125, "0.125"}, {2.0004, "2"}, {-0.0001, "0"}};
+    const std::pair<double, const char*> cases[] = {
+        {20, "20"}, {1.5, "1.5"}, {0.125, "0.125"}, {2.0004, "2"}, {-0.0001, "0"}};
     for (const auto& [value, text] : cases)
         EXPECT_EQ(ShortNumber(value), text);
 }
@@ -50,8 +51,11 @@ TEST(FFTDisplaySettings, OutOfRangeValuesAreClamped)
         int Size, Speed, Range;
         int WantSize, WantSpeed, WantRange;
     };
-    const TCase cases[] = {{4096, 30, 9, 4096, 30, 9}, {5000, 0, 1, 4096, 1, 2},  {3000, 99, 11, 2048, 50, 10},
-                           {100, -5, -3, 128, 1, 2},   {129, 1, 2, 128, 1, 2}};
+    const TCase cases[] = {{4096, 30, 9, 4096, 30, 9},
+                           {5000, 0, 1, 4096, 1, 2},
+                           {3000, 99, 11, 2048, 50, 10},
+                           {100, -5, -3, 128, 1, 2},
+                           {129, 1, 2, 128, 1, 2}};
     for (const TCase& c : cases) {
         TFFTDisplaySettings s;
         s.Size = c.Size;
@@ -202,7 +206,8 @@ TEST(FFTDisplayAnalysis, ToneValuesMatchTheirLevelAndBadSamplesCountAsSilence)
     EXPECT_NEAR(engine.Spectrum(0, 200), 1.25, 0.02);
     EXPECT_LT(engine.Spectrum(0, 400), 1e-3);
     for (int i = 0; i < 100; ++i)
-        tone[size_t(i) * 7].Left = i % 2 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+        tone[size_t(i) * 7].Left =
+            i % 2 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
     ASSERT_TRUE(engine.Analyse(tone.data(), int64_t(tone.size()), false, false));
     for (int k = 0; k < engine.Bins(); ++k)
         ASSERT_TRUE(std::isfinite(engine.Spectrum(0, k))) << k;

@@ -88,7 +88,8 @@ TEST_F(SpectrumWindow, TonesTwentyDecibelsApartLieOneDivisionApart)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
     const double binHz = SpectrumRate / 4096;
-    std::vector<TStereoSample> mix = SoxSynth(int(SpectrumRate), 1, 4096, {"sine", std::to_string(100 * binHz), "vol", "0.2"});
+    std::vector<TStereoSample> mix =
+        SoxSynth(int(SpectrumRate), 1, 4096, {"sine", std::to_string(100 * binHz), "vol", "0.2"});
     const std::vector<TStereoSample> soft =
         SoxSynth(int(SpectrumRate), 1, 4096, {"sine", std::to_string(400 * binHz), "vol", "0.02"});
     ASSERT_FALSE(mix.empty());
@@ -97,8 +98,10 @@ TEST_F(SpectrumWindow, TonesTwentyDecibelsApartLieOneDivisionApart)
         mix[i] = {mix[i].Left + soft[i].Left, mix[i].Right + soft[i].Right};
     Open(false);
     Feed(mix, false);
-    const int loud = TopmostPixel(form->Bitmap(), Aqua, BinColumn(100, Width(), false), BinColumn(100, Width(), false)).y();
-    const int quiet = TopmostPixel(form->Bitmap(), Aqua, BinColumn(400, Width(), false), BinColumn(400, Width(), false)).y();
+    const int loud =
+        TopmostPixel(form->Bitmap(), Aqua, BinColumn(100, Width(), false), BinColumn(100, Width(), false)).y();
+    const int quiet =
+        TopmostPixel(form->Bitmap(), Aqua, BinColumn(400, Width(), false), BinColumn(400, Width(), false)).y();
     ASSERT_GE(loud, 0);
     EXPECT_NEAR(quiet - loud, double(form->Bitmap().height()) / 9, 1);
 }
@@ -106,7 +109,8 @@ TEST_F(SpectrumWindow, TonesTwentyDecibelsApartLieOneDivisionApart)
 TEST_F(SpectrumWindow, StereoSourcesDrawTwoCurvesAndMonoOneInAqua)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
-    const std::vector<TStereoSample> pair = SoxSynth(int(SpectrumRate), 2, 4096, {"sine", "440", "sine", "3000", "vol", "0.5"});
+    const std::vector<TStereoSample> pair =
+        SoxSynth(int(SpectrumRate), 2, 4096, {"sine", "440", "sine", "3000", "vol", "0.5"});
     ASSERT_FALSE(pair.empty());
     Open(true);
     Feed(pair, true);
@@ -178,7 +182,8 @@ TEST(FFTDisplayMini, SilenceLightsNothingAndAToneLightsItsBand)
     for (const int rows : litRows())
         EXPECT_EQ(rows, 0);
     // Bin 12 of 512 at 44.1 kHz, half scale (-6 dBFS).
-    const std::vector<TStereoSample> tone = SoxSynth(44100, 1, 512, {"sine", std::to_string(12 * 44100.0 / 512), "vol", "0.5"});
+    const std::vector<TStereoSample> tone =
+        SoxSynth(44100, 1, 512, {"sine", std::to_string(12 * 44100.0 / 512), "vol", "0.5"});
     ASSERT_FALSE(tone.empty());
     mini.FeedFromBuffer(tone.data(), int64_t(tone.size()));
     const auto rows = litRows();

@@ -41,19 +41,28 @@ INSTANTIATE_TEST_SUITE_P(
         IcdFlowCase{"NoDiscSaysSo", {pgSelectDrive, false, -1}, {TIcdKind::NoTracks, pgSelectDrive}, IcdStay},
         IcdFlowCase{"DiscWithoutTracksSaysSo", {pgSelectDrive, false, 0}, {TIcdKind::NoTracks, pgSelectDrive}, IcdStay},
         IcdFlowCase{"DiscGoesToTheServer", {pgSelectDrive, false, 3}, IcdGo(pgServer), IcdStay},
-        IcdFlowCase{"MatchesAreRead", {pgServer, false, 3, true}, {TIcdKind::ReadMatch, pgResults}, IcdGo(pgSelectDrive)},
+        IcdFlowCase{
+            "MatchesAreRead", {pgServer, false, 3, true}, {TIcdKind::ReadMatch, pgResults}, IcdGo(pgSelectDrive)},
         IcdFlowCase{"NoMatchesSkipTheResults", {pgServer, false, 3, false}, IcdGo(pgTrackFormat), IcdGo(pgSelectDrive)},
-        IcdFlowCase{"BackWithoutMatchesSkipsTheResults", {pgTrackFormat, false, 3, false}, IcdGo(pgSelectMode),
+        IcdFlowCase{"BackWithoutMatchesSkipsTheResults",
+                    {pgTrackFormat, false, 3, false},
+                    IcdGo(pgSelectMode),
                     IcdGo(pgServer)},
-        IcdFlowCase{"BackWithMatchesShowsTheResults", {pgTrackFormat, false, 3, true}, IcdGo(pgSelectMode),
-                    IcdGo(pgResults)},
-        IcdFlowCase{"OneTrackSkipsTheTrackPage", {pgSelectMode, false, 3, false, true}, IcdGo(pgOptions),
+        IcdFlowCase{
+            "BackWithMatchesShowsTheResults", {pgTrackFormat, false, 3, true}, IcdGo(pgSelectMode), IcdGo(pgResults)},
+        IcdFlowCase{
+            "OneTrackSkipsTheTrackPage", {pgSelectMode, false, 3, false, true}, IcdGo(pgOptions), IcdGo(pgTrackFormat)},
+        IcdFlowCase{"TracksShowTheTrackPage",
+                    {pgSelectMode, false, 3, false, false},
+                    IcdGo(pgSelectTrack),
                     IcdGo(pgTrackFormat)},
-        IcdFlowCase{"TracksShowTheTrackPage", {pgSelectMode, false, 3, false, false}, IcdGo(pgSelectTrack),
-                    IcdGo(pgTrackFormat)},
-        IcdFlowCase{"OneTrackBackSkipsTheTrackPage", {pgOptions, false, 3, false, true}, {TIcdKind::Close, pgOptions},
+        IcdFlowCase{"OneTrackBackSkipsTheTrackPage",
+                    {pgOptions, false, 3, false, true},
+                    {TIcdKind::Close, pgOptions},
                     IcdGo(pgSelectMode)},
-        IcdFlowCase{"TracksBackToTheTrackPage", {pgOptions, false, 3, false, false}, {TIcdKind::Close, pgOptions},
+        IcdFlowCase{"TracksBackToTheTrackPage",
+                    {pgOptions, false, 3, false, false},
+                    {TIcdKind::Close, pgOptions},
                     IcdGo(pgSelectTrack)},
         IcdFlowCase{"RunningRequestHoldsThePage", {pgServer, true, 3, true}, IcdStay, IcdStay},
         IcdFlowCase{"RunningReadHoldsTheResults", {pgResults, true, 3, true}, IcdStay, IcdStay}),
@@ -113,7 +122,8 @@ TEST(IcdConfig, WritesOnlyWhileWritingAndSeedsANewFile)
     }
     std::string text = ReadFileBytes(file);
     std::erase(text, '\r');
-    EXPECT_EQ(text, "[Config]\nURL=http://default/cddb.cgi\nProxy=\nPort=80\nMode=2\nFormat=%T - %N\nFormatDefault=0\n\n");
+    EXPECT_EQ(text,
+              "[Config]\nURL=http://default/cddb.cgi\nProxy=\nPort=80\nMode=2\nFormat=%T - %N\nFormatDefault=0\n\n");
     TCacheIniFile ini(file);
     TImportCDROMConfig config(ini);
     config.SeedServerSettings("http://other/");   // the file exists: nothing is seeded

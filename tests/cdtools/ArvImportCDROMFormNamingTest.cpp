@@ -46,25 +46,66 @@ const std::string IcdLongTitle = [] {
 INSTANTIATE_TEST_SUITE_P(
     Table, IcdTrackNames,
     testing::Values(
-        IcdNameCase{"LowerCasePlaceholders", "%n - %a - %t", TImportArtistMode::Auto, "Disc Artist / Disc Title",
-                    {"One", "Two", "Plain Song"}, 2, "03 - Disc Artist - Plain Song"},
-        IcdNameCase{"AutomaticArtistFromTheTrack", "%N %A %T", TImportArtistMode::Auto, "Band / Album", {"Song (Guest)"},
-                    0, "01 Guest Song"},
-        IcdNameCase{"ArtistFromTheDiscKeepsTheWholeTrackTitle", "%A - %T", TImportArtistMode::FromTitle, "Band / Album",
-                    {"Song (Guest)"}, 0, "Band - Song"},
-        IcdNameCase{"ArtistFromTheTrackEvenWhenItHasNone", "%N %A %T", TImportArtistMode::FromTrack, "Band / Album",
-                    {"Song"}, 0, "01 Song"},
+        IcdNameCase{"LowerCasePlaceholders",
+                    "%n - %a - %t",
+                    TImportArtistMode::Auto,
+                    "Disc Artist / Disc Title",
+                    {"One", "Two", "Plain Song"},
+                    2,
+                    "03 - Disc Artist - Plain Song"},
+        IcdNameCase{"AutomaticArtistFromTheTrack",
+                    "%N %A %T",
+                    TImportArtistMode::Auto,
+                    "Band / Album",
+                    {"Song (Guest)"},
+                    0,
+                    "01 Guest Song"},
+        IcdNameCase{"ArtistFromTheDiscKeepsTheWholeTrackTitle",
+                    "%A - %T",
+                    TImportArtistMode::FromTitle,
+                    "Band / Album",
+                    {"Song (Guest)"},
+                    0,
+                    "Band - Song"},
+        IcdNameCase{"ArtistFromTheTrackEvenWhenItHasNone",
+                    "%N %A %T",
+                    TImportArtistMode::FromTrack,
+                    "Band / Album",
+                    {"Song"},
+                    0,
+                    "01 Song"},
         IcdNameCase{"AlbumTitle", "%C %N", TImportArtistMode::Auto, "Band - Album", {"Song"}, 0, "Album 01"},
-        IcdNameCase{"PlaceholderInTheTitleDoesNotGrow", "%T %T", TImportArtistMode::Auto, "Band / Album", {"A%TB"}, 0,
+        IcdNameCase{"PlaceholderInTheTitleDoesNotGrow",
+                    "%T %T",
+                    TImportArtistMode::Auto,
+                    "Band / Album",
+                    {"A%TB"},
+                    0,
                     "ATB ATB"},
-        IcdNameCase{"ColonAndQuestionMarkGoDoubleBlankShrinks", "%T", TImportArtistMode::Auto, "Band / Album",
-                    {"What : Now?"}, 0, "What Now"},
+        IcdNameCase{"ColonAndQuestionMarkGoDoubleBlankShrinks",
+                    "%T",
+                    TImportArtistMode::Auto,
+                    "Band / Album",
+                    {"What : Now?"},
+                    0,
+                    "What Now"},
         IcdNameCase{"NoTitleForTheTrack", "%N %A %T", TImportArtistMode::Auto, "Band / Album", {"One"}, 4, "Track05"},
         IcdNameCase{"NothingLeftOfTheName", "%C", TImportArtistMode::Auto, "Band / ..", {"One"}, 0, "Track01"},
-        IcdNameCase{"PathInTheTitleStaysInTheFolder", "%T", TImportArtistMode::Auto, "Band / Album",
-                    {"../../etc/passwd"}, 0, "etcpasswd"},
-        IcdNameCase{"TrailingDotsAndBlanksGo", "%T", TImportArtistMode::Auto, "Band / Album", {"Hello... "}, 0, "Hello"},
-        IcdNameCase{"LongTitleCutAtACharacter", "%T", TImportArtistMode::Auto, "Band / Album", {IcdLongTitle.c_str()}, 0,
+        IcdNameCase{"PathInTheTitleStaysInTheFolder",
+                    "%T",
+                    TImportArtistMode::Auto,
+                    "Band / Album",
+                    {"../../etc/passwd"},
+                    0,
+                    "etcpasswd"},
+        IcdNameCase{
+            "TrailingDotsAndBlanksGo", "%T", TImportArtistMode::Auto, "Band / Album", {"Hello... "}, 0, "Hello"},
+        IcdNameCase{"LongTitleCutAtACharacter",
+                    "%T",
+                    TImportArtistMode::Auto,
+                    "Band / Album",
+                    {IcdLongTitle.c_str()},
+                    0,
                     IcdLongTitle.substr(0, 254)}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
@@ -88,10 +129,14 @@ struct IcdSplitCase {
 TEST(IcdDiscTitles, SplitAtTheFirstSeparatorOfItsKind)
 {
     const IcdSplitCase cases[] = {
-        {"Artist / Title", "Title", "Artist"},  {"Artist - Title", "Title", "Artist"},
-        {"A / B - C", "B - C", "A"},            {"Song (Guest)", "Song", "Guest"},
-        {"Song (Guest", "Song", "Guest"},       {"Song (Guest) tail", "Song", "Guest"},
-        {"  Plain  ", "Plain", ""},             {"", "", ""},
+        {"Artist / Title", "Title", "Artist"},
+        {"Artist - Title", "Title", "Artist"},
+        {"A / B - C", "B - C", "A"},
+        {"Song (Guest)", "Song", "Guest"},
+        {"Song (Guest", "Song", "Guest"},
+        {"Song (Guest) tail", "Song", "Guest"},
+        {"  Plain  ", "Plain", ""},
+        {"", "", ""},
     };
     for (const IcdSplitCase& c : cases) {
         const TDiscTitleParts parts = SplitDiscTitle(c.Text);
@@ -110,15 +155,35 @@ TEST(IcdConvertChars, TouchOnlyAsciiAndTheGermanLetters)
 {
     const IcdConvertCase cases[] = {
         {TImportCharConversion::None, "MiXeD \xc3\x84", "MiXeD \xc3\x84"},
-        {TImportCharConversion::Lower, "\xc3\x84\xc3\x96\xc3\x9c ABC \xc3\x89", "\xc3\xa4\xc3\xb6\xc3\xbc abc \xc3\x89"},
-        {TImportCharConversion::Upper, "stra\xc3\x9f" "e \xc3\xa9\xc3\xa4\xc3\xb6\xc3\xbc", "STRASSE \xc3\xa9\xc3\x84\xc3\x96\xc3\x9c"},
+        {TImportCharConversion::Lower, "\xc3\x84\xc3\x96\xc3\x9c ABC \xc3\x89",
+         "\xc3\xa4\xc3\xb6\xc3\xbc abc \xc3\x89"},
+        {TImportCharConversion::Upper,
+         "stra\xc3\x9f"
+         "e \xc3\xa9\xc3\xa4\xc3\xb6\xc3\xbc",
+         "STRASSE \xc3\xa9\xc3\x84\xc3\x96\xc3\x9c"},
         {TImportCharConversion::FirstUpper, "hello wORLD \xc3\xa4pfel", "Hello World \xc3\x84pfel"},
         {TImportCharConversion::FirstUpper, "\xc3\x9f \xc3\xa9t\xc3\xa9", "\xc3\x9f \xc3\xa9t\xc3\xa9"},
-        {TImportCharConversion::FirstUpper, "a\tb\x01" "c", "A\tB\x01" "C"},
+        {TImportCharConversion::FirstUpper,
+         "a\tb\x01"
+         "c",
+         "A\tB\x01"
+         "C"},
         // A lead byte whose second byte is missing is a character of its own.
-        {TImportCharConversion::Upper, "\xc3" "ab\xc3", "\xc3" "AB\xc3"},
-        {TImportCharConversion::Lower, "\xc3" "AB", "\xc3" "ab"},
-        {TImportCharConversion::FirstUpper, "x \xc3" "ab", "X \xc3" "ab"},
+        {TImportCharConversion::Upper,
+         "\xc3"
+         "ab\xc3",
+         "\xc3"
+         "AB\xc3"},
+        {TImportCharConversion::Lower,
+         "\xc3"
+         "AB",
+         "\xc3"
+         "ab"},
+        {TImportCharConversion::FirstUpper,
+         "x \xc3"
+         "ab",
+         "X \xc3"
+         "ab"},
     };
     for (const IcdConvertCase& c : cases)
         EXPECT_EQ(ConvertChars(c.Text, c.Conversion), c.Expected) << c.Text;

@@ -90,8 +90,8 @@ TEST(LissajousPoints, FullScaleAtTheLargestZoomStaysInside)
         QPoint At;
     };
     const TCase cases[] = {
-        {{0, 0}, {128, 100}},  {{1, 1}, {128, 199}},  {{-1, -1}, {128, 0}},
-        {{1, -1}, {255, 100}}, {{-1, 1}, {0, 100}},   {{1, 0}, {255, 199}},
+        {{0, 0}, {128, 100}},  {{1, 1}, {128, 199}}, {{-1, -1}, {128, 0}},
+        {{1, -1}, {255, 100}}, {{-1, 1}, {0, 100}},  {{1, 0}, {255, 199}},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(LissajousPoint(c.Frame, w, h, 9), c.At) << c.Frame.Left << "," << c.Frame.Right;

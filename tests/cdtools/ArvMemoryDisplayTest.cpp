@@ -20,13 +20,19 @@ namespace {
 const bool memoryTexts =
     RegisterTxrWindow("TArvMemoryDisplayForm", [] { return std::make_unique<TArvMemoryDisplayForm>(nullptr); });
 const bool memoryKeys = RegisterTxrKeys("arvabout.txr", {"MemoryGlobalAvailPhys", "MemoryGlobalAvailPage",
-                                                          "MemoryGlobalAvailVirt", "MemoryAppWork", "MemoryAppPage"});
+                                                         "MemoryGlobalAvailVirt", "MemoryAppWork", "MemoryAppPage"});
 
 TEST(MemoryScales, RowsAndTimeSteps)
 {
     const std::pair<int64_t, TMemoryScale> scales[] = {
-        {700, {768, 200}},     {3, {4, 1}},           {0, {4, 1}},         {4, {4, 1}},
-        {5, {8, 2}},           {16384, {16384, 3000}}, {20000, {32768, 6000}}, {40000, {65536, 12000}},
+        {700, {768, 200}},
+        {3, {4, 1}},
+        {0, {4, 1}},
+        {4, {4, 1}},
+        {5, {8, 2}},
+        {16384, {16384, 3000}},
+        {20000, {32768, 6000}},
+        {40000, {65536, 12000}},
     };
     for (const auto& [largest, scale] : scales) {
         const TMemoryScale got = MemoryScaleFor(largest);

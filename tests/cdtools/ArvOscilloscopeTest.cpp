@@ -30,7 +30,7 @@ TEST(OscilloscopeEngine, LengthsFollowTheTimeBaseAndTheRate)
         const char* LastLabel;
     };
     const TCase cases[] = {
-        {44100, 6, 2205, 3308, 5, "50 ms"}, {44100, 2, 88, 132, 4, "2 ms"},    {44100, 5, 882, 1323, 4, "20 ms"},
+        {44100, 6, 2205, 3308, 5, "50 ms"}, {44100, 2, 88, 132, 4, "2 ms"},       {44100, 5, 882, 1323, 4, "20 ms"},
         {48000, 3, 240, 360, 5, "5 ms"},    {192000, 6, 9600, 14400, 5, "50 ms"},
     };
     for (const TCase& c : cases) {
@@ -64,9 +64,9 @@ TEST(OscilloscopeEngine, TriggerWaitsForARisingPassFromMinusToPlusLevel)
     const TCase cases[] = {
         {mean({0.6f, 0.2f, -0.6f, -0.1f, 0.3f, 0.7f, 0.9f, 0.0f}), 2, 0.5f, 5},
         {mean({-0.6f, 0.7f, 0.9f, 0.0f}), 1, 0.5f, 1},
-        {mean({0.9f, 0.9f, 0.9f, 0.2f}), 1, 0.5f, -1},           // never at or below -level
-        {mean({0.9f, 0.9f, 0.9f, 0.9f}), 1, 0.5f, 3},            // the last place looked at counts
-        {mean({-0.9f, 0.1f, 0.2f, 0.3f, 0.9f}), 2, 0.5f, -1},    // rises too late: past B - W
+        {mean({0.9f, 0.9f, 0.9f, 0.2f}), 1, 0.5f, -1},          // never at or below -level
+        {mean({0.9f, 0.9f, 0.9f, 0.9f}), 1, 0.5f, 3},           // the last place looked at counts
+        {mean({-0.9f, 0.1f, 0.2f, 0.3f, 0.9f}), 2, 0.5f, -1},   // rises too late: past B - W
     };
     for (const TCase& c : cases)
         EXPECT_EQ(FindTrigger(c.Mean, int64_t(c.Mean.size()), c.W, c.Level), c.Found);

@@ -237,4 +237,4 @@ TEST(CdDriveCommands, ANodeThatCannotBeOpenedKeepsTheSystemError)
     EXPECT_NE(d.LastError(), AspiOk);
 }
 
-} // namespace
+}   // namespace

@@ -29,13 +29,15 @@ INSTANTIATE_TEST_SUITE_P(
         TCdbCase{"InquiryLun1", CdbInquiry(CdReplyLun1), {0x12, 0x20, 0, 0, 0xFF, 0}},
         TCdbCase{"ModeSense10Dbd", CdbModeSense(0, 0, 0x2A, 391), {0x5A, 0x08, 0x2A, 0, 0, 0, 0, 0x01, 0x87, 0}},
         TCdbCase{"ModeSense6Dbd", CdbModeSense(AspiModeSense6, 0, 0x2A, 391), {0x1A, 0x08, 0x2A, 0, 0xFF, 0}},
-        TCdbCase{"ModeSense10NoDbdDefaults", CdbModeSense(AspiNoDbd, 2, 0x3F, 255),
-                 {0x5A, 0, 0xBF, 0, 0, 0, 0, 0, 0xFF, 0}},
-        TCdbCase{"ModeSense6NoDbdLun1", CdbModeSense(CdReplyLun1 | AspiNoDbd | AspiModeSense6, 0, 0x3F, 100),
+        TCdbCase{
+            "ModeSense10NoDbdDefaults", CdbModeSense(AspiNoDbd, 2, 0x3F, 255), {0x5A, 0, 0xBF, 0, 0, 0, 0, 0, 0xFF, 0}},
+        TCdbCase{"ModeSense6NoDbdLun1",
+                 CdbModeSense(CdReplyLun1 | AspiNoDbd | AspiModeSense6, 0, 0x3F, 100),
                  {0x1A, 0x20, 0x3F, 0, 100, 0}},
         TCdbCase{"ReadToc", CdbReadToc(0), {0x43, 0, 0, 0, 0, 0, 0, 0x03, 0x24, 0}},
         TCdbCase{"ReadCD", CdbReadCD(0, 0x01020304, 27), {0xBE, 0, 1, 2, 3, 4, 0, 0, 27, 0xF8, 0, 0}},
-        TCdbCase{"ReadCDLargeCount", CdbReadCD(CdReplyLun1, 150, 0x123456),
+        TCdbCase{"ReadCDLargeCount",
+                 CdbReadCD(CdReplyLun1, 150, 0x123456),
                  {0xBE, 0x20, 0, 0, 0, 150, 0x12, 0x34, 0x56, 0xF8, 0, 0}},
         TCdbCase{"EjectImmediate", CdbStartStopUnit(0, true, false), {0x1B, 1, 0, 0, 2, 0}},
         TCdbCase{"LoadWaiting", CdbStartStopUnit(0, false, true), {0x1B, 0, 0, 0, 3, 0}},
@@ -82,39 +84,40 @@ TEST_P(CdReplyKernelResults, MapToTheResultCodes)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CdReplyKernelResults,
-    testing::Values(TKernelCase{"Good", CdReplyOf(0, 0, 0, 0), {}, 0},
-                    TKernelCase{"GoodWithEmptySense", CdReplyOf(0, 0, 0x08, 0x02), std::vector<uint8_t>(18, 0), 0},
-                    TKernelCase{"FilteredCommand", CdReplyOf(EPERM, 0, 0, 0), {}, AspiInvalidCommand},
-                    TKernelCase{"NodeGone", CdReplyOf(ENODEV, 0, 0, 0), {}, AspiNoDevice},
-                    TKernelCase{"NodeBusy", CdReplyOf(EBUSY, 0, 0, 0), {}, AspiLayerBusy},
-                    TKernelCase{"TooBigForTheKernel", CdReplyOf(ENOMEM, 0, 0, 0), {}, AspiBufferTooBig},
-                    TKernelCase{"BadRequest", CdReplyOf(EINVAL, 0, 0, 0), {}, AspiInvalidRequest},
-                    TKernelCase{"OtherErrno", CdReplyOf(EIO, 0, 0, 0), {}, AspiOtherError},
-                    TKernelCase{"HostNoConnect", CdReplyOf(0, 0x01, 0, 0), {}, AspiSelectionTimeout},
-                    TKernelCase{"HostTimeOut", CdReplyOf(0, 0x03, 0, 0), {}, AspiTimedOut},
-                    TKernelCase{"HostBadTarget", CdReplyOf(0, 0x04, 0, 0), {}, AspiNoDevice},
-                    TKernelCase{"HostAbort", CdReplyOf(0, 0x05, 0, 0), {}, AspiAborted},
-                    TKernelCase{"HostParity", CdReplyOf(0, 0x06, 0, 0), {}, AspiParityError},
-                    TKernelCase{"HostReset", CdReplyOf(0, 0x08, 0, 0), {}, AspiBusReset},
-                    TKernelCase{"HostOther", CdReplyOf(0, 0x07, 0, 0), {}, AspiOtherError},
-                    TKernelCase{"DriverTimeout", CdReplyOf(0, 0, 0x06, 0), {}, AspiTimedOut},
-                    TKernelCase{"DriverError", CdReplyOf(0, 0, 0x04, 0), {}, AspiOtherError},
-                    TKernelCase{"TargetBusy", CdReplyOf(0, 0, 0, 0x08), {}, AspiTargetBusy},
-                    TKernelCase{"ReservationConflict", CdReplyOf(0, 0, 0, 0x18), {}, AspiReservationConflict},
-                    TKernelCase{"QueueFull", CdReplyOf(0, 0, 0, 0x28), {}, AspiQueueFull},
-                    TKernelCase{"OtherStatus", CdReplyOf(0, 0, 0, 0x22), {}, AspiOtherError},
-                    TKernelCase{"MediumError", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0x03), AspiMediumError},
-                    TKernelCase{"NotReady", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0x02), AspiNotReady},
-                    TKernelCase{"UnitAttention", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0x06), AspiUnitAttention},
-                    TKernelCase{"Reserved", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0x0F), 50},
-                    TKernelCase{"DeferredForm", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0x01, 0, 0xF1), AspiCorrected},
-                    TKernelCase{"Filemark", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0x80), 31},
-                    TKernelCase{"EndOfMedium", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0x40), 32},
-                    TKernelCase{"IncorrectLength", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0x20), 33},
-                    TKernelCase{"InformationBit", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0, 0x80), 34},
-                    TKernelCase{"KeyNone", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0), AspiSenseKeyNone},
-                    TKernelCase{"DescriptorForm", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0x03, 0, 0x72), AspiSenseFormat},
-                    TKernelCase{"ShortSense", CdReplyOf(0, 0, 0x08, 0x02), {0x70, 0, 0x03}, AspiSenseFormat}),
+    testing::Values(
+        TKernelCase{"Good", CdReplyOf(0, 0, 0, 0), {}, 0},
+        TKernelCase{"GoodWithEmptySense", CdReplyOf(0, 0, 0x08, 0x02), std::vector<uint8_t>(18, 0), 0},
+        TKernelCase{"FilteredCommand", CdReplyOf(EPERM, 0, 0, 0), {}, AspiInvalidCommand},
+        TKernelCase{"NodeGone", CdReplyOf(ENODEV, 0, 0, 0), {}, AspiNoDevice},
+        TKernelCase{"NodeBusy", CdReplyOf(EBUSY, 0, 0, 0), {}, AspiLayerBusy},
+        TKernelCase{"TooBigForTheKernel", CdReplyOf(ENOMEM, 0, 0, 0), {}, AspiBufferTooBig},
+        TKernelCase{"BadRequest", CdReplyOf(EINVAL, 0, 0, 0), {}, AspiInvalidRequest},
+        TKernelCase{"OtherErrno", CdReplyOf(EIO, 0, 0, 0), {}, AspiOtherError},
+        TKernelCase{"HostNoConnect", CdReplyOf(0, 0x01, 0, 0), {}, AspiSelectionTimeout},
+        TKernelCase{"HostTimeOut", CdReplyOf(0, 0x03, 0, 0), {}, AspiTimedOut},
+        TKernelCase{"HostBadTarget", CdReplyOf(0, 0x04, 0, 0), {}, AspiNoDevice},
+        TKernelCase{"HostAbort", CdReplyOf(0, 0x05, 0, 0), {}, AspiAborted},
+        TKernelCase{"HostParity", CdReplyOf(0, 0x06, 0, 0), {}, AspiParityError},
+        TKernelCase{"HostReset", CdReplyOf(0, 0x08, 0, 0), {}, AspiBusReset},
+        TKernelCase{"HostOther", CdReplyOf(0, 0x07, 0, 0), {}, AspiOtherError},
+        TKernelCase{"DriverTimeout", CdReplyOf(0, 0, 0x06, 0), {}, AspiTimedOut},
+        TKernelCase{"DriverError", CdReplyOf(0, 0, 0x04, 0), {}, AspiOtherError},
+        TKernelCase{"TargetBusy", CdReplyOf(0, 0, 0, 0x08), {}, AspiTargetBusy},
+        TKernelCase{"ReservationConflict", CdReplyOf(0, 0, 0, 0x18), {}, AspiReservationConflict},
+        TKernelCase{"QueueFull", CdReplyOf(0, 0, 0, 0x28), {}, AspiQueueFull},
+        TKernelCase{"OtherStatus", CdReplyOf(0, 0, 0, 0x22), {}, AspiOtherError},
+        TKernelCase{"MediumError", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0x03), AspiMediumError},
+        TKernelCase{"NotReady", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0x02), AspiNotReady},
+        TKernelCase{"UnitAttention", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0x06), AspiUnitAttention},
+        TKernelCase{"Reserved", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0x0F), 50},
+        TKernelCase{"DeferredForm", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0x01, 0, 0xF1), AspiCorrected},
+        TKernelCase{"Filemark", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0x80), 31},
+        TKernelCase{"EndOfMedium", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0x40), 32},
+        TKernelCase{"IncorrectLength", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0x20), 33},
+        TKernelCase{"InformationBit", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0, 0x80), 34},
+        TKernelCase{"KeyNone", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0), AspiSenseKeyNone},
+        TKernelCase{"DescriptorForm", CdReplyOf(0, 0, 0x08, 0x02), CdReplySense(0x03, 0, 0x72), AspiSenseFormat},
+        TKernelCase{"ShortSense", CdReplyOf(0, 0, 0x08, 0x02), {0x70, 0, 0x03}, AspiSenseFormat}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 // A READ TOC reply as a drive lays it out: 4 header bytes, then 8 per entry.
@@ -160,8 +163,8 @@ TEST(CdReplyToc, EntriesCappedByTheBytesReceivedAndByAHundred)
 TEST(CdReplyToc, FlagsFollowAdrAndControl)
 {
     std::vector<uint8_t> r = CdReplyToc(2, 2);
-    r[5] = 0x2B;   // ADR 2, four-channel audio with copy and pre-emphasis
-    r[13] = 0x35;  // ADR 3, data
+    r[5] = 0x2B;    // ADR 2, four-channel audio with copy and pre-emphasis
+    r[13] = 0x35;   // ADR 3, data
     const TAspiCDTOCData toc = ParseTOC(r);
     EXPECT_EQ(toc.Entries[0].Flags, 0x0004 | 0x0010 | 0x0020 | 0x0080 | 0x0100);
     EXPECT_EQ(toc.Entries[1].Flags, 0x0008 | 0x0010 | TocFlagData);
@@ -225,4 +228,4 @@ TEST(CdReplyModeFieldShort, DescriptorLengthBeyondTheReplyFindsNoPage)
     EXPECT_EQ(ModePageField(std::vector<uint8_t>{0, 0, 0}, true, 0, 1, value), AspiOtherError);
 }
 
-} // namespace
+}   // namespace

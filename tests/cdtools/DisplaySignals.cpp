@@ -10,8 +10,19 @@ std::vector<TStereoSample> SoxSynth(int aRate, int aChannels, int aFrames, const
 {
     const TTempDir dir;
     const std::string file = dir.File("synth.f32");
-    std::vector<std::string> args{"-n",  "-r", std::to_string(aRate), "-c", std::to_string(aChannels), "-b", "32",
-                                  "-e", "floating-point", "-t", "raw", file, "synth",
+    std::vector<std::string> args{"-n",
+                                  "-r",
+                                  std::to_string(aRate),
+                                  "-c",
+                                  std::to_string(aChannels),
+                                  "-b",
+                                  "32",
+                                  "-e",
+                                  "floating-point",
+                                  "-t",
+                                  "raw",
+                                  file,
+                                  "synth",
                                   std::to_string(double(aFrames) / aRate + 0.01)};
     args.insert(args.end(), aEffects.begin(), aEffects.end());
     if (RunTool("sox", args).ExitCode != 0)
@@ -23,8 +34,8 @@ std::vector<TStereoSample> SoxSynth(int aRate, int aChannels, int aFrames, const
         return {};
     std::vector<TStereoSample> frames(static_cast<size_t>(aFrames));
     for (size_t i = 0; i < frames.size(); ++i)
-        frames[i] = aChannels == 1 ? TStereoSample{values[i], values[i]}
-                                   : TStereoSample{values[2 * i], values[2 * i + 1]};
+        frames[i] =
+            aChannels == 1 ? TStereoSample{values[i], values[i]} : TStereoSample{values[2 * i], values[2 * i + 1]};
     return frames;
 }
 

@@ -29,8 +29,8 @@ TEST_F(SongListFileTest, GapsCloseOnReadingAndASaveRewritesTheListWithoutThem)
     EXPECT_EQ(ReadSelectedSongList(file), "Party");
 
     ASSERT_TRUE(WriteSongList(file, "Party", songs));
-    EXPECT_EQ(PythonIniValues(file, {"Party/_001", "Party/_002", "Party/_003", "Party/_004", "Party/_010",
-                                     "Quiet/_001", "SelectedList/Name"}),
+    EXPECT_EQ(PythonIniValues(file, {"Party/_001", "Party/_002", "Party/_003", "Party/_004", "Party/_010", "Quiet/_001",
+                                     "SelectedList/Name"}),
               (std::vector<std::string>{"/m/a.wav", "/m/b.arv", "/m/c.mp3", "<none>", "<none>", "/m/q.wav", "Party"}));
 }
 
@@ -71,9 +71,9 @@ TEST(SongListNames, NamesTheFileCannotKeepApartAreRefused)
         bool Refused;
     };
     const TCase cases[] = {
-        {"Party", false},   {"Rock & Roll", false}, {"Müsik", false},     {"", true},
-        {"SelectedList", true}, {"selectedlist", true}, {"My [Best]", true}, {"a]b", true},
-        {"key=value", true}, {"tab\there", true},    {"line\nbreak", true},
+        {"Party", false},       {"Rock & Roll", false}, {"Müsik", false},      {"", true},
+        {"SelectedList", true}, {"selectedlist", true}, {"My [Best]", true},   {"a]b", true},
+        {"key=value", true},    {"tab\there", true},    {"line\nbreak", true},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(SongListNameRefused(c.Name), c.Refused) << c.Name;

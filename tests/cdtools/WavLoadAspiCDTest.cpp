@@ -114,13 +114,15 @@ TEST_F(CdLoader, EveryTrackEqualsTheOutsideReaderAndTheSoxCutBitForBit)
         const TAspiCDTrackInfo info = loader.GetTrackInfo(track);
         const std::vector<uint8_t> ours = CdLoaderBytes(loader, info.StartFrame, info.FrameCount);
         const std::string out = dir.File("track.raw");
-        const TToolResult peer = RunTool("cd-paranoia", {"-Z", "-r", "-d", dir.File("disc.cue"), std::to_string(track + 1), out});
+        const TToolResult peer =
+            RunTool("cd-paranoia", {"-Z", "-r", "-d", dir.File("disc.cue"), std::to_string(track + 1), out});
         ASSERT_EQ(peer.ExitCode, 0) << peer.Err;
         const std::string theirs = ReadFileBytes(out);
         EXPECT_TRUE(ours == std::vector<uint8_t>(theirs.begin(), theirs.end())) << "track " << track + 1;
-        const TToolResult cut = RunTool("sox", {"-t", "raw", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer",
-                                                "-L", dir.File("disc.raw"), "-t", "raw", "-L", out, "trim",
-                                                std::to_string(info.StartFrame) + "s", std::to_string(info.FrameCount) + "s"});
+        const TToolResult cut =
+            RunTool("sox", {"-t", "raw", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer", "-L",
+                            dir.File("disc.raw"), "-t", "raw", "-L", out, "trim", std::to_string(info.StartFrame) + "s",
+                            std::to_string(info.FrameCount) + "s"});
         ASSERT_EQ(cut.ExitCode, 0) << cut.Err;
         const std::string trimmed = ReadFileBytes(out);
         EXPECT_TRUE(ours == std::vector<uint8_t>(trimmed.begin(), trimmed.end())) << "track " << track + 1;
@@ -208,8 +210,9 @@ TEST_F(CdLoader, VolumeScalesBelowAlmostOneAndAClonePlaysFull)
     struct TVolumeRow {
         float Set, Kept, Factor;
     };
-    for (const TVolumeRow r : {TVolumeRow{0.9995f, 0.9995f, 1.0f}, TVolumeRow{0.5f, 0.5f, 0.5f}, TVolumeRow{-3.0f, 0, 0},
-                               TVolumeRow{std::nanf(""), 0, 0}, TVolumeRow{7.0f, 1.0f, 1.0f}}) {
+    for (const TVolumeRow r :
+         {TVolumeRow{0.9995f, 0.9995f, 1.0f}, TVolumeRow{0.5f, 0.5f, 0.5f}, TVolumeRow{-3.0f, 0, 0},
+          TVolumeRow{std::nanf(""), 0, 0}, TVolumeRow{7.0f, 1.0f, 1.0f}}) {
         loader.SetVolume(r.Set);
         EXPECT_EQ(loader.Volume(), r.Kept);
         EXPECT_EQ(first(), full * r.Factor) << r.Set;
@@ -231,7 +234,8 @@ TEST(CdLoaderTracks, ADataTrackIsMarkedAndTheAudioBeforeItEndsBeforeTheSessionGa
     TWavLoadAspiCD loader;
     ASSERT_TRUE(loader.Open("CD1"));
     ASSERT_EQ(loader.GetTrackCount(), 3);
-    const TAspiCDTrackInfo first = loader.GetTrackInfo(0), second = loader.GetTrackInfo(1), data = loader.GetTrackInfo(2);
+    const TAspiCDTrackInfo first = loader.GetTrackInfo(0), second = loader.GetTrackInfo(1),
+                           data = loader.GetTrackInfo(2);
     EXPECT_EQ(first.SectorCount, 500);
     EXPECT_FALSE(first.Data);
     EXPECT_EQ(second.StartFrame, 500 * 588);
@@ -287,9 +291,11 @@ TEST(CdLoaderOpen, TheCaptionsNumberChoosesBetweenTwoDrivesOfOneModel)
     TWavLoadAspiCD loader;
     ASSERT_EQ(loader.GetDriveName(0), loader.GetDriveName(1));
     const std::string model = loader.GetDriveName(1);
-    for (const auto& [name, sectors] : std::vector<std::pair<std::string, int64_t>>{
-             {"CD2 " + model, 200}, {"CD1 " + model, 100}, {"cd2 " + model + " ", 200},
-             {"CD3 " + model, 100}, {"CD2 OTHER " + model, 100}}) {
+    for (const auto& [name, sectors] : std::vector<std::pair<std::string, int64_t>>{{"CD2 " + model, 200},
+                                                                                    {"CD1 " + model, 100},
+                                                                                    {"cd2 " + model + " ", 200},
+                                                                                    {"CD3 " + model, 100},
+                                                                                    {"CD2 OTHER " + model, 100}}) {
         ASSERT_TRUE(loader.Open(name)) << name;
         EXPECT_EQ(loader.NumSamples(), sectors * 588) << name;
         EXPECT_EQ(loader.FileName(), name);
@@ -337,4 +343,4 @@ TEST(CdLoaderRealDrive, ReadsTheFirstTrackAsTheOutsideReaderDoes)
                 std::vector<uint8_t>(theirs.begin(), theirs.end()));
 }
 
-} // namespace
+}   // namespace

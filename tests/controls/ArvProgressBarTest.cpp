@@ -20,7 +20,8 @@
 
 namespace {
 const bool progressBarKeys = RegisterTxrKeys("arvgeneral.txr", {"Cancel"});
-const bool progressBarWindow = RegisterTxrWindow("TProgressBarForm", [] { return std::make_unique<TProgressBarForm>(nullptr); });
+const bool progressBarWindow =
+    RegisterTxrWindow("TProgressBarForm", [] { return std::make_unique<TProgressBarForm>(nullptr); });
 
 QString Product() { return QString::fromStdString(ProductName()); }
 

@@ -68,9 +68,9 @@ TEST(CheckBoxMessageBox, QuestionsSharingACheckBoxKeepTheAnswerEachWasGiven)
     };
 
     Answer(true, QMessageBox::Cancel);
-    EXPECT_EQ(RememberedMessageBox(nullptr, {Question.Text, Question.Caption, Question.Icon,
-                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                             Question.CheckBoxText},
+    EXPECT_EQ(RememberedMessageBox(nullptr,
+                                   {Question.Text, Question.Caption, Question.Icon,
+                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, Question.CheckBoxText},
                                    preview, QMessageBox::Yes, true),
               QMessageBox::Cancel);
     EXPECT_FALSE(TIniFile(preview.IniFileName).ReadBool("Editor", "QueryPreviewTracks", false));

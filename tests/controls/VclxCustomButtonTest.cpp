@@ -118,7 +118,8 @@ TEST_F(ButtonWindow, PressAndReleaseAreReportedAroundTheClick)
     EXPECT_EQ(heard, std::vector<std::string>{"pressed"});
     QTest::mouseRelease(b, Qt::LeftButton);
     ASSERT_GE(heard.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(heard.end() - 2, heard.end()), (std::vector<std::string>{"released", "clicked"}));
+    EXPECT_EQ(std::vector<std::string>(heard.end() - 2, heard.end()),
+              (std::vector<std::string>{"released", "clicked"}));
     // Let go outside the button: released, and no click.
     heard.clear();
     QTest::mousePress(b, Qt::LeftButton);

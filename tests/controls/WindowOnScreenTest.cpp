@@ -27,8 +27,8 @@ TEST(KeepWindowOnScreen, PutsAWindowPlacedOffTheScreenWhollyOnIt)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     KeepWindowOnScreen(window);
     EXPECT_TRUE(area.contains(window.frameGeometry()))
-        << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
-        << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+        << window.frameGeometry().x() << "," << window.frameGeometry().y() << " " << window.frameGeometry().width()
+        << "x" << window.frameGeometry().height();
     EXPECT_EQ(window.frameGeometry().height(), area.height());
 }
 

@@ -39,7 +39,8 @@ std::map<std::string, TAmixerControl> AmixerContents(const std::string& aDevice)
     const std::regex head(R"(^Simple mixer control '(.*)',(\d+))");
     const std::regex limits(R"((Playback|Capture) (-?\d+) - (-?\d+))");
     // A switch without a level shows no number.
-    const std::regex value(R"((Playback|Capture)(?: (-?\d+))?(?: \[[^\]]*\])*?(?: \[(on|off)\])?(?= Playback| Capture|$))");
+    const std::regex value(
+        R"((Playback|Capture)(?: (-?\d+))?(?: \[[^\]]*\])*?(?: \[(on|off)\])?(?= Playback| Capture|$))");
     std::smatch m;
     for (std::string line; std::getline(text, line);) {
         if (std::regex_search(line, m, head)) {
@@ -54,9 +55,12 @@ std::map<std::string, TAmixerControl> AmixerContents(const std::string& aDevice)
         } else if (line.rfind("  Limits:", 0) == 0) {
             for (auto it = std::sregex_iterator(line.begin(), line.end(), limits); it != std::sregex_iterator(); ++it)
                 ((*it)[1] == "Playback" ? current->PlaybackMin : current->CaptureMin) = std::stol((*it)[2]),
-                    ((*it)[1] == "Playback" ? current->PlaybackMax : current->CaptureMax) = std::stol((*it)[3]);
+                                                                 ((*it)[1] == "Playback" ? current->PlaybackMax
+                                                                                         : current->CaptureMax) =
+                                                                     std::stol((*it)[3]);
         } else if (line.rfind("  Playback channels", 0) != 0 && line.rfind("  Capture channels", 0) != 0 &&
-                   line.find(": ") != std::string::npos && line.rfind("  ", 0) == 0 && line.find("Items") == std::string::npos) {
+                   line.find(": ") != std::string::npos && line.rfind("  ", 0) == 0 &&
+                   line.find("Items") == std::string::npos) {
             const std::string rest = line.substr(line.find(": ") + 2);
             for (auto it = std::sregex_iterator(rest.begin(), rest.end(), value); it != std::sregex_iterator(); ++it) {
                 const bool playback = (*it)[1] == "Playback";
@@ -315,9 +319,10 @@ TEST(AudioMixerConfig, StoredChoicesAreCheckedAtOpen)
         std::string Text;
         int Play, Record, PlayFlags;
     };
-    for (const TCase& c : {TCase{"", 0, 1, -1}, TCase{section + "PlayChannel=1\nRecordChannel=1\nPlayFlags=5\n", 0, 1, 5},
-                           TCase{section + "RecordChannel=7\n", 0, 1, -1},
-                           TCase{section + "PlayChannel=-1\nRecordChannel=0\n", -1, 0, -1}}) {
+    for (const TCase& c :
+         {TCase{"", 0, 1, -1}, TCase{section + "PlayChannel=1\nRecordChannel=1\nPlayFlags=5\n", 0, 1, 5},
+          TCase{section + "RecordChannel=7\n", 0, 1, -1},
+          TCase{section + "PlayChannel=-1\nRecordChannel=0\n", -1, 0, -1}}) {
         WriteFileBytes(ini, c.Text);
         const TMixerOpen open = OpenTestMixer(config.Lines(), ini);
         ASSERT_TRUE(open.Why.empty()) << open.Why;

@@ -117,7 +117,8 @@ TEST_P(AudioTestWavIODrift, PassesOnlyWithinTheRateWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AudioTestWavIODrift,
-                         testing::Values(RateDriftCase{"Exact", 1.0, true}, RateDriftCase{"SlowJustOutside", 0.919, false},
+                         testing::Values(RateDriftCase{"Exact", 1.0, true},
+                                         RateDriftCase{"SlowJustOutside", 0.919, false},
                                          RateDriftCase{"SlowJustInside", 0.921, true},
                                          RateDriftCase{"FastJustInside", 1.079, true},
                                          RateDriftCase{"FastJustOutside", 1.081, false},
@@ -161,14 +162,15 @@ TEST_P(AudioTestWavIOOnServers, PassesAtTheDeviceRate)
     EXPECT_EQ(Verdict(test), true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AudioTestWavIOOnServers,
-                         testing::Values(DeviceTestServerCase{"PcmThroughPulsePlayback", TWavIOFactoryType::Pcm, false, 44100},
-                                         DeviceTestServerCase{"PcmThroughPulseRecording", TWavIOFactoryType::Pcm, true, 44100},
-                                         DeviceTestServerCase{"SoundServerPlayback", TWavIOFactoryType::SoundServer, false, 44100},
-                                         DeviceTestServerCase{"SoundServerRecording", TWavIOFactoryType::SoundServer, true, 44100},
-                                         DeviceTestServerCase{"LowLatencyPlayback", TWavIOFactoryType::LowLatency, false, 48000},
-                                         DeviceTestServerCase{"LowLatencyRecording", TWavIOFactoryType::LowLatency, true, 48000}),
-                         [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, AudioTestWavIOOnServers,
+    testing::Values(DeviceTestServerCase{"PcmThroughPulsePlayback", TWavIOFactoryType::Pcm, false, 44100},
+                    DeviceTestServerCase{"PcmThroughPulseRecording", TWavIOFactoryType::Pcm, true, 44100},
+                    DeviceTestServerCase{"SoundServerPlayback", TWavIOFactoryType::SoundServer, false, 44100},
+                    DeviceTestServerCase{"SoundServerRecording", TWavIOFactoryType::SoundServer, true, 44100},
+                    DeviceTestServerCase{"LowLatencyPlayback", TWavIOFactoryType::LowLatency, false, 48000},
+                    DeviceTestServerCase{"LowLatencyRecording", TWavIOFactoryType::LowLatency, true, 48000}),
+    [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 // Devices that cannot keep a rate fail, each within the six seconds the test may take: one that
 // takes everything at once (ALSA's null device, not paced by any clock), a card that is not
@@ -185,11 +187,12 @@ TEST(AudioTestWavIOFails, OnUnpacedMissingAndSilentDevices)
         int DevNr;
         bool SilentServer;
     };
-    for (const Row& r : {Row{"null device", TWavIOFactoryType::Pcm, -1, false},
-                         Row{"missing card", TWavIOFactoryType::Pcm, 99, false},
-                         Row{"silent sound server", TWavIOFactoryType::SoundServer, -1, true}}) {
+    for (const Row& r :
+         {Row{"null device", TWavIOFactoryType::Pcm, -1, false}, Row{"missing card", TWavIOFactoryType::Pcm, 99, false},
+          Row{"silent sound server", TWavIOFactoryType::SoundServer, -1, true}}) {
         SCOPED_TRACE(r.Name);
-        const TScopedEnv server("PULSE_SERVER", r.SilentServer ? ("unix:" + silent.Path()).c_str() : getenv("PULSE_SERVER"));
+        const TScopedEnv server("PULSE_SERVER",
+                                r.SilentServer ? ("unix:" + silent.Path()).c_str() : getenv("PULSE_SERVER"));
         TAudioTestWavIO test;
         test.AudioDriverMode = r.Kind;
         test.DevNr = r.DevNr;
@@ -225,7 +228,9 @@ TEST(AudioTestWavIOStop, StoppedRunsNeverReport)
 TEST(AudioTestWavIOStop, AThrowingDeviceFailsAndAHungOneIsLeftBehind)
 {
     TAudioTestWavIO throwing;
-    throwing.MakeDevice = [](TWavIOFactoryType, bool) -> std::unique_ptr<TWavIO> { throw std::runtime_error("broken"); };
+    throwing.MakeDevice = [](TWavIOFactoryType, bool) -> std::unique_ptr<TWavIO> {
+        throw std::runtime_error("broken");
+    };
     EXPECT_EQ(Verdict(throwing), false);
 
     auto release = std::make_shared<std::promise<void>>();

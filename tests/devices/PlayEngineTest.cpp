@@ -312,7 +312,8 @@ TEST(PlayEngine, ThroughTheSoundServerThePositionAdvancesAtTheRealRate)
         TPlayEngine::TRequest request;
         request.RangeStop = wav.NumSamples - 1;
         request.Format = {48000, 2, 16};
-        request.Device = kind == TWavIOFactoryType::Pcm ? -1 : SoundServerDeviceIndex(TSoundDirection::Playback, sink.Name());
+        request.Device =
+            kind == TWavIOFactoryType::Pcm ? -1 : SoundServerDeviceIndex(TSoundDirection::Playback, sink.Name());
         // The sink's own clock: the frames its monitor has given so far (44,100 a second).
         TSinkMonitor monitor(sink);
         ASSERT_TRUE(monitor.Why().empty()) << monitor.Why();

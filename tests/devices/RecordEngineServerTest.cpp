@@ -125,9 +125,9 @@ std::vector<int16_t> LoadedSamples16(TWavLoad& aLoader, int64_t aFrames)
     const size_t compared = std::min(there, aNoise.size());
     const auto mismatch = std::mismatch(aNoise.begin(), aNoise.begin() + ptrdiff_t(compared), at);
     if (mismatch.first != aNoise.begin() + ptrdiff_t(compared))
-        return ::testing::AssertionFailure() << "frame " << (mismatch.first - aNoise.begin()) / 2
-                                             << " of the noise differs; it begins at frame " << (at - aRecorded.begin()) / 2
-                                             << " of " << aRecorded.size() / 2;
+        return ::testing::AssertionFailure()
+               << "frame " << (mismatch.first - aNoise.begin()) / 2 << " of the noise differs; it begins at frame "
+               << (at - aRecorded.begin()) / 2 << " of " << aRecorded.size() / 2;
     const int64_t want = aMinFrames < 0 ? int64_t(aNoise.size() / 2) : aMinFrames;
     if (int64_t(compared / 2) < want)
         return ::testing::AssertionFailure() << "only " << compared / 2 << " frames of the noise, not " << want;
@@ -167,7 +167,7 @@ public:
     int Device() const
     {
         return kind == TRecServerKind::SoundServer ? SoundServerDeviceIndex(TSoundDirection::Capture, sink->Monitor())
-                                                    : -1;
+                                                   : -1;
     }
 
     // Starts the engine through Begin, then the signal: into the sink (whose monitor the input
@@ -196,8 +196,8 @@ public:
     // Runs the event loop until the whole signal has played, and a little more.
     bool WaitPlayed(int aMs)
     {
-        const bool done = pacat ? pacat->WaitDone(aMs)
-                                : QTest::qWaitFor([this] { return jack->Done() >= frameCount; }, aMs);
+        const bool done =
+            pacat ? pacat->WaitDone(aMs) : QTest::qWaitFor([this] { return jack->Done() >= frameCount; }, aMs);
         QTest::qWait(300);
         return done;
     }
@@ -326,8 +326,8 @@ TEST(RecordEngineOnServer, FullDiskStopsWithTheReasonAndLeavesAReadableFile)
 
     const std::vector<int16_t> recorded = SoxSamples16(file);
     EXPECT_TRUE(HoldsNoise(recorded, NoiseOf(signal, 44100), 44100 / 2));
-    const TToolResult probe = RunTool("ffprobe", {"-v", "error", "-show_entries", "stream=duration_ts", "-of",
-                                                  "default=nw=1:nk=1", file});
+    const TToolResult probe =
+        RunTool("ffprobe", {"-v", "error", "-show_entries", "stream=duration_ts", "-of", "default=nw=1:nk=1", file});
     EXPECT_EQ(probe.ExitCode, 0) << probe.Err;
     EXPECT_EQ(std::atoll(probe.Out.c_str()), int64_t(recorded.size() / 2)) << probe.Out;
     TWav wav;
@@ -349,7 +349,8 @@ TEST(RecordEngineOnServer, ARefusedDeviceLeavesTheFileAsItWas)
         GTEST_SKIP() << rig.skip;
     TTempDir dir;
     const std::string kept = dir.File("kept.wav");
-    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", kept, "synth", "1", "sine", "440"}).ExitCode, 0);
+    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", kept, "synth", "1", "sine", "440"}).ExitCode,
+              0);
     const std::string before = ReadFileBytes(kept);
     TRecordEngine::TRecordSettings settings;
     settings.Device = rig.Device();
@@ -393,9 +394,11 @@ namespace {
         return recorder.waitForReadyRead(PatienceMs) && recorder.readAllStandardOutput().startsWith("recording");
     };
     if (!aRig.Play(aSignal, begin, aFolder))
-        return ::testing::AssertionFailure() << "the program did not record: "
-                                             << recorder.readAllStandardError().toStdString();
-    const auto fileBytes = [&] { return std::filesystem::exists(aFile) ? int64_t(std::filesystem::file_size(aFile)) : 0; };
+        return ::testing::AssertionFailure()
+               << "the program did not record: " << recorder.readAllStandardError().toStdString();
+    const auto fileBytes = [&] {
+        return std::filesystem::exists(aFile) ? int64_t(std::filesystem::file_size(aFile)) : 0;
+    };
     const bool grown = QTest::qWaitFor([&] { return fileBytes() >= aBytes; }, PatienceMs);
     if (recorder.state() != QProcess::Running)
         return ::testing::AssertionFailure() << "the program ended: " << recorder.readAllStandardError().toStdString();
@@ -600,8 +603,7 @@ TEST_P(MonitorOnServer, ShowsALevelStepAtOnceAndTheTimeGoesOn)
         settings.Device = rig.Device();
         return engine.StartMonitor(*rig.input, settings, why);
     };
-    ASSERT_TRUE(rig.Play(signal, begin, dir.Path().string()))
-        << why;
+    ASSERT_TRUE(rig.Play(signal, begin, dir.Path().string())) << why;
     rig.WaitPlayed(PatienceMs);
     engine.StopMonitor();
     ASSERT_GT(feeds.size(), 100u);
@@ -610,7 +612,8 @@ TEST_P(MonitorOnServer, ShowsALevelStepAtOnceAndTheTimeGoesOn)
     const auto quiet = std::find_if(std::make_reverse_iterator(loud), feeds.rend(),
                                     [](const auto& f) { return f.second > -33 && f.second < -27; });
     ASSERT_NE(quiet, feeds.rend()) << "the meters never saw -30 dB before";
-    EXPECT_LE(loud->first - quiet->first, 100) << "from -30 dB at " << quiet->first << " ms to -6 dB at " << loud->first;
+    EXPECT_LE(loud->first - quiet->first, 100)
+        << "from -30 dB at " << quiet->first << " ms to -6 dB at " << loud->first;
     EXPECT_GT(feeds.back().first - feeds.front().first, 2000) << "the input's time stood still";
 }
 

@@ -106,7 +106,8 @@ int64_t CountOf(const TStereoSample& aFrame) { return std::lrint(aFrame.Left * 3
     for (size_t i = 0; i < aFrames.size(); ++i) {
         const int64_t want = (aStart + int64_t(i)) % 30000;
         if (CountOf(aFrames[i]) != want || std::lrint(aFrames[i].Right * 32768.0f) != -want)
-            return ::testing::AssertionFailure() << "frame " << i << " holds " << CountOf(aFrames[i]) << ", not " << want;
+            return ::testing::AssertionFailure()
+                   << "frame " << i << " holds " << CountOf(aFrames[i]) << ", not " << want;
     }
     return ::testing::AssertionSuccess();
 }
@@ -317,8 +318,8 @@ TEST(RecordEngine, SplitPartsJoinWithoutASeamAndAPartThatDoesNotOpenStopsIt)
             return OpenRecordingSaver(dir.File("part" + std::to_string(++parts) + ".wav"));
         };
         QSignalSpy failed(&bench.engine, &TRecordEngine::Failed);
-        ASSERT_TRUE(bench.engine.StartIntoFile(bench.input, RecordingFile(dir.File("part0.wav")), bench.settings,
-                                               bench.why))
+        ASSERT_TRUE(
+            bench.engine.StartIntoFile(bench.input, RecordingFile(dir.File("part0.wav")), bench.settings, bench.why))
             << bench.why;
         bench.Run(3500);
         const TRecordEngine::TRecordResult r = bench.engine.Stop();
@@ -395,10 +396,10 @@ TEST(RecordEngine, EveryFailureStopsTheRecordingWithItsReasonAndAFinishedFile)
             return !filterBroken;
         };
         QSignalSpy failed(&bench.engine, &TRecordEngine::Failed);
-        const bool started =
-            c.IntoStore ? bench.engine.StartIntoStore(bench.input, bench.store, bench.settings, bench.why)
-                        : bench.engine.StartIntoFile(bench.input, RecordingFile(dir.File("rec.wav")), bench.settings,
-                                                     bench.why);
+        const bool started = c.IntoStore
+                                 ? bench.engine.StartIntoStore(bench.input, bench.store, bench.settings, bench.why)
+                                 : bench.engine.StartIntoFile(bench.input, RecordingFile(dir.File("rec.wav")),
+                                                              bench.settings, bench.why);
         ASSERT_TRUE(started) << bench.why;
         bench.Run(1500);
         c.Break(bench);

@@ -101,22 +101,21 @@ TEST_P(StreamerLinkAnswer, AnswersAndKeepsOnlySaneValues)
     EXPECT_EQ(link.Bitrate, c.Bitrate);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, StreamerLinkAnswer,
-    testing::Values(LinkAnswerCase{"PcmWanted", "PCM ", "1", 2, 44100, 128},
-                    LinkAnswerCase{"LiveWanted", "LIVE", "1", 2, 44100, 128},
-                    LinkAnswerCase{"NoMP3", "MP3 ", "0", 2, 44100, 128},
-                    LinkAnswerCase{"Channels", "CHAN 1", "0", 1, 44100, 128},
-                    LinkAnswerCase{"Rate", "FREQ 22050", "0", 2, 22050, 128},
-                    LinkAnswerCase{"Bitrate", "BITR 64", "0", 2, 44100, 64},
-                    LinkAnswerCase{"NoChannels", "CHAN 0", "0", 2, 44100, 128},
-                    LinkAnswerCase{"NineChannels", "CHAN 9", "0", 2, 44100, 128},
-                    LinkAnswerCase{"RateZero", "FREQ 0", "0", 2, 44100, 128},
-                    LinkAnswerCase{"RateTooHigh", "FREQ 384001", "0", 2, 44100, 128},
-                    LinkAnswerCase{"NotANumber", "FREQ 22050x", "0", 2, 44100, 128},
-                    LinkAnswerCase{"NegativeBitrate", "BITR -1", "0", 2, 44100, 128},
-                    LinkAnswerCase{"Unknown", "HELLO 5", "0", 2, 44100, 128}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, StreamerLinkAnswer,
+                         testing::Values(LinkAnswerCase{"PcmWanted", "PCM ", "1", 2, 44100, 128},
+                                         LinkAnswerCase{"LiveWanted", "LIVE", "1", 2, 44100, 128},
+                                         LinkAnswerCase{"NoMP3", "MP3 ", "0", 2, 44100, 128},
+                                         LinkAnswerCase{"Channels", "CHAN 1", "0", 1, 44100, 128},
+                                         LinkAnswerCase{"Rate", "FREQ 22050", "0", 2, 22050, 128},
+                                         LinkAnswerCase{"Bitrate", "BITR 64", "0", 2, 44100, 64},
+                                         LinkAnswerCase{"NoChannels", "CHAN 0", "0", 2, 44100, 128},
+                                         LinkAnswerCase{"NineChannels", "CHAN 9", "0", 2, 44100, 128},
+                                         LinkAnswerCase{"RateZero", "FREQ 0", "0", 2, 44100, 128},
+                                         LinkAnswerCase{"RateTooHigh", "FREQ 384001", "0", 2, 44100, 128},
+                                         LinkAnswerCase{"NotANumber", "FREQ 22050x", "0", 2, 44100, 128},
+                                         LinkAnswerCase{"NegativeBitrate", "BITR -1", "0", 2, 44100, 128},
+                                         LinkAnswerCase{"Unknown", "HELLO 5", "0", 2, 44100, 128}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // The streamer asks the running device over its link socket. A request line over 4 KiB is one
 // the link does not know: it is answered 0 like any other, its values are not taken, and the
@@ -328,10 +327,11 @@ TEST(StreamerPipeReader, HandsOnWholeBlocksAndReconnectsAfterABreak)
     std::mutex lock;
     std::vector<std::vector<std::byte>> blocks;
     {
-        TWavInpArvStreamerLinkPipeReaderThread reader("ArvReaderTestPipe", 1000, [&](std::span<const std::byte> aBlock) {
-            const std::lock_guard guard(lock);
-            blocks.emplace_back(aBlock.begin(), aBlock.end());
-        });
+        TWavInpArvStreamerLinkPipeReaderThread reader("ArvReaderTestPipe", 1000,
+                                                      [&](std::span<const std::byte> aBlock) {
+                                                          const std::lock_guard guard(lock);
+                                                          blocks.emplace_back(aBlock.begin(), aBlock.end());
+                                                      });
         for (const auto& [fill, size] : {std::pair{std::byte{1}, 1500}, std::pair{std::byte{2}, 1000}}) {
             const int peer = accept(server, nullptr, nullptr);
             ASSERT_GE(peer, 0);
@@ -371,13 +371,12 @@ TEST(StreamerPipeReader, RefusesAPeerOfAnotherUser)
     QProcess other;
     // It says when it listens (its socket is there a moment before), and listens until the test
     // ends it or goes: then its standard input closes.
-    other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", QString::fromStdString(python), "-c",
-                            "import socket,sys\ns=socket.socket(socket.AF_UNIX)\ns.bind('" +
-                                QString::fromStdString(path) +
-                                "')\ns.listen(1)\nprint('listening', flush=True)\nsys.stdin.read()"});
+    other.start("setpriv",
+                {"--reuid=65534", "--regid=65534", "--clear-groups", QString::fromStdString(python), "-c",
+                 "import socket,sys\ns=socket.socket(socket.AF_UNIX)\ns.bind('" + QString::fromStdString(path) +
+                     "')\ns.listen(1)\nprint('listening', flush=True)\nsys.stdin.read()"});
     ASSERT_TRUE(other.waitForStarted(PatienceMs));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return other.canReadLine() || other.state() != QProcess::Running; }, PatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.canReadLine() || other.state() != QProcess::Running; }, PatienceMs));
     ASSERT_EQ(other.readLine(), "listening\n") << "the other user's socket did not come up";
     TUserStreamClient client(path);
     std::string why;

@@ -150,7 +150,8 @@ TEST_F(WavOutDX, PlayedSignalComesBackFromTheMonitor)
 TEST_F(WavOutDX, InputCountsTheOverrunsOfAnUnreadCapture)
 {
     TWavInpDX in;
-    OutDXSetFormat(in, SoundServerDeviceIndex(TSoundDirection::Capture, sink.Monitor()), 4410 * 4);   // a tenth of a second
+    OutDXSetFormat(in, SoundServerDeviceIndex(TSoundDirection::Capture, sink.Monitor()),
+                   4410 * 4);   // a tenth of a second
     in.SetOpen(true);
     in.SetStart(in.Open());
     ASSERT_TRUE(in.Start()) << in.LastError();

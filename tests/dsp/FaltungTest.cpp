@@ -76,8 +76,8 @@ TEST(TFaltung, SinesComeThroughWithTheDesignedGainAndDelay)
         int Point;
         double Gain;
     };
-    for (const Probe p : {Probe{3, 1.0}, Probe{15, 1.0}, Probe{16, 0.25}, Probe{23, 0.25}, Probe{24, 0.0},
-                          Probe{40, 0.0}}) {
+    for (const Probe p :
+         {Probe{3, 1.0}, Probe{15, 1.0}, Probe{16, 0.25}, Probe{23, 0.25}, Probe{24, 0.0}, Probe{40, 0.0}}) {
         f.Reset();
         const std::vector<float> x = Sine(4 * N, p.Point, Rate);
         std::vector<float> y;
@@ -124,8 +124,8 @@ for h in refs:
     _, r = s.freqz(h, worN=points, fs=rate)
     print(' '.join(repr(float(v)) for v in np.abs(r)))
 )";
-    const TToolResult r = RunTool(python, {"-c", script, std::to_string(Count), std::to_string(Rate),
-                                           std::to_string(Corner), sinc});
+    const TToolResult r =
+        RunTool(python, {"-c", script, std::to_string(Count), std::to_string(Rate), std::to_string(Corner), sinc});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     std::istringstream lines(r.Out);
     for (const char* reference : {"firwin", "sox sinc"}) {

@@ -40,7 +40,7 @@ TEST(FrameRing, NeverOverwritesWhatTheConsumerHasNotTaken)
     std::vector<TStereoSample> all(10);
     EXPECT_EQ(ring.Read(all), 5);
     ExpectStream(std::span(all).first(5), 3);
-    EXPECT_EQ(ring.Read(all), 0);             // empty: nothing taken, totals stay
+    EXPECT_EQ(ring.Read(all), 0);   // empty: nothing taken, totals stay
     EXPECT_EQ(ring.Written(), 8);
     EXPECT_EQ(ring.Taken(), 8);
 }
@@ -59,7 +59,7 @@ TEST(FrameRing, PeeksLeaveTheFramesAndRefuseWhatIsNotThere)
     ExpectStream(two, 1);
     std::vector<TStereoSample> sink(3);
     ring.Read(sink);
-    ring.Write(Frames(3, 4));                 // the ring is full again and has wrapped
+    ring.Write(Frames(3, 4));   // the ring is full again and has wrapped
     ASSERT_TRUE(ring.PeekNewest(four));
     ExpectStream(four, 3);
     // Taken frames stay visible to the consumer's look-back only within the reserve.

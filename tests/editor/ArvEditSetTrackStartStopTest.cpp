@@ -18,9 +18,9 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arveditsettrackstartstop.txr",
-                                  {"capSetTrackStart", "capSetTrackStop", "rbMoveExistingTrackStart",
-                                   "rbMoveExistingTrackStop", "rbSplitExistingTrack"});
+const bool keys =
+    RegisterTxrKeys("arveditsettrackstartstop.txr", {"capSetTrackStart", "capSetTrackStop", "rbMoveExistingTrackStart",
+                                                     "rbMoveExistingTrackStop", "rbSplitExistingTrack"});
 const bool window = RegisterTxrWindow("TArvEditSetTrackStartStopForm",
                                       [] { return std::make_unique<TArvEditSetTrackStartStopForm>(nullptr); });
 
@@ -102,7 +102,8 @@ TEST(TrackAssistantHelp, BothWindowsHaveTheirPage)
     for (const char* folder : {"Help00/", "Help01/"}) {
         const QString base = QString::fromStdString(GetProgramFolder()) + folder;
         const THelpContextFiles context(base + "helpcontext.hcx", base + "no-user-file.hcx");
-        for (const auto& [editorTrackAssiWindow, anchor] : {std::pair<QWidget*, QString>{&assistant, ""}, {&dialog, "startstop"}}) {
+        for (const auto& [editorTrackAssiWindow, anchor] :
+             {std::pair<QWidget*, QString>{&assistant, ""}, {&dialog, "startstop"}}) {
             const QString page = context.Page(editorTrackAssiWindow->objectName());
             ASSERT_FALSE(page.isEmpty()) << folder << editorTrackAssiWindow->objectName().toStdString();
             const std::string html = ReadFileBytes((base + page.section('#', 0, 0)).toStdString());

@@ -24,9 +24,9 @@
 
 namespace {
 
-const bool manualClickKeys = RegisterTxrKeys(
-    "ArvEditorManualClickRepair.txr", {"ManualClickRepair", "lblManualClickNothingSelected",
-                                       "errManualClickTooMuchSamples", "lblManualClickTooMuchPoints"});
+const bool manualClickKeys =
+    RegisterTxrKeys("ArvEditorManualClickRepair.txr", {"ManualClickRepair", "lblManualClickNothingSelected",
+                                                       "errManualClickTooMuchSamples", "lblManualClickTooMuchPoints"});
 const bool manualClickWindow = RegisterTxrWindow(
     "TWavEditorManualClickRepairForm", [] { return std::make_unique<TWavEditorManualClickRepairForm>(nullptr); });
 
@@ -172,11 +172,11 @@ TEST(ManualRepairChoice, NoChannelToRepairTakesNoUndoCopy)
         TWav wav;
         docs.Make(wav, signal.Frames(), stereo);
         int undoCopies = 0;
-        const TManualRepairOutcome out = RunManualClickRepair(
-            wav, ManualClickAt - 100, ManualClick.End() + 100, {{false, !stereo}, true}, [&undoCopies] {
-                ++undoCopies;
-                return true;
-            });
+        const TManualRepairOutcome out = RunManualClickRepair(wav, ManualClickAt - 100, ManualClick.End() + 100,
+                                                              {{false, !stereo}, true}, [&undoCopies] {
+                                                                  ++undoCopies;
+                                                                  return true;
+                                                              });
         EXPECT_EQ(out.Result, TTaskOutcome::Done) << stereo;
         EXPECT_EQ(out.Passes, 0) << stereo;
         EXPECT_EQ(undoCopies, 0) << stereo;
@@ -263,8 +263,8 @@ TEST(ManualRepairStorage, AStoreThatFailsEndsTheRunFailed)
     // Changed blocks go to a folder that is not there: the first one written back fails.
     ASSERT_TRUE(wav.Store->Open(docs.Dir.File("gone/~arv~.tmp"), std::move(loader), true));
     wav.NumSamples = ManualRate;
-    const TManualRepairOutcome out =
-        RunManualClickRepair(wav, ManualClickAt - 100, ManualClick.End() + 100, {{true, true}, false}, [] { return true; });
+    const TManualRepairOutcome out = RunManualClickRepair(wav, ManualClickAt - 100, ManualClick.End() + 100,
+                                                          {{true, true}, false}, [] { return true; });
     EXPECT_EQ(out.Result, TTaskOutcome::Failed);
     EXPECT_EQ(out.Result.Reason(), WavTmpAbortedReason);
     EXPECT_EQ(out.Passes, 1) << "no pass runs on a closed store";
@@ -318,7 +318,8 @@ TEST_F(ManualClickWindow, TheStatusLineGuidesTheSelection)
     // The range typed in samples, as the user does; each field reports its change.
     editor->ui.MnuAxisSample->trigger();
     TypeRange("100", "132399");
-    EXPECT_EQ(Status(), RepairText("ManualClickRepair") + "   N= 132300 " + QString::fromStdString(EditorText("Samples")));
+    EXPECT_EQ(Status(),
+              RepairText("ManualClickRepair") + "   N= 132300 " + QString::fromStdString(EditorText("Samples")));
     EXPECT_EQ(form->ErrorLabel->text(), "");
     EXPECT_TRUE(form->BtnRepair->isEnabled());
 

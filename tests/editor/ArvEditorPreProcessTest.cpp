@@ -26,9 +26,8 @@
 
 namespace {
 
-const bool preProcessWindow = RegisterTxrWindow("TWavEditorPreProcessConfigForm", [] {
-    return std::make_unique<TWavEditorPreProcessConfigForm>(nullptr);
-});
+const bool preProcessWindow = RegisterTxrWindow(
+    "TWavEditorPreProcessConfigForm", [] { return std::make_unique<TWavEditorPreProcessConfigForm>(nullptr); });
 
 constexpr int64_t PreImpulseLength = 1 << 16;
 constexpr float PreImpulseHeight = 0.01f;

@@ -8,10 +8,9 @@
 
 namespace {
 
-const bool undoKeys = RegisterTxrKeys("arvgeneral.txr",
-                                  {"RedoingData", "SavingUndoData", "CopyToClipBoard", "RestoringUndoData",
-                                   "CutOutSelReg", "InsertSpace", "PasteData", "QueryAbortCopyCutUndo", "Warning",
-                                   "FatalUndoBreak", "Error"});
+const bool undoKeys = RegisterTxrKeys(
+    "arvgeneral.txr", {"RedoingData", "SavingUndoData", "CopyToClipBoard", "RestoringUndoData", "CutOutSelReg",
+                       "InsertSpace", "PasteData", "QueryAbortCopyCutUndo", "Warning", "FatalUndoBreak", "Error"});
 
 // Steps recorded one after another, then perhaps a lower depth: the newest steps stay, in order.
 struct TDepthCase {

@@ -84,9 +84,10 @@ TEST_P(EditScript, DocumentFollowsThePlainModel)
         const int64_t length = int64_t(model.Frames.size());
         int64_t start = 0, stop = 0;
         const int op = int(below(100));
-        SCOPED_TRACE("op " + std::to_string(op) + " length " + std::to_string(length) + " undo " + std::to_string(undo.Count()));
+        SCOPED_TRACE("op " + std::to_string(op) + " length " + std::to_string(length) + " undo " +
+                     std::to_string(undo.Count()));
         if (length == 0 && op < 60) {
-            continue;   // nothing to select in an empty document
+            continue;           // nothing to select in an empty document
         } else if (op < 12) {   // copy
             range(start, stop);
             ASSERT_EQ(clipboard.Copy(wav, start, stop, job).Frames, stop - start + 1);
@@ -102,7 +103,8 @@ TEST_P(EditScript, DocumentFollowsThePlainModel)
                 docs.Host.StopCaption = "CutOutSelReg";
                 docs.Host.StopAtReport = below(3);
             }
-            const TRangeResult r = copy ? clipboard.Cut(wav, start, stop, job) : clipboard.DeleteRange(wav, start, stop, job);
+            const TRangeResult r =
+                copy ? clipboard.Cut(wav, start, stop, job) : clipboard.DeleteRange(wav, start, stop, job);
             if (r.Frames < 0) {
                 // A stop before the end of the move: the document is as it was, the step it
                 // took is dropped again.

@@ -21,12 +21,12 @@ inline std::string ModeName(TStoreMode aMode) { return aMode == TStoreMode::Memo
 // A host that records what it was told and asks to stop at a chosen report.
 class TScriptedHost final : public TRangeHost {
 public:
-    int64_t StopAtReport = -1;          // the report (counted from 0) that answers "stop"
-    std::string StopCaption;            // when set, only reports with this caption are counted
-    std::deque<bool> AbortAnswers;      // answers to the question; when none are left: stop
-    int Reports = 0;                    // the reports counted
+    int64_t StopAtReport = -1;       // the report (counted from 0) that answers "stop"
+    std::string StopCaption;         // when set, only reports with this caption are counted
+    std::deque<bool> AbortAnswers;   // answers to the question; when none are left: stop
+    int Reports = 0;                 // the reports counted
     int Asked = 0;
-    std::vector<std::string> Captions;  // each caption as it first appeared
+    std::vector<std::string> Captions;   // each caption as it first appeared
 
     bool Report(const TTaskProgress& aProgress) override
     {

@@ -24,7 +24,10 @@
 
 using TFrames = std::vector<TStereoSample>;
 
-inline std::string EditorText(const std::string& aKey) { return TTxtRscAdapter(nullptr, "arveditor.txr").GetText(aKey); }
+inline std::string EditorText(const std::string& aKey)
+{
+    return TTxtRscAdapter(nullptr, "arveditor.txr").GetText(aKey);
+}
 
 // Playback for a preview heard on the test sound server: the default device of the sound
 // card layer, through PulseAudio, at 16 bits.
@@ -102,4 +105,3 @@ protected:
     QPointer<TWavEditor> editor;
     int ended = 0;
 };
-

@@ -88,22 +88,22 @@ TEST_P(EffectOnFilterPage, ChangesTheSelectionOnlyAndUndoRestoresIt)
 }
 
 const TEffectPageCase EffectPageCases[] = {
-    {"fiStereoExpander", "StereoExpanderFilter", {{"Value", 0}},
+    {"fiStereoExpander",
+     "StereoExpanderFilter",
+     {{"Value", 0}},
      [](TStereoSample f) {
          const float mid = (f.Left + f.Right) * 0.5f;
          return TStereoSample{mid, mid};
      }},
     // No vibrato and no tremolo: the delay is made up for to the frame.
-    {"fiVibratoTremolo", "VibratoTremoloFilter", {{"Vibrato", 0}, {"Tremolo", 0}},
-     [](TStereoSample f) { return f; }},
+    {"fiVibratoTremolo", "VibratoTremoloFilter", {{"Vibrato", 0}, {"Tremolo", 0}}, [](TStereoSample f) { return f; }},
     {"fiVibratoTremolo", "VibratoTremoloFilter", {{"Vibrato", 1}, {"Tremolo", 1}, {"TremoloDepth", 80}}, {}},
     // The multiband compressor's three bands, the middle one at an automatic -10 dB.
     {"fiMultiBandDynamic", "1.MultiBandDynamicCompressor", {{"Index", 9}}, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Effects, EffectOnFilterPage, testing::ValuesIn(EffectPageCases),
-                         [](const auto& aInfo) {
-                             return std::string(aInfo.param.Id + 2) + std::to_string(aInfo.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Effects, EffectOnFilterPage, testing::ValuesIn(EffectPageCases), [](const auto& aInfo) {
+    return std::string(aInfo.param.Id + 2) + std::to_string(aInfo.index);
+});
 
 }   // namespace

@@ -55,7 +55,8 @@ double FcPhaseDrift(std::span<const float> aX, double aGuess, double aRate, size
 {
     const double first = FitSine(aX.first(aLength), aGuess, aRate).Phase;
     const double second = FitSine(aX.subspan(aGap, aLength), aGuess, aRate).Phase;
-    return aGuess + std::remainder(second - first, 2 * std::numbers::pi) * aRate / (2 * std::numbers::pi * double(aGap));
+    return aGuess +
+           std::remainder(second - first, 2 * std::numbers::pi) * aRate / (2 * std::numbers::pi * double(aGap));
 }
 
 // The frequency of the tone within 6 Hz of Guess in X: the strongest sine fit on a quarter-hertz
@@ -186,8 +187,9 @@ TEST_F(FormatConversion, ACancelOrAnEmptyDocumentLeavesEverythingAsItWas)
     TWav empty;
     docs.Make(empty, {});
     sink.StopAt = -1;
-    EXPECT_EQ(ConvertDocumentFormat(empty, {FcRate, 22050, 16, 16, true, false, false}, docs.Buffers, sink, "", changed),
-              TTaskOutcome::Done);
+    EXPECT_EQ(
+        ConvertDocumentFormat(empty, {FcRate, 22050, 16, 16, true, false, false}, docs.Buffers, sink, "", changed),
+        TTaskOutcome::Done);
     EXPECT_FALSE(changed);
     EXPECT_EQ(ConvertVinylDocument(empty, 1, 2, docs.Buffers, sink, ""), TTaskOutcome::Done);
     EXPECT_EQ(ConvertSpeedDocument(empty, 88200, nullptr, docs.Buffers, sink, ""), TTaskOutcome::Done);
@@ -327,7 +329,7 @@ TEST(FormatConversionControls, SpeedBarSpinBoxVinylAndQualityArithmetic)
         EXPECT_EQ(SourceRateForPercent(FcRate, percent), source) << position;
         EXPECT_EQ(SpeedTrackPosition(SpeedPercent(FcRate, source)), position) << position;
     }
-    EXPECT_EQ(SpeedTrackPosition(20), 0);    // below 50 % the bar stays at its end
+    EXPECT_EQ(SpeedTrackPosition(20), 0);   // below 50 % the bar stays at its end
     EXPECT_EQ(SpeedTrackPosition(400), 200);
     for (auto [setting, index] : {std::pair{16, 0}, std::pair{33, 1}, std::pair{45, 2}, std::pair{78, 3},
                                   std::pair{0, 3}, std::pair{34, 3}, std::pair{-45, 3}})

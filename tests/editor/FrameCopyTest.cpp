@@ -21,8 +21,8 @@ struct TCopyCase {
     int64_t SourceFrames;
     int64_t ReadFailsFrom;   // -1: the source's file reads to its end
     int64_t Start, Stop;
-    int StopAfter;           // reports before the sink says stop; -1: never
-    bool TargetFails;        // the right target's temporary file cannot be written
+    int StopAfter;      // reports before the sink says stop; -1: never
+    bool TargetFails;   // the right target's temporary file cannot be written
     TTaskOutcome Outcome;
 };
 
@@ -70,13 +70,12 @@ constexpr int64_t Block = FrameCopyBlock;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FrameCopyCases,
-    testing::Values(TCopyCase{"RangeAcrossBlocks", 4 * Block, -1, 100, 3 * Block + 17, -1, false, TTaskOutcome::Done},
-                    TCopyCase{"OneFrame", Block, -1, 5, 5, -1, false, TTaskOutcome::Done},
-                    TCopyCase{"CancelledAfterTheFirstBlock", 4 * Block, -1, 0, 4 * Block - 1, 1, false,
-                              TTaskOutcome::Cancelled},
-                    TCopyCase{"SourceFileEndsEarly", 4 * Block, Block + 5, 0, 4 * Block - 1, -1, false,
-                              TTaskOutcome::Failed},
-                    TCopyCase{"TargetGivenUp", 8 * Block, -1, 0, 8 * Block - 1, -1, true, TTaskOutcome::Failed}),
+    testing::Values(
+        TCopyCase{"RangeAcrossBlocks", 4 * Block, -1, 100, 3 * Block + 17, -1, false, TTaskOutcome::Done},
+        TCopyCase{"OneFrame", Block, -1, 5, 5, -1, false, TTaskOutcome::Done},
+        TCopyCase{"CancelledAfterTheFirstBlock", 4 * Block, -1, 0, 4 * Block - 1, 1, false, TTaskOutcome::Cancelled},
+        TCopyCase{"SourceFileEndsEarly", 4 * Block, Block + 5, 0, 4 * Block - 1, -1, false, TTaskOutcome::Failed},
+        TCopyCase{"TargetGivenUp", 8 * Block, -1, 0, 8 * Block - 1, -1, true, TTaskOutcome::Failed}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 }   // namespace

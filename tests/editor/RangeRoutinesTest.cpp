@@ -21,7 +21,7 @@ std::vector<TStereoSample> Without(std::vector<TStereoSample> aFrames, int64_t a
 struct TLimitCase {
     const char* Name;
     int64_t Start, Stop;
-    int64_t Frames;            // the result
+    int64_t Frames;                // the result
     int64_t KeptStart, KeptStop;   // the range that goes, -1: none
 };
 
@@ -53,23 +53,22 @@ TEST_P(RangeLimits, CutTakesTheRangeWithinTheDocument)
         ASSERT_TRUE(SameFrame(dest.GetFrame(int64_t(i)), cut[i])) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CopyCutRange, RangeLimits,
-    testing::Values(TLimitCase{"StopPastTheEnd", 69000, 80000, 1000, 69000, 69999},
-                    TLimitCase{"NegativeStart", -5, 9, 10, 0, 9},
-                    TLimitCase{"WholeDocument", 0, 69999, 70000, 0, 69999},
-                    TLimitCase{"StartAfterStop", 500, 499, 0, -1, -1},
-                    TLimitCase{"StartPastTheEnd", 70000, 70010, 0, -1, -1}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(CopyCutRange, RangeLimits,
+                         testing::Values(TLimitCase{"StopPastTheEnd", 69000, 80000, 1000, 69000, 69999},
+                                         TLimitCase{"NegativeStart", -5, 9, 10, 0, 9},
+                                         TLimitCase{"WholeDocument", 0, 69999, 70000, 0, 69999},
+                                         TLimitCase{"StartAfterStop", 500, 499, 0, -1, -1},
+                                         TLimitCase{"StartPastTheEnd", 70000, 70010, 0, -1, -1}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // A stop during the cut: the question is asked, and a confirmed stop gives the document back as it
 // was, whether the frames after the range had been moved a little or past the range's length.
 struct TStopCase {
     const char* Name;
     int64_t Start, Stop;
-    bool Copy;                 // copy and cut, as the clipboard's cut; else cut only
+    bool Copy;   // copy and cut, as the clipboard's cut; else cut only
     int64_t StopAtReport;
-    std::deque<bool> Answers;  // to "stop?"; none left: stop
+    std::deque<bool> Answers;   // to "stop?"; none left: stop
     bool Stopped;
 };
 
@@ -237,27 +236,26 @@ TEST_P(StorageFailure, ComesOutAsFailed)
 
 INSTANTIATE_TEST_SUITE_P(
     RangeRoutines, StorageFailure,
-    testing::Values(
-        TFailureCase{"Cut",
-                     [](TWav& w, TWavTmp&, TRangeJob& j) {
-                         return CopyCutRange(w, nullptr, 100, 199, false, true, TRangeCaptions::Plain, j);
-                     },
-                     "", true},
-        TFailureCase{"Insert",
-                     [](TWav& w, TWavTmp& o, TRangeJob& j) {
-                         return InsertRange(w, &o, 0, 10, 4 * 65536 + 9, TRangeCaptions::Plain, j);
-                     },
-                     "", true},
-        TFailureCase{"Overwrite",
-                     [](TWav& w, TWavTmp& o, TRangeJob& j) {
-                         return OverwriteRange(w, &o, 0, 4 * 65536 - 1, TRangeCaptions::Undo, j);
-                     },
-                     "", true},
-        TFailureCase{"CopyStoreCannotBeOpened",
-                     [](TWav& w, TWavTmp& o, TRangeJob& j) {
-                         return CopyCutRange(w, &o, 100, 199, true, true, TRangeCaptions::Plain, j);
-                     },
-                     "no sample store could be opened for the copy", false}),
+    testing::Values(TFailureCase{"Cut",
+                                 [](TWav& w, TWavTmp&, TRangeJob& j) {
+                                     return CopyCutRange(w, nullptr, 100, 199, false, true, TRangeCaptions::Plain, j);
+                                 },
+                                 "", true},
+                    TFailureCase{"Insert",
+                                 [](TWav& w, TWavTmp& o, TRangeJob& j) {
+                                     return InsertRange(w, &o, 0, 10, 4 * 65536 + 9, TRangeCaptions::Plain, j);
+                                 },
+                                 "", true},
+                    TFailureCase{"Overwrite",
+                                 [](TWav& w, TWavTmp& o, TRangeJob& j) {
+                                     return OverwriteRange(w, &o, 0, 4 * 65536 - 1, TRangeCaptions::Undo, j);
+                                 },
+                                 "", true},
+                    TFailureCase{"CopyStoreCannotBeOpened",
+                                 [](TWav& w, TWavTmp& o, TRangeJob& j) {
+                                     return CopyCutRange(w, &o, 100, 199, true, true, TRangeCaptions::Plain, j);
+                                 },
+                                 "no sample store could be opened for the copy", false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }   // namespace

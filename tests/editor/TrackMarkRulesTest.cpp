@@ -36,14 +36,14 @@ TEST(TrackMarkGrid, SnapsDownToTheGridOfTheRate)
         int32_t Rate, Grid;
         int64_t Expect;
     };
-    for (const TCase& c : {TCase{1000, 44100, 75, 588}, TCase{587, 44100, 75, 0}, TCase{588, 44100, 75, 588},
-                           TCase{1175, 44100, 75, 588}, TCase{1176, 44100, 75, 1176}, TCase{0, 44100, 75, 0},
-                           TCase{1000, 44100, 0, 1000}, TCase{1000, 44100, -5, 1000}, TCase{1000, 0, 75, 1000},
-                           // step 640.0 at 48 kHz; 22,050 / 75 = 294 exactly
-                           TCase{48000 * 3 + 639, 48000, 75, 48000 * 3}, TCase{22050 * 60 + 293, 22050, 75, 22050 * 60},
-                           // a real step: 44,100 / 7 = 6300 exactly, 44,100 / 13 is not
-                           TCase{44100 * 100 + 3392, 44100, 13, 4410000},
-                           TCase{44100 * 100 + 3393, 44100, 13, 4413392}})
+    for (const TCase& c :
+         {TCase{1000, 44100, 75, 588}, TCase{587, 44100, 75, 0}, TCase{588, 44100, 75, 588},
+          TCase{1175, 44100, 75, 588}, TCase{1176, 44100, 75, 1176}, TCase{0, 44100, 75, 0},
+          TCase{1000, 44100, 0, 1000}, TCase{1000, 44100, -5, 1000}, TCase{1000, 0, 75, 1000},
+          // step 640.0 at 48 kHz; 22,050 / 75 = 294 exactly
+          TCase{48000 * 3 + 639, 48000, 75, 48000 * 3}, TCase{22050 * 60 + 293, 22050, 75, 22050 * 60},
+          // a real step: 44,100 / 7 = 6300 exactly, 44,100 / 13 is not
+          TCase{44100 * 100 + 3392, 44100, 13, 4410000}, TCase{44100 * 100 + 3393, 44100, 13, 4413392}})
         EXPECT_EQ(SnapToTimeGrid(c.Position, c.Rate, c.Grid), c.Expect) << c.Position << " " << c.Rate << "/" << c.Grid;
 }
 
@@ -54,10 +54,10 @@ TEST(TrackMarkGrid, ARangeIsShortenedFromBothEndsUntilItsLengthIsOnTheGrid)
         bool kept;
         int64_t newStart, newStop;
     } cases[] = {
-        {0, 587, true, 0, 587},        // already on the grid: one step
-        {0, 588, true, 0, 587},        // one frame too many: the end goes
-        {100, 1277, true, 101, 1276},  // 1178 frames: one from each end
-        {0, 500, false, 250, 250},     // shorter than a step: nothing is left
+        {0, 587, true, 0, 587},         // already on the grid: one step
+        {0, 588, true, 0, 587},         // one frame too many: the end goes
+        {100, 1277, true, 101, 1276},   // 1178 frames: one from each end
+        {0, 500, false, 250, 250},      // shorter than a step: nothing is left
     };
     for (const auto& c : cases) {
         int64_t start = c.start, stop = c.stop;
@@ -79,7 +79,7 @@ struct TRuleCase {
     TOp Op;
     int64_t Position;   // Delete: the current track
     TMarks After;
-    int32_t Track = 0;  // 0 with Changed false: nothing happened
+    int32_t Track = 0;   // 0 with Changed false: nothing happened
     bool Changed = true;
     bool MakeCurrent = false;
     int32_t Grid = 0;
@@ -104,13 +104,27 @@ TEST_P(TrackMarkRule, ChangesTheListAndSaysWhatToShow)
     };
     TTrackMarkEdit edit;
     switch (c.Op) {
-    case TOp::Split: edit = rules.Split(c.Position); break;
-    case TOp::AddStart: edit = rules.Add(c.Position, false); break;
-    case TOp::AddStop: edit = rules.Add(c.Position, true); break;
-    case TOp::SetStart: edit = rules.SetStart(c.Position, choose); break;
-    case TOp::SetStop: edit = rules.SetStop(c.Position, choose); break;
-    case TOp::Delete: edit = rules.Delete(int32_t(c.Position)); break;
-    case TOp::Clear: edit = rules.Clear(); break;
+    case TOp::Split:
+        edit = rules.Split(c.Position);
+        break;
+    case TOp::AddStart:
+        edit = rules.Add(c.Position, false);
+        break;
+    case TOp::AddStop:
+        edit = rules.Add(c.Position, true);
+        break;
+    case TOp::SetStart:
+        edit = rules.SetStart(c.Position, choose);
+        break;
+    case TOp::SetStop:
+        edit = rules.SetStop(c.Position, choose);
+        break;
+    case TOp::Delete:
+        edit = rules.Delete(int32_t(c.Position));
+        break;
+    case TOp::Clear:
+        edit = rules.Clear();
+        break;
     }
     EXPECT_EQ(marks.Marks, c.After);
     EXPECT_EQ(edit.Changed, c.Changed);
@@ -134,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Positions from the cursor go down to the grid: 1000 becomes 588 at 75 steps per second,
         // and a track started after the last one ends at the last grid point of the recording.
         TRuleCase{"StartAtCursorOnTheGrid", {}, TOp::SetStart, 1000, {{588, TenSeconds - 1}}, 1, true, true, 75},
-        TRuleCase{"StopAtCursorOnTheGrid", {{5000, 9000}}, TOp::SetStop, 1000, {{0, 587}, {5000, 9000}}, 1, true, true, 75},
+        TRuleCase{
+            "StopAtCursorOnTheGrid", {{5000, 9000}}, TOp::SetStop, 1000, {{0, 587}, {5000, 9000}}, 1, true, true, 75},
         TRuleCase{"SplitAtItsStart", Three, TOp::Split, 1000, Three, 0, false},
         TRuleCase{"SplitAtItsStop", Three, TOp::Split, 5000, Three, 0, false},
         TRuleCase{"SplitInAGap", {{0, 999}, {2000, 3000}}, TOp::Split, 1500, {{0, 999}, {2000, 3000}}, 0, false},
@@ -146,8 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, 499}, {500, 999}, {-1, -1}, {2000, 3000}},
                   1},
         // Within half a second of the end the processor's list takes no new track once it has one.
-        TRuleCase{"HalfSecondBeforeTheEnd", {{0, 100000}}, TOp::AddStart, TenSeconds - 22049, {{0, 100000}}, 0, false,
-                  false, 0, true},
+        TRuleCase{"HalfSecondBeforeTheEnd",
+                  {{0, 100000}},
+                  TOp::AddStart,
+                  TenSeconds - 22049,
+                  {{0, 100000}},
+                  0,
+                  false,
+                  false,
+                  0,
+                  true},
         TRuleCase{"HalfSecondBeforeTheEndNoTracks",
                   {},
                   TOp::AddStart,
@@ -166,8 +189,16 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   true,
                   true},
-        TRuleCase{"LastTrackEndsHalfSecondBeforeTheEnd", {{0, TenSeconds - 22000}}, TOp::AddStop, TenSeconds - 1000,
-                  {{0, TenSeconds - 22000}}, 0, false, false, 0, true},
+        TRuleCase{"LastTrackEndsHalfSecondBeforeTheEnd",
+                  {{0, TenSeconds - 22000}},
+                  TOp::AddStop,
+                  TenSeconds - 1000,
+                  {{0, TenSeconds - 22000}},
+                  0,
+                  false,
+                  false,
+                  0,
+                  true},
         TRuleCase{"HalfSecondLeft",
                   {{0, 100000}},
                   TOp::AddStart,
@@ -179,8 +210,14 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   true},
         TRuleCase{"StopInAnEmptyList", {}, TOp::SetStop, 1000, {{0, 999}}, 1, true, true},
-        TRuleCase{"StopBeforeTheFirstTrackBeginsAtFrame0", {{5000, 9000}}, TOp::AddStop, 3000, {{0, 2999}, {5000, 9000}}, 1,
-                  true, true},
+        TRuleCase{"StopBeforeTheFirstTrackBeginsAtFrame0",
+                  {{5000, 9000}},
+                  TOp::AddStop,
+                  3000,
+                  {{0, 2999}, {5000, 9000}},
+                  1,
+                  true,
+                  true},
         TRuleCase{"StopBetweenTracks",
                   {{0, 999}, {5000, 9000}},
                   TOp::AddStop,
@@ -200,12 +237,24 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   true,
                   true},
-        TRuleCase{"StartBeforeTheFirst", {{5000, 9000}}, TOp::AddStart, 3000, {{3000, 4999}, {5000, 9000}}, 1, true, true},
-        TRuleCase{"StartAfterTheLast", {{0, 999}}, TOp::AddStart, 3000, {{0, 999}, {3000, TenSeconds - 1}}, 2, true, true},
+        TRuleCase{
+            "StartBeforeTheFirst", {{5000, 9000}}, TOp::AddStart, 3000, {{3000, 4999}, {5000, 9000}}, 1, true, true},
+        TRuleCase{
+            "StartAfterTheLast", {{0, 999}}, TOp::AddStart, 3000, {{0, 999}, {3000, TenSeconds - 1}}, 2, true, true},
         TRuleCase{"AddInsideATrack", Three, TOp::AddStart, 3000, Three, 0, false},
         TRuleCase{"AddOnAStop", Three, TOp::AddStop, 999, Three, 0, false},
-        TRuleCase{"StartInsideMoves", Three, TOp::SetStart, 3000, {{0, 999}, {3000, 5000}, {5001, 9000}}, 2, true, false, 0,
-                  false, Move, true},
+        TRuleCase{"StartInsideMoves",
+                  Three,
+                  TOp::SetStart,
+                  3000,
+                  {{0, 999}, {3000, 5000}, {5001, 9000}},
+                  2,
+                  true,
+                  false,
+                  0,
+                  false,
+                  Move,
+                  true},
         TRuleCase{"StartInsideSplits",
                   Three,
                   TOp::SetStart,
@@ -220,10 +269,31 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         TRuleCase{"StartInsideCancelled", Three, TOp::SetStart, 3000, Three, 0, false, false, 0, false,
                   TTrackInsideChoice::Cancel, true},
-        TRuleCase{"StopInsideMoves", Three, TOp::SetStop, 3000, {{0, 999}, {1000, 2999}, {5001, 9000}}, 2, true, false, 0,
-                  false, Move, true},
-        TRuleCase{"StopOnItsOwnStartMovesNothing", Three, TOp::SetStop, 1000, Three, 0, false, false, 0, false, Move, true},
-        TRuleCase{"StopInsideOnTheGrid", {{0, 44099}}, TOp::SetStop, 1200, {{0, 1175}}, 1, true, false, 75, false, Move,
+        TRuleCase{"StopInsideMoves",
+                  Three,
+                  TOp::SetStop,
+                  3000,
+                  {{0, 999}, {1000, 2999}, {5001, 9000}},
+                  2,
+                  true,
+                  false,
+                  0,
+                  false,
+                  Move,
+                  true},
+        TRuleCase{"StopOnItsOwnStartMovesNothing", Three, TOp::SetStop, 1000, Three, 0, false, false, 0, false, Move,
+                  true},
+        TRuleCase{"StopInsideOnTheGrid",
+                  {{0, 44099}},
+                  TOp::SetStop,
+                  1200,
+                  {{0, 1175}},
+                  1,
+                  true,
+                  false,
+                  75,
+                  false,
+                  Move,
                   true},
         TRuleCase{"DeleteInTheMiddle", Three, TOp::Delete, 2, {{0, 999}, {5001, 9000}}, 2, true, true},
         TRuleCase{"DeleteTheLast", Three, TOp::Delete, 3, {{0, 999}, {1000, 5000}}, 2, true, true},

@@ -43,16 +43,14 @@ TEST_P(RangeField, ReadsAsTheHandlersRead)
     EXPECT_EQ(frame.value_or(-2), c.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RangeField,
-                         testing::Values(FieldCase{"EmptyIsMinusOne", "", true, -1},
-                                         FieldCase{"TimeWithMs", "0:01.500", true, 66150},
-                                         FieldCase{"TimeWithoutMs", "1:00", true, 2646000},
-                                         FieldCase{"TimeNearestFrame", "0:00.001", true, 44},
-                                         FieldCase{"NotATime", "1,5", true, -2},
-                                         FieldCase{"FrameNumber", "12345", false, 12345},
-                                         FieldCase{"FrameWithJunk", "12a", false, -2},
-                                         FieldCase{"TimeInFrameMode", "0:01", false, -2}),
-                         [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, RangeField,
+    testing::Values(FieldCase{"EmptyIsMinusOne", "", true, -1}, FieldCase{"TimeWithMs", "0:01.500", true, 66150},
+                    FieldCase{"TimeWithoutMs", "1:00", true, 2646000},
+                    FieldCase{"TimeNearestFrame", "0:00.001", true, 44}, FieldCase{"NotATime", "1,5", true, -2},
+                    FieldCase{"FrameNumber", "12345", false, 12345}, FieldCase{"FrameWithJunk", "12a", false, -2},
+                    FieldCase{"TimeInFrameMode", "0:01", false, -2}),
+    [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 TEST(RangeField, ShowsTimesAndFrames)
 {
@@ -141,8 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_FALSE(e.Undo);
                        EXPECT_TRUE(e.Redo && e.DeleteUndoBoard);
                    }},
-        EnableCase{"StopBeyondTheEndLocks",
-                   With(Selected(100, 200), [](auto& s) { s.ToText = "441000"; }),
+        EnableCase{"StopBeyondTheEndLocks", With(Selected(100, 200), [](auto& s) { s.ToText = "441000"; }),
                    [](const TEditorControlEnables& e) {
                        EXPECT_FALSE(e.RangeValid);
                        EXPECT_FALSE(e.CutCopy || e.Filter || e.Volume || e.Undo || e.SelectAll);
@@ -199,10 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_FALSE(e.ShowExtra || e.ShowFilter || e.ShowVolCtrl || e.ShowFmt || e.ShowWizard);
                    }},
         EnableCase{"TrackModeSwitchedOffKeepsFilterAndView",
-                   With(Selected(100, 200),
-                        [](auto& s) {
-                            s.TrackMode = s.TrackModeDisabled = true;
-                        }),
+                   With(Selected(100, 200), [](auto& s) { s.TrackMode = s.TrackModeDisabled = true; }),
                    [](const TEditorControlEnables& e) {
                        EXPECT_TRUE(e.Filter && e.View && e.MouseSelect && e.ShowFilter && e.ShowVolCtrl);
                        EXPECT_FALSE(e.CutCopy || e.ShowExtra);
@@ -214,14 +208,12 @@ INSTANTIATE_TEST_SUITE_P(
                                     e.ShowWizard);
                        EXPECT_TRUE(e.Conversions);
                    }},
-        EnableCase{"RecordingViewShowsOnlyTheEditor",
-                   With(Plain(), [](auto& s) { s.RecordingMode = true; }),
+        EnableCase{"RecordingViewShowsOnlyTheEditor", With(Plain(), [](auto& s) { s.RecordingMode = true; }),
                    [](const TEditorControlEnables& e) {
                        EXPECT_FALSE(e.ShowExtra || e.ShowFilter || e.ShowVolCtrl || e.ShowFmt || e.ShowWizard);
                        EXPECT_TRUE(e.ForceEditorPage);
                    }},
-        EnableCase{"SpeedPreviewStopsZoomAndTrackButton",
-                   With(Plain(), [](auto& s) { s.SpeedPreview = true; }),
+        EnableCase{"SpeedPreviewStopsZoomAndTrackButton", With(Plain(), [](auto& s) { s.SpeedPreview = true; }),
                    [](const TEditorControlEnables& e) { EXPECT_FALSE(e.ZoomControls || e.TrackModeButton); }}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 

@@ -139,7 +139,8 @@ TEST_F(FormatPages, SpeedBarAndSourceRateFollowEachOther)
     ASSERT_EQ(editor->ui.pgcSpeed->currentWidget(), editor->ui.tsFmtSpeed);
     editor->ui.FmtSpeedTrackBar->SetPos(40);
     EXPECT_EQ(editor->ui.sedFmtSpeedSource->Value(), 63000);
-    EXPECT_TRUE(editor->ui.FmtCvtSpeedLabel->text().endsWith("70.00 %")) << editor->ui.FmtCvtSpeedLabel->text().toStdString();
+    EXPECT_TRUE(editor->ui.FmtCvtSpeedLabel->text().endsWith("70.00 %"))
+        << editor->ui.FmtCvtSpeedLabel->text().toStdString();
     editor->ui.FmtSpeedTrackBar->SetPos(150);
     EXPECT_EQ(editor->ui.sedFmtSpeedSource->Value(), 29400);
     editor->ui.sedFmtSpeedSource->SetValue(88200);
@@ -391,8 +392,8 @@ TEST_P(PseudoStereoOnMono, ConvertsToStereoFirstOrLeavesTheDocument)
     ASSERT_EQ(plugin->GetShortName(), "Pseudostereo");
     plugin->SetParameter(2, 500);   // half the level: the plug-in's mark on the document
 
-    const auto answers = AnswerMessageBoxes(convert ? std::vector{QMessageBox::Yes, QMessageBox::Yes}
-                                                    : std::vector{QMessageBox::No});
+    const auto answers =
+        AnswerMessageBoxes(convert ? std::vector{QMessageBox::Yes, QMessageBox::Yes} : std::vector{QMessageBox::No});
     const int before = ended;
     Click(page->BtnApply);
     ASSERT_TRUE(QTest::qWaitFor([&] { return answers->size() == (convert ? 2 : 1); }, PatienceMs));

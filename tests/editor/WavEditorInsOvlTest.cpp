@@ -145,9 +145,9 @@ TEST_F(EditorInsOvl, AFileFromTheOpenDialogIsInsertedOrLaidOver)
     Click(editor->ui.BtnInsOvlFile);
     ASSERT_EQ(wav.NumSamples, 1300);
     for (int64_t i = 0; i < 1300; ++i) {
-        const TStereoSample want = i < 500 ? original[size_t(i)]
-                                 : i < 800 ? piece[size_t(i - 500)]
-                                           : original[size_t(i - 300)];
+        const TStereoSample want = i < 500   ? original[size_t(i)]
+                                   : i < 800 ? piece[size_t(i - 500)]
+                                             : original[size_t(i - 300)];
         ASSERT_NEAR(wav.Store->GetFrame(i).Left, want.Left, 1e-6) << i;
         ASSERT_NEAR(wav.Store->GetFrame(i).Right, want.Right, 1e-6) << i;
     }
@@ -220,7 +220,8 @@ protected:
         TFrames frames(Frames);
         for (int64_t i = 0; i < Frames; ++i) {
             const int64_t donor = i - (Frames - SourceFrames);
-            frames[size_t(i)] = {SmallIntToSample(int16_t(i + 1)), SmallIntToSample(int16_t(donor >= 0 ? donor + 1 : 0))};
+            frames[size_t(i)] = {SmallIntToSample(int16_t(i + 1)),
+                                 SmallIntToSample(int16_t(donor >= 0 ? donor + 1 : 0))};
         }
         Open(frames);
         Select(Frames - SourceFrames, Frames - 1);

@@ -33,8 +33,9 @@
 
 namespace {
 
-const bool editorPagesKeys = RegisterTxrKeys("arveditor.txr", {"AutoScalingVolume", "AutoScaleVolume", "FlippingChannels",
-                                                    "Cancel", "DoNotShowAgainAndUseCurrentSettings"});
+const bool editorPagesKeys =
+    RegisterTxrKeys("arveditor.txr", {"AutoScalingVolume", "AutoScaleVolume", "FlippingChannels", "Cancel",
+                                      "DoNotShowAgainAndUseCurrentSettings"});
 
 int EditorInt(const char* aKey) { return ReadIntFromFile(ConfigFileName(), "Editor", aKey, -1); }
 
@@ -109,16 +110,15 @@ constexpr auto Scale = TArvLoudnessScaleMode::smScale;
 constexpr auto Max = TArvLoudnessPeakMode::pmMax;
 INSTANTIATE_TEST_SUITE_P(
     Table, AutoScale,
-    testing::Values(ScaleCase{"PositivePeak", 0.25f, -0.1f, 0.25f, -0.1f, Scale, false, Max, 2.0, 2.0},
-                    ScaleCase{"NegativePeakCounts", 0.1f, -0.4f, 0.1f, -0.4f, Scale, false, Max, 1.25, 1.25},
-                    ScaleCase{"SeparateChannels", 0.2f, -0.1f, 0.1f, -0.4f, Scale, false, Max, 2.5, 1.25},
-                    ScaleCase{"KeepStereoRatio", 0.2f, -0.1f, 0.1f, -0.4f, Scale, true, Max, 1.25, 1.25},
-                    // Both channels meet at their mean level, 0.3; the target is not used.
-                    ScaleCase{"SyncChannels", 0.2f, -0.1f, 0.1f, -0.4f, TArvLoudnessScaleMode::smSync, false, Max, 1.5,
-                              0.75},
-                    // Measured in a pass of its own: the mean of ten 10 ms window peaks.
-                    ScaleCase{"AnalysedAverage", 0.1f, -0.4f, 0.1f, -0.4f, Scale, false, TArvLoudnessPeakMode::pmAvg,
-                              1.25, 1.25}),
+    testing::Values(
+        ScaleCase{"PositivePeak", 0.25f, -0.1f, 0.25f, -0.1f, Scale, false, Max, 2.0, 2.0},
+        ScaleCase{"NegativePeakCounts", 0.1f, -0.4f, 0.1f, -0.4f, Scale, false, Max, 1.25, 1.25},
+        ScaleCase{"SeparateChannels", 0.2f, -0.1f, 0.1f, -0.4f, Scale, false, Max, 2.5, 1.25},
+        ScaleCase{"KeepStereoRatio", 0.2f, -0.1f, 0.1f, -0.4f, Scale, true, Max, 1.25, 1.25},
+        // Both channels meet at their mean level, 0.3; the target is not used.
+        ScaleCase{"SyncChannels", 0.2f, -0.1f, 0.1f, -0.4f, TArvLoudnessScaleMode::smSync, false, Max, 1.5, 0.75},
+        // Measured in a pass of its own: the mean of ten 10 ms window peaks.
+        ScaleCase{"AnalysedAverage", 0.1f, -0.4f, 0.1f, -0.4f, Scale, false, TArvLoudnessPeakMode::pmAvg, 1.25, 1.25}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 // A peak between two 16-bit steps: measured a step low, the scaled peak would pass the target.
@@ -371,8 +371,8 @@ TEST_F(EditorWindow, CancelledFlipKeepsWhatItFlipped)
     Click(editor->ui.BtnFlipChannels);
     ASSERT_TRUE(cancel.Cancelled) << "the flip ended before it could be cancelled";
     int64_t flipped = 0;
-    while (flipped < 400000 && SameFrame(wav.Store->GetFrame(flipped), {original[size_t(flipped)].Right,
-                                                                        original[size_t(flipped)].Left}))
+    while (flipped < 400000 &&
+           SameFrame(wav.Store->GetFrame(flipped), {original[size_t(flipped)].Right, original[size_t(flipped)].Left}))
         ++flipped;
     EXPECT_GT(flipped, 0);
     EXPECT_LT(flipped, 400000);
@@ -384,8 +384,9 @@ TEST_F(EditorWindow, CancelledFlipKeepsWhatItFlipped)
 }
 
 // A refused undo step (its copy cancelled) ends the command before it changes anything.
-class RefusedUndoStep : public EditorWindow,
-                        public testing::WithParamInterface<std::pair<const char*, TVclxButton* TWavEditorComponents::*>> {};
+class RefusedUndoStep
+    : public EditorWindow,
+      public testing::WithParamInterface<std::pair<const char*, TVclxButton * TWavEditorComponents::*>> {};
 
 TEST_P(RefusedUndoStep, ChangesNothing)
 {

@@ -67,14 +67,15 @@ TEST_P(EditOverFailingStore, EndsFailedWithTheReasonAndLeavesTheDocumentUnmarked
     EXPECT_TRUE((editor->ui.*c.Button)->isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EditOverFailingStore,
-                         testing::Values(TEditorProcessFailureCase{"FadeIn", &TWavEditorComponents::BtnFadeIn, false},
-                                         TEditorProcessFailureCase{"FadeOut", &TWavEditorComponents::BtnFadeOut, false},
-                                         TEditorProcessFailureCase{"FillSilence", &TWavEditorComponents::BtnSilence, false},
-                                         TEditorProcessFailureCase{"AutoScale", &TWavEditorComponents::BtnAutoScale, false},
-                                         TEditorProcessFailureCase{"FlipChannels", &TWavEditorComponents::BtnFlipChannels, false},
-                                         TEditorProcessFailureCase{"TrackScan", &TWavEditorComponents::BtnTrackScan, true}),
-                         [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditOverFailingStore,
+    testing::Values(TEditorProcessFailureCase{"FadeIn", &TWavEditorComponents::BtnFadeIn, false},
+                    TEditorProcessFailureCase{"FadeOut", &TWavEditorComponents::BtnFadeOut, false},
+                    TEditorProcessFailureCase{"FillSilence", &TWavEditorComponents::BtnSilence, false},
+                    TEditorProcessFailureCase{"AutoScale", &TWavEditorComponents::BtnAutoScale, false},
+                    TEditorProcessFailureCase{"FlipChannels", &TWavEditorComponents::BtnFlipChannels, false},
+                    TEditorProcessFailureCase{"TrackScan", &TWavEditorComponents::BtnTrackScan, true}),
+    [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 // Files written by this process may not pass Bytes while the object lives; a write beyond fails
 // (EFBIG) instead of ending the process.
@@ -161,7 +162,8 @@ TEST_P(WholeDocumentWithoutUndo, IsAskedForBeforeAnythingChanges)
 
     EXPECT_EQ(errors.Asked.size(), 1u);
     ASSERT_EQ(boxes->size(), 1) << "only the question, and no offer to undo afterwards";
-    EXPECT_TRUE(boxes->front().contains(QString::fromStdString(TTxtRscAdapter(nullptr, "arvgeneral.txr").GetText("FatalUndoBreak"))))
+    EXPECT_TRUE(boxes->front().contains(
+        QString::fromStdString(TTxtRscAdapter(nullptr, "arvgeneral.txr").GetText("FatalUndoBreak"))))
         << boxes->front().toStdString();
     EXPECT_FALSE(editor->Undo().CanUndo());
     EXPECT_EQ(wav.Modified, goOn);

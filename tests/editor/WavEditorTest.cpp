@@ -42,7 +42,8 @@ const bool editorKeys = RegisterTxrKeys(
     {"Total", "Selection", "Zoom", "Samples", "ErrInvalidRange", "Wizard", "FadingInVolume", "FadingOutVolume",
      "FillSilence", "FadeVolume", "ApplyFilter", "MsgCanceledByUser", "MsgUndoLastAction", "QueryChnSelectCutPaste",
      "DontShowThisAgain", "AskDeleteClipBoard", "AskDeleteUndoBoard", "Question", "ErrOperationFailed"});
-const bool editorWindow = RegisterTxrWindow("TWavEditor", [] { return std::make_unique<TWavEditor>(nullptr, QRect()); });
+const bool editorWindow =
+    RegisterTxrWindow("TWavEditor", [] { return std::make_unique<TWavEditor>(nullptr, QRect()); });
 
 class EditorWindowOnTempFiles : public EditorWindow {
 protected:
@@ -132,11 +133,14 @@ TEST_F(EditorWindow, StatusShowsMonoLevelsOfDocumentAndSelection)
     const std::string total = EditorText("Total"), selection = EditorText("Selection");
     const std::string expected = total + "=80.0% N=20000 " + EditorText("Samples");
     const std::string expectedSelection = selection + "=20.0% N=4000 " + EditorText("Samples");
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        editor->WaveView().CheckPeaksReady();   // the main window asks this while peaks are missing
-        editor->ShowStatus({}, 0);
-        return Status().toStdString().find(expectedSelection) != std::string::npos;
-    }, PatienceMs)) << Status().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            editor->WaveView().CheckPeaksReady();   // the main window asks this while peaks are missing
+            editor->ShowStatus({}, 0);
+            return Status().toStdString().find(expectedSelection) != std::string::npos;
+        },
+        PatienceMs))
+        << Status().toStdString();
     EXPECT_EQ(Status().toStdString().rfind(expected, 0), 0u) << Status().toStdString();
 }
 

@@ -43,9 +43,9 @@
 
 namespace {
 
-const bool editorTrackModeKeys = RegisterTxrKeys("arveditor.txr", {"ExtraTrackSplit", "ExtraPreviewTrack", "ExtraQueryPreviewTracks",
-                                                    "ExtraQuerySplitTracks", "DontShowThisAgain", "ExtraNoTrackFound",
-                                                    "ExtraScanThresholdAuto"});
+const bool editorTrackModeKeys = RegisterTxrKeys(
+    "arveditor.txr", {"ExtraTrackSplit", "ExtraPreviewTrack", "ExtraQueryPreviewTracks", "ExtraQuerySplitTracks",
+                      "DontShowThisAgain", "ExtraNoTrackFound", "ExtraScanThresholdAuto"});
 
 struct TMark {
     int64_t Start, Stop;
@@ -251,34 +251,67 @@ TEST_F(TrackEditor, TheAssistantsActionsEditTheMarksOnTheGrid)
         const char* What;
         int64_t Cursor;   // -1: the cursor stays
         std::function<void()> Act;
-        int Question;     // the answer to the start/stop question; -2: none may be asked
+        int Question;   // the answer to the start/stop question; -2: none may be asked
         std::vector<TMark> Expect;
         TMark Selection;
     } steps[] = {
-        {"Stop in an empty list: a first track from frame 0", 1000, [&] { a.BtnStop->click(); }, -2,
-         {{0, 587}}, {0, 587}},
-        {"Start behind it: a track to the last grid point", 88300, [&] { a.BtnStart->click(); }, -2,
-         {{0, 587}, {88200, 440999}}, {88200, 440999}},
-        {"Split at the cursor, not snapped", 220800 + 7, [&] { a.BtnSplit->click(); }, -2,
-         {{0, 587}, {88200, 220806}, {220807, 440999}}, {88200, 220806}},
-        {"Start inside a track, moved", 300000, [&] { a.BtnStart->click(); }, 0,
-         {{0, 587}, {88200, 220806}, {299880, 440999}}, {88200, 220806}},
-        {"Stop inside a track, split there", 150000, [&] { a.BtnStop->click(); }, 1,
-         {{0, 587}, {88200, 149939}, {149940, 220806}, {299880, 440999}}, {88200, 149939}},
-        {"The question cancelled", 100000, [&] { a.BtnStart->click(); }, -1,
-         {{0, 587}, {88200, 149939}, {149940, 220806}, {299880, 440999}}, {88200, 149939}},
-        {"A click on line 3 selects that track", -1,
+        {"Stop in an empty list: a first track from frame 0",
+         1000,
+         [&] { a.BtnStop->click(); },
+         -2,
+         {{0, 587}},
+         {0, 587}},
+        {"Start behind it: a track to the last grid point",
+         88300,
+         [&] { a.BtnStart->click(); },
+         -2,
+         {{0, 587}, {88200, 440999}},
+         {88200, 440999}},
+        {"Split at the cursor, not snapped",
+         220800 + 7,
+         [&] { a.BtnSplit->click(); },
+         -2,
+         {{0, 587}, {88200, 220806}, {220807, 440999}},
+         {88200, 220806}},
+        {"Start inside a track, moved",
+         300000,
+         [&] { a.BtnStart->click(); },
+         0,
+         {{0, 587}, {88200, 220806}, {299880, 440999}},
+         {88200, 220806}},
+        {"Stop inside a track, split there",
+         150000,
+         [&] { a.BtnStop->click(); },
+         1,
+         {{0, 587}, {88200, 149939}, {149940, 220806}, {299880, 440999}},
+         {88200, 149939}},
+        {"The question cancelled",
+         100000,
+         [&] { a.BtnStart->click(); },
+         -1,
+         {{0, 587}, {88200, 149939}, {149940, 220806}, {299880, 440999}},
+         {88200, 149939}},
+        {"A click on line 3 selects that track",
+         -1,
          [&] {
              QTest::mouseClick(a.ListBox->viewport(), Qt::LeftButton, {},
                                a.ListBox->visualItemRect(a.ListBox->item(2)).center());
          },
          -2,
-         {{0, 587}, {88200, 149939}, {149940, 220806}, {299880, 440999}}, {149940, 220806}},
-        {"Delete the selected track", -1, [&] { a.BtnDelete->click(); }, -2,
-         {{0, 587}, {88200, 149939}, {299880, 440999}}, {299880, 440999}},
-        {"Stop by the view's mark button between tracks: ends before the cursor", 250000,
-         [&] { ViewButton("BtnMarkStop").click(); }, -2,
-         {{0, 587}, {88200, 149939}, {149940, 249899}, {299880, 440999}}, {149940, 249899}},
+         {{0, 587}, {88200, 149939}, {149940, 220806}, {299880, 440999}},
+         {149940, 220806}},
+        {"Delete the selected track",
+         -1,
+         [&] { a.BtnDelete->click(); },
+         -2,
+         {{0, 587}, {88200, 149939}, {299880, 440999}},
+         {299880, 440999}},
+        {"Stop by the view's mark button between tracks: ends before the cursor",
+         250000,
+         [&] { ViewButton("BtnMarkStop").click(); },
+         -2,
+         {{0, 587}, {88200, 149939}, {149940, 249899}, {299880, 440999}},
+         {149940, 249899}},
         {"Clear", -1, [&] { a.BtnClear->click(); }, -2, {}, {-1, -1}},
     };
     for (const auto& step : steps) {
@@ -364,7 +397,7 @@ TEST_F(TrackEditor, DraggingATracksEdgeMovesItsMarkOnTheGrid)
     TArvEditorTrackAssistentForm& a = Assistant();
     TWavSubEditor& view = editor->WaveView();
     view.SetCursor(88300);
-    a.BtnStop->click();    // 0 .. 88199
+    a.BtnStop->click();   // 0 .. 88199
     view.SetCursor(200000);
     a.BtnStart->click();   // 199920 .. 440999, current
     ASSERT_EQ(Marks(), (std::vector<TMark>{{0, 88199}, {199920, 440999}}));
@@ -392,7 +425,8 @@ TEST_F(TrackEditor, DraggingATracksEdgeMovesItsMarkOnTheGrid)
     EXPECT_EQ(Marks().back(), (TMark{88200, 440999}));
     EXPECT_EQ(Marks().front(), (TMark{0, 88199}));
 
-    editor->ui.edFrom->setText(QString::fromStdString(FormatRangeField(132344, editor->ui.MnuAxisTime->isChecked(), 44100)));
+    editor->ui.edFrom->setText(
+        QString::fromStdString(FormatRangeField(132344, editor->ui.MnuAxisTime->isChecked(), 44100)));
     EXPECT_EQ(view.GetSelStart(), 132300) << "down to the grid";
 }
 
@@ -406,7 +440,7 @@ TEST_F(TrackEditor, AClickPutsTheCursorUnderThePointerAndSelectsTheTrackThere)
     editor->ui.BtnTrackExpressWizard->click();
     TWavSubEditor& view = editor->WaveView();
     view.SetCursor(88300);
-    Assistant().BtnStop->click();    // 0 .. 88199
+    Assistant().BtnStop->click();   // 0 .. 88199
     view.SetCursor(200000);
     Assistant().BtnStart->click();   // 199920 .. 440999, current
     const std::vector<TMark> marks{{0, 88199}, {199920, 440999}};
@@ -418,10 +452,8 @@ TEST_F(TrackEditor, AClickPutsTheCursorUnderThePointerAndSelectsTheTrackThere)
         int64_t At;
         TMark Selection;
     } clicks[] = {
-        {"inside the selected track", 300000, marks[1]},
-        {"elsewhere inside the selected track", 250000, marks[1]},
-        {"inside the other track", 40000, marks[0]},
-        {"between the tracks", 150000, marks[0]},
+        {"inside the selected track", 300000, marks[1]},   {"elsewhere inside the selected track", 250000, marks[1]},
+        {"inside the other track", 40000, marks[0]},       {"between the tracks", 150000, marks[0]},
         {"back inside the other track", 420000, marks[1]},
     };
     // Another editor's change of the settings (zero snapping on) reaches this one in the middle

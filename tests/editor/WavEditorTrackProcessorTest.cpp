@@ -310,7 +310,8 @@ TEST_F(EditorProcessorMarks, CtrlAndShiftClicksOnTheWaveSetTrackStartsAndStopsOn
     auto asked = std::make_shared<QString>();
     AnswerInsideQuestion(0, asked);
     const int64_t start = ClickWave(second, Qt::ControlModifier);
-    EXPECT_EQ(asked->toStdString(), TTxtRscAdapter(nullptr, "arveditsettrackstartstop.txr").GetText("capSetTrackStart"));
+    EXPECT_EQ(asked->toStdString(),
+              TTxtRscAdapter(nullptr, "arveditsettrackstartstop.txr").GetText("capSetTrackStart"));
     ASSERT_GT(start, 0);
     EXPECT_EQ(start % 588, 0) << "on the time grid";
     EXPECT_EQ(Ranges(), (TProcessorRanges{{start, 4 * second - 1}, {6 * second, 9 * second - 1}}));
@@ -363,27 +364,63 @@ TEST_F(EditorProcessorMarks, TheTrackAssistantEditsTheProcessorsTracks)
         const char* What;
         int64_t Cursor;   // -1: the cursor stays
         std::function<void()> Act;
-        int Question;     // the answer to the start/stop question; -2: none is asked
+        int Question;   // the answer to the start/stop question; -2: none is asked
         TProcessorRanges Expect;
         int Current;
         std::pair<int64_t, int64_t> Selection;
     } steps[] = {
-        {"A click on line 2 makes it the current track", -1,
-         [&] { QTest::mouseClick(a.ListBox->viewport(), Qt::LeftButton, {}, a.ListBox->visualItemRect(a.ListBox->item(1)).center()); },
-         -2, {{0, 4 * s - 1}, {6 * s, 9 * s - 1}}, 2, {6 * s, 9 * s - 1}},
-        {"Split at the cursor, not snapped", 7 * s + 7, button(a.BtnSplit), -2,
-         {{0, 4 * s - 1}, {6 * s, 7 * s + 6}, {7 * s + 7, 9 * s - 1}}, 2, {6 * s, 7 * s + 6}},
-        {"Start inside a track, moved there", 8 * s, button(a.BtnStart), 0,
-         {{0, 4 * s - 1}, {6 * s, 7 * s + 6}, {8 * s, 9 * s - 1}}, 2, {6 * s, 7 * s + 6}},
-        {"Stop inside another track, split there: the current track keeps being current", 2 * s, button(a.BtnStop), 1,
-         {{0, 2 * s - 1}, {2 * s, 4 * s - 1}, {6 * s, 7 * s + 6}, {8 * s, 9 * s - 1}}, 3, {6 * s, 7 * s + 6}},
-        {"The question cancelled", s, button(a.BtnStart), -1,
-         {{0, 2 * s - 1}, {2 * s, 4 * s - 1}, {6 * s, 7 * s + 6}, {8 * s, 9 * s - 1}}, 3, {6 * s, 7 * s + 6}},
-        {"Delete the current track", -1, button(a.BtnDelete), -2,
-         {{0, 2 * s - 1}, {2 * s, 4 * s - 1}, {8 * s, 9 * s - 1}}, 3, {8 * s, 9 * s - 1}},
-        {"The view's stop button between tracks: a track ends before the cursor", 5 * s,
-         [&] { editor->WaveView().findChild<QAbstractButton*>("BtnMarkStop")->click(); }, -2,
-         {{0, 2 * s - 1}, {2 * s, 4 * s - 1}, {4 * s, 5 * s - 1}, {8 * s, 9 * s - 1}}, 3, {4 * s, 5 * s - 1}},
+        {"A click on line 2 makes it the current track",
+         -1,
+         [&] {
+             QTest::mouseClick(a.ListBox->viewport(), Qt::LeftButton, {},
+                               a.ListBox->visualItemRect(a.ListBox->item(1)).center());
+         },
+         -2,
+         {{0, 4 * s - 1}, {6 * s, 9 * s - 1}},
+         2,
+         {6 * s, 9 * s - 1}},
+        {"Split at the cursor, not snapped",
+         7 * s + 7,
+         button(a.BtnSplit),
+         -2,
+         {{0, 4 * s - 1}, {6 * s, 7 * s + 6}, {7 * s + 7, 9 * s - 1}},
+         2,
+         {6 * s, 7 * s + 6}},
+        {"Start inside a track, moved there",
+         8 * s,
+         button(a.BtnStart),
+         0,
+         {{0, 4 * s - 1}, {6 * s, 7 * s + 6}, {8 * s, 9 * s - 1}},
+         2,
+         {6 * s, 7 * s + 6}},
+        {"Stop inside another track, split there: the current track keeps being current",
+         2 * s,
+         button(a.BtnStop),
+         1,
+         {{0, 2 * s - 1}, {2 * s, 4 * s - 1}, {6 * s, 7 * s + 6}, {8 * s, 9 * s - 1}},
+         3,
+         {6 * s, 7 * s + 6}},
+        {"The question cancelled",
+         s,
+         button(a.BtnStart),
+         -1,
+         {{0, 2 * s - 1}, {2 * s, 4 * s - 1}, {6 * s, 7 * s + 6}, {8 * s, 9 * s - 1}},
+         3,
+         {6 * s, 7 * s + 6}},
+        {"Delete the current track",
+         -1,
+         button(a.BtnDelete),
+         -2,
+         {{0, 2 * s - 1}, {2 * s, 4 * s - 1}, {8 * s, 9 * s - 1}},
+         3,
+         {8 * s, 9 * s - 1}},
+        {"The view's stop button between tracks: a track ends before the cursor",
+         5 * s,
+         [&] { editor->WaveView().findChild<QAbstractButton*>("BtnMarkStop")->click(); },
+         -2,
+         {{0, 2 * s - 1}, {2 * s, 4 * s - 1}, {4 * s, 5 * s - 1}, {8 * s, 9 * s - 1}},
+         3,
+         {4 * s, 5 * s - 1}},
         {"Clear", -1, button(a.BtnClear), -2, {}, 0, {-1, -1}},
     };
     for (const auto& step : steps) {

@@ -32,11 +32,12 @@
 
 namespace {
 
-const bool preProcessKeys = RegisterTxrKeys(
-    "arveditor.txr", {"errRiaaPreProcess", "Error", "WizardFilterMissing", "WizardPreProcessing", "capRiaaPluginRequired",
-                      "msgRiaaPluginRequired", "RiaaPluginWrongVersion", "msgRiaaPluginWrongVersion"});
-const bool preProcessTexts = RegisterTxrKeys("arveditorpreprocessconfig.txr",
-                                             {"InverseRIAA", "Equalization", "Resample", "VolumeScale"});
+const bool preProcessKeys =
+    RegisterTxrKeys("arveditor.txr", {"errRiaaPreProcess", "Error", "WizardFilterMissing", "WizardPreProcessing",
+                                      "capRiaaPluginRequired", "msgRiaaPluginRequired", "RiaaPluginWrongVersion",
+                                      "msgRiaaPluginWrongVersion"});
+const bool preProcessTexts =
+    RegisterTxrKeys("arveditorpreprocessconfig.txr", {"InverseRIAA", "Equalization", "Resample", "VolumeScale"});
 
 // Two seconds of a tone with some hiss and a few clicks: every wizard filter has work on it.
 TFrames WizardSignal()
@@ -107,8 +108,8 @@ TEST_F(WizardPage, AFullRunMarksEveryStepAndOffersSave)
     Tick(true, true, true, true);
     EXPECT_TRUE(ReadBoolFromFile(ConfigFileName(), EditorSection, "WizardPreProcess", false));
     Apply();
-    for (const QLabel* image : {Page().ImgWizardPreprocess, Page().ImgWizardClicks, Page().ImgWizardRumble,
-                                Page().ImgWizardNoise})
+    for (const QLabel* image :
+         {Page().ImgWizardPreprocess, Page().ImgWizardClicks, Page().ImgWizardRumble, Page().ImgWizardNoise})
         EXPECT_TRUE(Marked(image)) << image->objectName().toStdString();
     for (const QCheckBox* box :
          {Page().cbWizardPreprocess, Page().cbWizardClicks, Page().cbWizardRumble, Page().cbWizardNoise})

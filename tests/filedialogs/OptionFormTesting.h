@@ -5,7 +5,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-template <class T> T* Child(const QWidget& aForm, const char* aName)
+template <class T>
+T* Child(const QWidget& aForm, const char* aName)
 {
     T* w = aForm.findChild<T*>(aName);
     EXPECT_NE(w, nullptr) << aName;

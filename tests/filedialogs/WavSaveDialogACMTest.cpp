@@ -135,7 +135,8 @@ TEST_F(ACMFormTest, ShowsTheStoredChoiceAndADriverChangeClearsTheFormat)
     EXPECT_EQ(drivers->currentText().toStdString(), ima->Details.LongName);
     EXPECT_EQ(formats->currentText().toStdString(), stored.Details.Name);
     EXPECT_EQ(form.Data.Format, stored.Format);
-    EXPECT_TRUE(form.findChild<QLabel*>("DetailsLabel")->text().startsWith(QString::fromStdString(ima->Details.LongName)));
+    EXPECT_TRUE(
+        form.findChild<QLabel*>("DetailsLabel")->text().startsWith(QString::fromStdString(ima->Details.LongName)));
 
     // The drivers are listed in name order.
     QStringList names;
@@ -185,8 +186,8 @@ TEST_F(ACMFormTest, AChosenFormatSavesAndSoxDecodesIt)
         sine[i] = {v, v};
     }
     form.ShowChoice();
-    for (uint16_t product : {WaveFormatPcm, WaveFormatAdpcm, WaveFormatALaw, WaveFormatMuLaw, WaveFormatImaAdpcm,
-                             WaveFormatGsm610}) {
+    for (uint16_t product :
+         {WaveFormatPcm, WaveFormatAdpcm, WaveFormatALaw, WaveFormatMuLaw, WaveFormatImaAdpcm, WaveFormatGsm610}) {
         const TACMDriver* driver = product == WaveFormatPcm
                                        ? FindDriver(list, PcmConverterManufacturerId, PcmConverterProductId)
                                        : CodecDriver(list, product);

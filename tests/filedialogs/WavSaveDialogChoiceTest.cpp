@@ -36,13 +36,20 @@ struct PreselectCase {
 TEST_F(SaveChoiceTest, DocumentsPreselectTheirEntry)
 {
     const PreselectCase cases[] = {
-        {"RiffPcm", 1, 1, false, 1},          {"RiffFloat", 1, 3, false, 1},
-        {"RiffExtensible", 1, 0xFFFE, false, 1}, {"RiffCodec", 1, 0x11, false, 2},
-        {"ArvPcm", 2, 1, false, 7},           {"ArvAdpcm", 2, 2, false, 6},
-        {"ArvZod", 2, 3, false, 5},           {"Mp3", 3, 85, false, 3},
-        {"Mp3ExternDefault", 3, 85, true, 4}, {"Mp3Extern", 4, 85, false, 4},
-        {"Avi", 5, 1, false, 1},              {"Type7", 7, 1, false, 1},
-        {"Plugin", 8, 1, false, 9},           {"PluginUnknown", 12, 1, false, 1},
+        {"RiffPcm", 1, 1, false, 1},
+        {"RiffFloat", 1, 3, false, 1},
+        {"RiffExtensible", 1, 0xFFFE, false, 1},
+        {"RiffCodec", 1, 0x11, false, 2},
+        {"ArvPcm", 2, 1, false, 7},
+        {"ArvAdpcm", 2, 2, false, 6},
+        {"ArvZod", 2, 3, false, 5},
+        {"Mp3", 3, 85, false, 3},
+        {"Mp3ExternDefault", 3, 85, true, 4},
+        {"Mp3Extern", 4, 85, false, 4},
+        {"Avi", 5, 1, false, 1},
+        {"Type7", 7, 1, false, 1},
+        {"Plugin", 8, 1, false, 9},
+        {"PluginUnknown", 12, 1, false, 1},
     };
     for (const PreselectCase& c : cases) {
         SCOPED_TRACE(c.Name);

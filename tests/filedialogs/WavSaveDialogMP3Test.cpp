@@ -22,13 +22,12 @@ TEST(FindNumberItem, ReadsTheNumberBeforeTheUnitInAnyCase)
         int Index;
     };
     const Row rows[] = {
-        {"kbps", 64, 1},
-        {"kbps", 128, 2},    // the first entry that reads as the value
-        {"Kbps", 128, 2},    // the unit in any case
-        {"kbps", 150, -1},   // no entry has it
-        {"kbps", 12, -1},    // "12x" is no number
-        {"Hz", 44100, 5},    // no unit in the text: the whole text
-        {"", 64, -1},        // without a unit "64 kbps" is no number
+        {"kbps", 64, 1},   {"kbps", 128, 2},   // the first entry that reads as the value
+        {"Kbps", 128, 2},                      // the unit in any case
+        {"kbps", 150, -1},                     // no entry has it
+        {"kbps", 12, -1},                      // "12x" is no number
+        {"Hz", 44100, 5},                      // no unit in the text: the whole text
+        {"", 64, -1},                          // without a unit "64 kbps" is no number
     };
     for (const Row& r : rows)
         EXPECT_EQ(FindNumberItem(items, r.Unit, r.Value), r.Index) << r.Unit << " " << r.Value;
@@ -43,7 +42,11 @@ struct MP3Form {
         form.Values = aValues;
         form.ShowValues();
     }
-    template <class T> T* Get(const char* aName) const { return Child<T>(form, aName); }
+    template <class T>
+    T* Get(const char* aName) const
+    {
+        return Child<T>(form, aName);
+    }
     QComboBox* List(const char* aName) const { return Get<QComboBox>(aName); }
     void Choose(const char* aList, const QString& aText) const { ::Choose(form, aList, aText); }
     TWavSaveDialogMP3Form form{nullptr};
@@ -103,18 +106,43 @@ TEST_P(MP3FormShows, TheValuesWithoutReportingAChange)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MP3FormShows,
-    testing::Values(
-        ShowCase{"Defaults", {}, 5, 10, -1, 0, 0, false, "standard encoding"},
-        ShowCase{"VBRStepTwelveBecomesNine",
-                 {.Bitrate = 192, .VBR = true, .VBRQuality = 12, .VBRMaxBitrate = 256, .CRC = true},
-                 0, 9, 8, 0, 0, true, "standard encoding"},
-        ShowCase{"UnlistedBitrateSelectsNone", {.Bitrate = 150, .JointStereo = true, .Quality = 3},
-                 -1, 10, -1, 0, 3, false, "very slow encoding but best possible encoding"},
-        ShowCase{"AutoFrequencyShowsTheAutomaticEntry",
-                 {.ResampleFrequency = 44100, .AutoFrequency = true, .Quality = 7}, 5, 10, -1, 0, 0, false,
-                 "standard encoding"},
-        ShowCase{"FixedFrequency", {.ResampleFrequency = 22050, .Quality = 1}, 5, 10, -1, 2, 1, false,
-                 "fast encoding but poor quality"}),
+    testing::Values(ShowCase{"Defaults", {}, 5, 10, -1, 0, 0, false, "standard encoding"},
+                    ShowCase{"VBRStepTwelveBecomesNine",
+                             {.Bitrate = 192, .VBR = true, .VBRQuality = 12, .VBRMaxBitrate = 256, .CRC = true},
+                             0,
+                             9,
+                             8,
+                             0,
+                             0,
+                             true,
+                             "standard encoding"},
+                    ShowCase{"UnlistedBitrateSelectsNone",
+                             {.Bitrate = 150, .JointStereo = true, .Quality = 3},
+                             -1,
+                             10,
+                             -1,
+                             0,
+                             3,
+                             false,
+                             "very slow encoding but best possible encoding"},
+                    ShowCase{"AutoFrequencyShowsTheAutomaticEntry",
+                             {.ResampleFrequency = 44100, .AutoFrequency = true, .Quality = 7},
+                             5,
+                             10,
+                             -1,
+                             0,
+                             0,
+                             false,
+                             "standard encoding"},
+                    ShowCase{"FixedFrequency",
+                             {.ResampleFrequency = 22050, .Quality = 1},
+                             5,
+                             10,
+                             -1,
+                             2,
+                             1,
+                             false,
+                             "fast encoding but poor quality"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(MP3Form, CBRInTheStepListBringsBackTheFixedRateChosenLast)

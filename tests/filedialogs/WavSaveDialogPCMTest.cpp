@@ -199,7 +199,11 @@ struct PCMForm {
         form.OnOptionsChange = [this] { ++changes; };
         form.ShowValues();
     }
-    template <class T> T* Get(const char* aName) const { return Child<T>(form, aName); }
+    template <class T>
+    T* Get(const char* aName) const
+    {
+        return Child<T>(form, aName);
+    }
     void Choose(const char* aList, const QString& aText) const { ::Choose(form, aList, aText); }
     TWavSaveDialogPCMForm form{nullptr};
     int changes = 0;

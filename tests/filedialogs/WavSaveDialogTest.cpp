@@ -214,7 +214,8 @@ TEST_F(WavSaveDialogTest, AnExistingFileIsReplacedOnlyOnYes)
     });
     EXPECT_TRUE(dialog.Execute());
     EXPECT_TRUE(openAfterReturn) << "Return keeps the file";
-    const QString question = "\"" + QString::fromStdString(dir.File("take.wav")) + "\" already exists.\n\nOverwrite it ?";
+    const QString question =
+        "\"" + QString::fromStdString(dir.File("take.wav")) + "\" already exists.\n\nOverwrite it ?";
     EXPECT_EQ(asked, QStringList({question, question}));
     EXPECT_EQ(dialog.selectedFiles().value(0).toStdString(), dir.File("take.wav"));
 

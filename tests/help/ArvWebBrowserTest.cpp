@@ -12,8 +12,8 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvgeneral.txr", {"ErrorActiveXWebBrowser", "ErrorActiveXtext1", "ErrorActiveXtext2",
-                                                     "ErrorActiveXtext3"});
+const bool keys = RegisterTxrKeys(
+    "arvgeneral.txr", {"ErrorActiveXWebBrowser", "ErrorActiveXtext1", "ErrorActiveXtext2", "ErrorActiveXtext3"});
 
 // Restores the program-wide switch the test changes.
 struct TAllowedGuard {
@@ -70,4 +70,4 @@ TEST(CreateWebPanel, AnAddressTheBrowserRefusesWarnsOnceAndFallsBack)
     EXPECT_FALSE(ActiveXWarningPending());
 }
 
-}  // namespace
+}   // namespace

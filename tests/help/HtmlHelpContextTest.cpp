@@ -36,12 +36,16 @@ protected:
     THelpFolderTest()
     {
         fs::create_directories(dir.Path() / "Help01" / "sub");
-        for (const char* page : {"Help01/play.htm", "Help01/Intro.html", "Help01/sub/deep.htm", "Help01/notes.txt", "secret.htm"})
+        for (const char* page :
+             {"Help01/play.htm", "Help01/Intro.html", "Help01/sub/deep.htm", "Help01/notes.txt", "secret.htm"})
             WriteFileBytes(dir.File(page), "<html></html>");
         fs::create_symlink(dir.Path() / "secret.htm", dir.Path() / "Help01" / "link.htm");
     }
     QString Folder() const { return QString::fromStdString(dir.File("Help01")) + '/'; }
-    QString Canonical(const char* aPage) const { return QString::fromStdString(fs::canonical(dir.Path() / aPage).string()); }
+    QString Canonical(const char* aPage) const
+    {
+        return QString::fromStdString(fs::canonical(dir.Path() / aPage).string());
+    }
 
     TTempDir dir;
 };
@@ -62,12 +66,12 @@ TEST_F(THelpFolderTest, ShowsOnlyPagesInsideTheFolder)
     };
     const TCase cases[] = {
         {"play.htm#loop", Canonical("Help01/play.htm") + "#loop"},
-        {"play", Canonical("Help01/play.htm")},                        // ".htm" is added
+        {"play", Canonical("Help01/play.htm")},   // ".htm" is added
         {"Intro.html", Canonical("Help01/Intro.html")},
         {"sub/deep.htm", Canonical("Help01/sub/deep.htm")},
-        {"../secret.htm", std::nullopt},                               // outside
-        {"link.htm", std::nullopt},                                    // a link leading outside
-        {"notes.txt", std::nullopt},                                   // not a page
+        {"../secret.htm", std::nullopt},   // outside
+        {"link.htm", std::nullopt},        // a link leading outside
+        {"notes.txt", std::nullopt},       // not a page
         {"missing.htm", std::nullopt},
         {"/etc/passwd", std::nullopt},
     };
@@ -79,7 +83,8 @@ TEST(HelpContextFiles, TheUsersFileIsReadFirstAndAnEmptyValueHidesTheInstalledEn
 {
     TTempDir dir;
     WriteFileBytes(dir.File("installed.hcx"), "[helpcontext]\nMainForm=main.htm\nMainForm.Panel1=panel.htm\n");
-    THelpContextFiles files(QString::fromStdString(dir.File("installed.hcx")), QString::fromStdString(dir.File("user.hcx")));
+    THelpContextFiles files(QString::fromStdString(dir.File("installed.hcx")),
+                            QString::fromStdString(dir.File("user.hcx")));
     EXPECT_EQ(files.Page("mainform"), QStringLiteral("main.htm"));
 
     ASSERT_TRUE(files.Write("MainForm", "other.htm#top"));
@@ -88,7 +93,8 @@ TEST(HelpContextFiles, TheUsersFileIsReadFirstAndAnEmptyValueHidesTheInstalledEn
     EXPECT_EQ(files.Page("MainForm.Panel1"), QString());
     EXPECT_EQ(files.Keys(), QStringList{"MainForm"});
     // The installed file is never written.
-    EXPECT_EQ(ReadFileBytes(dir.File("installed.hcx")), "[helpcontext]\nMainForm=main.htm\nMainForm.Panel1=panel.htm\n");
+    EXPECT_EQ(ReadFileBytes(dir.File("installed.hcx")),
+              "[helpcontext]\nMainForm=main.htm\nMainForm.Panel1=panel.htm\n");
 
     ASSERT_TRUE(files.Write("New.Key", "new.htm"));
     ASSERT_TRUE(files.Delete("New.Key"));
@@ -102,4 +108,4 @@ TEST(HelpContextFiles, TheUsersFileLiesInTheConfigurationFolder)
     EXPECT_FALSE(user.startsWith("/usr/share"));
 }
 
-}  // namespace
+}   // namespace

@@ -39,7 +39,8 @@ protected:
     }
     void Page(const char* aName, const char* aBody)
     {
-        WriteFileBytes(dir.File(std::string("Help01/") + aName), std::string("<html><body>") + aBody + "</body></html>");
+        WriteFileBytes(dir.File(std::string("Help01/") + aName),
+                       std::string("<html><body>") + aBody + "</body></html>");
     }
     QString UserFile() const { return QString::fromStdString(dir.File("user.hcx")); }
     QString StoredPage(const char* aKey) const
@@ -132,14 +133,15 @@ TEST_F(DevelopmentKit, AKnownKeyOpensOnItsPageAndOnlyAChangeIsSaved)
     for (const auto& a : answers) {
         SCOPED_TRACE(a.Name);
         bool openAfter = false;
-        EXPECT_EQ(Edit("MainForm", [&] {
-                      FollowLink("Record.htm = Recording");
-                      AnswerNextMessageBox([&](QMessageBox* aBox) { ClickMessageBox(aBox, a.Answer); });
-                      QTest::mouseClick(kit.BtnOk, Qt::LeftButton);
-                      openAfter = kit.isVisible();
-                      if (openAfter)
-                          QTest::keyClick(kit.BtnCancel, Qt::Key_Escape);
-                  }),
+        EXPECT_EQ(Edit("MainForm",
+                       [&] {
+                           FollowLink("Record.htm = Recording");
+                           AnswerNextMessageBox([&](QMessageBox* aBox) { ClickMessageBox(aBox, a.Answer); });
+                           QTest::mouseClick(kit.BtnOk, Qt::LeftButton);
+                           openAfter = kit.isVisible();
+                           if (openAfter)
+                               QTest::keyClick(kit.BtnCancel, Qt::Key_Escape);
+                       }),
                   a.Confirmed);
         EXPECT_EQ(openAfter, !a.Confirmed);
         EXPECT_EQ(StoredPage("MainForm"), "play.htm#loop");

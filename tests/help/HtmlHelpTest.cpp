@@ -85,15 +85,16 @@ protected:
         window.show();
         qApp->installEventFilter(&help);
     }
-    ~THtmlHelpTest() override
-    {
-        qApp->removeEventFilter(&help);
-    }
+    ~THtmlHelpTest() override { qApp->removeEventFilter(&help); }
     void Page(const char* aName, const char* aBody)
     {
-        WriteFileBytes(dir.File(std::string("Help01/") + aName), std::string("<html><body>") + aBody + "</body></html>");
+        WriteFileBytes(dir.File(std::string("Help01/") + aName),
+                       std::string("<html><body>") + aBody + "</body></html>");
     }
-    QString PagePath(const char* aName) const { return QString::fromStdString(fs::canonical(dir.Path() / "Help01" / aName).string()); }
+    QString PagePath(const char* aName) const
+    {
+        return QString::fromStdString(fs::canonical(dir.Path() / "Help01" / aName).string());
+    }
     THelpBrowserForm* HelpWindow() { return help.Handler().HelpWindow(); }
     // The help window after its start message has run.
     THelpBrowserForm* StartedHelpWindow()
@@ -424,5 +425,4 @@ TEST_F(THtmlHelpTest, TheFloatingButtonSitsWhereItIsToldAndAsksForTheClickedCont
     EXPECT_EQ(HelpWindow()->URL, PagePath("play.htm") + "#loop");
 }
 
-}  // namespace
-
+}   // namespace

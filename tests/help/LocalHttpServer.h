@@ -24,7 +24,10 @@ public:
     }
 
     bool Listening() const { return listening; }
-    QUrl Url(const QString& aPath) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(aPath)); }
+    QUrl Url(const QString& aPath) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(aPath));
+    }
     // Paths compare as the server of a case-insensitive file system would.
     void SetPage(const QString& aPath, const QByteArray& aBody) { pages[aPath.toLower()] = aBody; }
     // The page's body is sent up to heldBytes, the rest after Release.
@@ -53,8 +56,10 @@ private:
         const auto page = pages.find(path);
         const QByteArray body = page == pages.end() ? QByteArray("<html><body>missing</body></html>") : page->second;
         const QByteArray status = page == pages.end() ? "404 Not Found" : "200 OK";
-        const QByteArray head = "HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                                QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
+        const QByteArray head =
+            "HTTP/1.1 " + status +
+            "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) +
+            "\r\nConnection: close\r\n\r\n";
         const auto hold = held.find(path);
         if (hold == held.end()) {
             aSocket->write(head + body);

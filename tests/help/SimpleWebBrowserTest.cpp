@@ -15,7 +15,8 @@
 
 namespace {
 
-const bool window = RegisterTxrWindow("TSimpleWebBrowserForm", [] { return std::make_unique<TSimpleWebBrowserForm>(nullptr); });
+const bool window =
+    RegisterTxrWindow("TSimpleWebBrowserForm", [] { return std::make_unique<TSimpleWebBrowserForm>(nullptr); });
 
 struct TProgressCase {
     const char* Name;
@@ -29,15 +30,14 @@ TEST_P(ProgressStatusTextTable, FormatsThePercentage)
     EXPECT_EQ(ProgressStatusText(c.Progress, c.Max), QString::fromLatin1(c.Text));
 }
 INSTANTIATE_TEST_SUITE_P(Table, ProgressStatusTextTable,
-                         testing::Values(TProgressCase{"Quarter", 50, 200, "25.00"}, TProgressCase{"Third", 1, 3, "33.33"},
+                         testing::Values(TProgressCase{"Quarter", 50, 200, "25.00"},
+                                         TProgressCase{"Third", 1, 3, "33.33"},
                                          TProgressCase{"Done", 200, 200, "100.00"},
-                                         TProgressCase{"EndOfLoading", -1, 200, ""}, TProgressCase{"NoTotal", 5, 0, ""}),
+                                         TProgressCase{"EndOfLoading", -1, 200, ""},
+                                         TProgressCase{"NoTotal", 5, 0, ""}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-QByteArray Page(const QString& aText)
-{
-    return ("<html><body><p>" + aText + "</p></body></html>").toUtf8();
-}
+QByteArray Page(const QString& aText) { return ("<html><body><p>" + aText + "</p></body></html>").toUtf8(); }
 
 class TSimpleBrowserTest : public testing::Test {
 protected:
@@ -151,4 +151,4 @@ TEST_F(TSimpleBrowserTest, RefusesSchemesOtherThanTheWeb)
     EXPECT_TRUE(form.WebBrowser->History().empty());
 }
 
-}  // namespace
+}   // namespace

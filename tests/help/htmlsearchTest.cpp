@@ -58,10 +58,9 @@ protected:
 TEST_F(SearchFolder, ListsTheWordsOfTheBodiesInCodeOrder)
 {
     const THTMLSearchIndex index = Build();
-    EXPECT_EQ(index.GetWords(),
-              (std::vector<std::string>{"Aenderung", "Aerger", "And", "Bold", "Click-filter-uebersicht", "End",
-                                        "Firstword", "Gruesse", "Italic", "Oel", "Paar", "Repeat", "Stop", "With",
-                                        "Wort"}));
+    EXPECT_EQ(index.GetWords(), (std::vector<std::string>{"Aenderung", "Aerger", "And", "Bold",
+                                                          "Click-filter-uebersicht", "End", "Firstword", "Gruesse",
+                                                          "Italic", "Oel", "Paar", "Repeat", "Stop", "With", "Wort"}));
 }
 
 TEST_F(SearchFolder, FindsPagesAndFirstOffsets)
@@ -86,8 +85,8 @@ TEST_F(SearchFolder, APhraseFindsThePagesHoldingEveryWord)
 {
     const THTMLSearchIndex index = Build();
     const std::string a = PageA, b = PageB;
-    EXPECT_EQ(index.GetPhrasePages("repeat  ärger"), (std::vector<TPageHit>{{"a.htm", int64_t(a.find("repeat"))},
-                                                                          {"b.htm", int64_t(b.find("repeat"))}}));
+    EXPECT_EQ(index.GetPhrasePages("repeat  ärger"),
+              (std::vector<TPageHit>{{"a.htm", int64_t(a.find("repeat"))}, {"b.htm", int64_t(b.find("repeat"))}}));
     EXPECT_EQ(index.GetPhrasePages("Ärger with"), (std::vector<TPageHit>{{"a.htm", int64_t(a.find("Ärger"))}}));
     EXPECT_EQ(index.GetPhrasePages(" Stop "), index.GetPages("Stop"));
     EXPECT_TRUE(index.GetPhrasePages("repeat nowhere").empty());

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr unsigned FlushBits = 0x8040;          // flush-to-zero, denormals-are-zero
-constexpr unsigned ExceptionMasks = 0x1f80;     // the six exception masks
+constexpr unsigned FlushBits = 0x8040;        // flush-to-zero, denormals-are-zero
+constexpr unsigned ExceptionMasks = 0x1f80;   // the six exception masks
 constexpr unsigned DivideByZeroMask = 0x0200;
 
 void Upset()
@@ -74,8 +74,8 @@ const void* ExtensionData(const char*)
     return nullptr;
 }
 
-const LV2_Descriptor Descriptor = {"urn:aurivestra:test:fpenv", Instantiate, ConnectPort, Activate, Run, Deactivate,
-                                   Cleanup, ExtensionData};
+const LV2_Descriptor Descriptor = {
+    "urn:aurivestra:test:fpenv", Instantiate, ConnectPort, Activate, Run, Deactivate, Cleanup, ExtensionData};
 
 }   // namespace
 

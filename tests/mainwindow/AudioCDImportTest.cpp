@@ -111,9 +111,8 @@ protected:
     }
 
     // Saves one track into Target with the type, tags and options given.
-    TTaskResult Save(const TCDImportTrack& aTrack, const std::string& aTarget, int32_t aType,
-                     TWavSaveOptions* aOptions, TProgressSink& aSink, int64_t& aUnreadable,
-                     TFinishBeside* aFinisher = nullptr)
+    TTaskResult Save(const TCDImportTrack& aTrack, const std::string& aTarget, int32_t aType, TWavSaveOptions* aOptions,
+                     TProgressSink& aSink, int64_t& aUnreadable, TFinishBeside* aFinisher = nullptr)
     {
         TWav wav;
         InitWav(&tagKeeper, wav, aTarget, 44100, 16, true, aType, 1, true);
@@ -177,8 +176,8 @@ TEST_F(CdImpDisc, TrackFilesHoldTheDiscRangesAsTheOutsideRipperReadsThem)
         EXPECT_EQ(unreadable, 0);
         // The ripper's own file of the track, in its byte order.
         const std::string theirs = dir.File("theirs.raw");
-        const TToolResult rip = RunTool("cd-paranoia", {"-Z", "-r", "-d", dir.File("disc.cue"),
-                                                        std::to_string(track.Number), theirs});
+        const TToolResult rip =
+            RunTool("cd-paranoia", {"-Z", "-r", "-d", dir.File("disc.cue"), std::to_string(track.Number), theirs});
         ASSERT_EQ(rip.ExitCode, 0) << rip.Err;
         const std::vector<uint8_t> ours = CdImpWavData(target, dir.File("ours.raw"));
         EXPECT_EQ(ours, CdImpFileBytes(theirs)) << track.Number;

@@ -25,25 +25,76 @@ TEST(ControlStates, EachStateEnablesWhatItAllows)
     };
     TCase cases[] = {
         {"idle", Idle(), true, true, true, true, true, true, false, true, true, true},
-        {"playing", [] { auto t = Idle(); t.Playing = true; return t; }(),
+        {"playing",
+         [] {
+             auto t = Idle();
+             t.Playing = true;
+             return t;
+         }(),
          true, true, true, false, false, false, true, false, false, false},
-        {"seek button held", [] { auto t = Idle(); t.Seeking = true; return t; }(),
+        {"seek button held",
+         [] {
+             auto t = Idle();
+             t.Seeking = true;
+             return t;
+         }(),
          false, true, false, false, false, false, false, false, false, false},
-        {"recording", [] { auto t = Idle(); t.InputStarted = true; return t; }(),
+        {"recording",
+         [] {
+             auto t = Idle();
+             t.InputStarted = true;
+             return t;
+         }(),
          false, false, false, false, false, false, false, false, true, false},
-        {"empty document", [] { auto t = Idle(); t.HasSamples = false; return t; }(),
+        {"empty document",
+         [] {
+             auto t = Idle();
+             t.HasSamples = false;
+             return t;
+         }(),
          false, false, false, true, true, false, false, true, true, false},
-        {"no playback device", [] { auto t = Idle(); t.PlaybackAvailable = false; return t; }(),
+        {"no playback device",
+         [] {
+             auto t = Idle();
+             t.PlaybackAvailable = false;
+             return t;
+         }(),
          false, false, false, true, true, false, false, true, false, true},
-        {"long operation", [] { auto t = Idle(); t.Enable = false; return t; }(),
+        {"long operation",
+         [] {
+             auto t = Idle();
+             t.Enable = false;
+             return t;
+         }(),
          false, false, false, false, false, false, false, false, false, false},
-        {"song list", [] { auto t = Idle(); t.SongListMode = t.SongListOpen = true; return t; }(),
+        {"song list",
+         [] {
+             auto t = Idle();
+             t.SongListMode = t.SongListOpen = true;
+             return t;
+         }(),
          true, true, true, false, true, true, false, false, true, false},
-        {"song list without songs", [] { auto t = Idle(); t.SongListMode = true; t.HasSamples = false; return t; }(),
+        {"song list without songs",
+         [] {
+             auto t = Idle();
+             t.SongListMode = true;
+             t.HasSamples = false;
+             return t;
+         }(),
          false, false, true, false, true, false, false, true, true, false},
-        {"stream arriving", [] { auto t = Idle(); t.Streaming = true; return t; }(),
+        {"stream arriving",
+         [] {
+             auto t = Idle();
+             t.Streaming = true;
+             return t;
+         }(),
          true, true, true, true, true, true, false, false, true, true},
-        {"track processor", [] { auto t = Idle(); t.TrackProcessorOpen = true; return t; }(),
+        {"track processor",
+         [] {
+             auto t = Idle();
+             t.TrackProcessorOpen = true;
+             return t;
+         }(),
          true, true, true, false, false, true, false, false, false, true},
     };
     for (const TCase& c : cases) {

@@ -76,7 +76,8 @@ inline void ScrollIntoView(QScrollArea& aBar, const QWidget& aButton)
         handle.sliderPosition = handle.sliderValue = scroll.value();
         handle.pageStep = scroll.pageStep();
         handle.singleStep = scroll.singleStep();
-        const QRect right = scroll.style()->subControlRect(QStyle::CC_ScrollBar, &handle, QStyle::SC_ScrollBarAddPage, &scroll);
+        const QRect right =
+            scroll.style()->subControlRect(QStyle::CC_ScrollBar, &handle, QStyle::SC_ScrollBarAddPage, &scroll);
         ASSERT_FALSE(right.isEmpty()) << "there is more to the right";
         const int before = scroll.value();
         Click(scroll, right.center());

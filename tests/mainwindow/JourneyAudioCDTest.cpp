@@ -67,30 +67,30 @@ protected:
         ASSERT_FALSE(Visible(*button).isEmpty()) << "the button shows";
         std::filesystem::create_directories(aFolder);
         auto wizardDone = std::make_shared<bool>(false);
-        AnswerModalWhen([](QWidget* aWindow) { return qobject_cast<TImportCDROMForm*>(aWindow) != nullptr; },
-                        [wizardDone, aDriveRow, aTracks](QWidget* aWindow) {
-                            auto& wizard = *qobject_cast<TImportCDROMForm*>(aWindow);
-                            QListWidget& drives = *wizard.lvDrives;
-                            ASSERT_TRUE(QTest::qWaitFor(
-                                [&] { return wizard.PageControl->currentIndex() == pgSelectDrive && drives.count() > aDriveRow; },
-                                PatienceMs));
-                            if (drives.currentRow() != aDriveRow)
-                                Click(*drives.viewport(), drives.visualItemRect(drives.item(aDriveRow)).center());
-                            ASSERT_TRUE(QTest::qWaitFor(
-                                [&] { return drives.currentRow() == aDriveRow && wizard.TrackCount() == aTracks; },
-                                PatienceMs))
-                                << "the disc of drive row " << aDriveRow << " is read";
-                            WizardNext(wizard, pgServer);
-                            WizardNext(wizard, pgTrackFormat);
-                            WizardNext(wizard, pgSelectMode);
-                            Click(*wizard.rbSelectAllTracks);
-                            WizardNext(wizard, pgSelectTrack);
-                            WizardNext(wizard, pgOptions);
-                            Click(*wizard.rbFileMode, QPoint(8, wizard.rbFileMode->height() / 2));
-                            ASSERT_TRUE(wizard.rbFileMode->isChecked());
-                            Click(*wizard.BtnNext);   // "OK" on the last page
-                            *wizardDone = true;
-                        });
+        AnswerModalWhen(
+            [](QWidget* aWindow) { return qobject_cast<TImportCDROMForm*>(aWindow) != nullptr; },
+            [wizardDone, aDriveRow, aTracks](QWidget* aWindow) {
+                auto& wizard = *qobject_cast<TImportCDROMForm*>(aWindow);
+                QListWidget& drives = *wizard.lvDrives;
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return wizard.PageControl->currentIndex() == pgSelectDrive && drives.count() > aDriveRow; },
+                    PatienceMs));
+                if (drives.currentRow() != aDriveRow)
+                    Click(*drives.viewport(), drives.visualItemRect(drives.item(aDriveRow)).center());
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return drives.currentRow() == aDriveRow && wizard.TrackCount() == aTracks; }, PatienceMs))
+                    << "the disc of drive row " << aDriveRow << " is read";
+                WizardNext(wizard, pgServer);
+                WizardNext(wizard, pgTrackFormat);
+                WizardNext(wizard, pgSelectMode);
+                Click(*wizard.rbSelectAllTracks);
+                WizardNext(wizard, pgSelectTrack);
+                WizardNext(wizard, pgOptions);
+                Click(*wizard.rbFileMode, QPoint(8, wizard.rbFileMode->height() / 2));
+                ASSERT_TRUE(wizard.rbFileMode->isChecked());
+                Click(*wizard.BtnNext);   // "OK" on the last page
+                *wizardDone = true;
+            });
         // The save dialog comes after the wizard: answered once it is up.
         auto saveOffered = std::make_shared<bool>(false);
         AnswerModalWhen([](QWidget* aWindow) { return aWindow->objectName() == "WavSaveDialog"; },

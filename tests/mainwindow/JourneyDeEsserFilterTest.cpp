@@ -37,9 +37,10 @@ TEST_F(EditorJourney, TheDeEsserFromTheFilterPageLowersTheBurstsAndIsUndone)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
     const std::string tone = dir.File("tone.wav"), burst = dir.File("burst.wav"), take = dir.File("take.wav");
-    Sox({"-n", "-r", "44100", "-c", "2", "-b", "32", "-e", "float", tone, "synth", "1.5", "sine", "200", "vol", "0.25"});
-    Sox({"-n", "-r", "44100", "-c", "2", "-b", "32", "-e", "float", burst, "synth", "0.2", "whitenoise", "sinc",
-         "6000-9000", "vol", "0.5", "pad", "0.4", "0.9"});
+    Sox({"-n", "-r", "44100", "-c", "2", "-b", "32", "-e", "float", tone, "synth", "1.5", "sine", "200", "vol",
+         "0.25"});
+    Sox({"-n",    "-r",  "44100",      "-c",   "2",         "-b",  "32",  "-e",  "float", burst,
+         "synth", "0.2", "whitenoise", "sinc", "6000-9000", "vol", "0.5", "pad", "0.4",   "0.9"});
     Sox({"-m", tone, burst, take});
     TMainForm form;
     TWavEditor* editor = OpenWithF3(form, take);

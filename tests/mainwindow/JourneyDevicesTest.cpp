@@ -88,8 +88,10 @@ void GiveMixersOwnLevels(const TMixerTestConfig& aConfig)
 // Sound devices named like the two test mixers, as a card and its mixer are; their numbers.
 std::pair<int, int> NameDevicesLikeTheMixers(TMixerTestConfig& aConfig)
 {
-    aConfig.Add("pcm.arvdev_server { type null hint { show on description \"" + aConfig.Server() + "\" } }\n"
-                "pcm.arvdev_lines { type null hint { show on description \"" + aConfig.Lines() + "\" } }\n");
+    aConfig.Add("pcm.arvdev_server { type null hint { show on description \"" + aConfig.Server() +
+                "\" } }\n"
+                "pcm.arvdev_lines { type null hint { show on description \"" +
+                aConfig.Lines() + "\" } }\n");
     return {TMixerTestConfig::DeviceNumber(aConfig.Server()), TMixerTestConfig::DeviceNumber(aConfig.Lines())};
 }
 
@@ -101,7 +103,8 @@ void FinishAudioWizardWithMixer(std::shared_ptr<std::optional<int>> aResult)
     AnswerModalWhen([](QWidget* aW) { return qobject_cast<TAudioConfigWizardForm*>(aW) != nullptr; },
                     [aResult](QWidget* aW) {
                         auto* wizard = static_cast<TAudioConfigWizardForm*>(aW);
-                        QObject::connect(wizard, &QDialog::finished, wizard, [aResult](int aCode) { *aResult = aCode; });
+                        QObject::connect(wizard, &QDialog::finished, wizard,
+                                         [aResult](int aCode) { *aResult = aCode; });
                         auto* step = new QTimer(wizard);
                         QObject::connect(step, &QTimer::timeout, wizard, [wizard] {
                             QCheckBox* mixer = wizard->cbUseMixer;

@@ -49,8 +49,8 @@ TEST_F(EditorJourney, DroppedFilesOpenInEditorsAndABrokenOneSaysSo)
         EXPECT_EQ(editor->Wav->NumSamples, 4000);
     }
 
-    EXPECT_FALSE(DropOnArea(*form.MDIClient(), {QUrl::fromLocalFile(QString::fromStdString(folder)),
-                                                QUrl("http://example.invalid/x.mp3")}))
+    EXPECT_FALSE(DropOnArea(
+        *form.MDIClient(), {QUrl::fromLocalFile(QString::fromStdString(folder)), QUrl("http://example.invalid/x.mp3")}))
         << "a folder and a remote address alone are not taken";
 }
 

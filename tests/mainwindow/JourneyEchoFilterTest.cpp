@@ -27,8 +27,8 @@ TEST_F(EditorJourney, AnEchoFromTheFilterPageSoundsAndIsUndone)
     ARV_SKIP_UNLESS_TOOLS("sox");
     const std::string burst = dir.File("burst.wav");
     // 50 ms of 1 kHz on the left and 500 Hz on the right at half scale, then silence to a second.
-    Sox({"-n", "-r", "44100", "-c", "2", "-b", "32", "-e", "float", burst, "synth", "0.05", "sine", "1000", "sine",
-         "500", "vol", "0.5", "pad", "0", "0.95"});
+    Sox({"-n",   "-r",   "44100", "-c",   "2",   "-b",  "32",  "-e",  "float", burst, "synth",
+         "0.05", "sine", "1000",  "sine", "500", "vol", "0.5", "pad", "0",     "0.95"});
     TMainForm form;
     TWavEditor* editor = OpenWithF3(form, burst);
     ASSERT_NE(editor, nullptr) << "the file opens in an editor";

@@ -24,7 +24,9 @@ TEST_F(EditorJourney, EditKeysAfterAMouseSelection)
     QWidget& wave = *editor->WaveView().findChild<QWidget*>("LPaintBox");
     ASSERT_TRUE(QTest::qWaitFor([&] { return wave.isVisible() && wave.width() > 100; }, PatienceMs));
     const QRect shown = Visible(wave);
-    const auto x = [&](double aShare) { return QPoint(shown.left() + int(shown.width() * aShare), shown.center().y()); };
+    const auto x = [&](double aShare) {
+        return QPoint(shown.left() + int(shown.width() * aShare), shown.center().y());
+    };
     const auto expectDocument = [&](const std::string& aExpected, const char* aStep) {
         const int64_t at = FirstDifference(DocumentSamples(wav), SoxSamples(aExpected));
         EXPECT_EQ(at, -1) << aStep << ": the document parts from " << aExpected << " at sample " << at;

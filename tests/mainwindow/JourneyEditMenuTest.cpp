@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr std::array<const char*, 7> EditMenuEntries{"MnuEditUndo",  "MnuEditRedo",         "MnuEditCut",
-                                                    "MnuEditCopy",  "MnuEditPaste",        "MnuEditSpecialPaste",
-                                                    "MnuEditSelectAll"};
+constexpr std::array<const char*, 7> EditMenuEntries{"MnuEditUndo",     "MnuEditRedo",  "MnuEditCut",
+                                                     "MnuEditCopy",     "MnuEditPaste", "MnuEditSpecialPaste",
+                                                     "MnuEditSelectAll"};
 
 // The enabled state of each Edit entry as the open menu shows it.
 std::array<bool, 7> EditMenuEnables(TMainForm& aForm)
@@ -58,15 +58,20 @@ TEST_F(EditorJourney, EditMenuActsOnTheActiveEditorOnly)
     };
     const std::vector<TStep> steps{
         {"opened", [] {}, {false, false, false, false, false, false, true}},
-        {"a stretch dragged", [&] { Drag(wave, x(wave, 0.25), x(wave, 0.5)); },
+        {"a stretch dragged",
+         [&] { Drag(wave, x(wave, 0.25), x(wave, 0.5)); },
          {false, false, true, true, false, false, true}},
-        {"Edit > Cut", [&] { ChooseMenuItem(form, "MnuEdit", "MnuEditCut"); },
+        {"Edit > Cut",
+         [&] { ChooseMenuItem(form, "MnuEdit", "MnuEditCut"); },
          {true, false, false, false, true, true, true}},
-        {"Edit > Undo", [&] { ChooseMenuItem(form, "MnuEdit", "MnuEditUndo"); },
+        {"Edit > Undo",
+         [&] { ChooseMenuItem(form, "MnuEdit", "MnuEditUndo"); },
          {false, true, true, true, true, true, true}},
-        {"Edit > Redo", [&] { ChooseMenuItem(form, "MnuEdit", "MnuEditRedo"); },
+        {"Edit > Redo",
+         [&] { ChooseMenuItem(form, "MnuEdit", "MnuEditRedo"); },
          {true, false, false, false, true, true, true}},
-        {"Edit > Undo again", [&] { ChooseMenuItem(form, "MnuEdit", "MnuEditUndo"); },
+        {"Edit > Undo again",
+         [&] { ChooseMenuItem(form, "MnuEdit", "MnuEditUndo"); },
          {false, true, true, true, true, true, true}},
     };
     for (const TStep& step : steps) {

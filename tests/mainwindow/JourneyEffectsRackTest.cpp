@@ -104,7 +104,8 @@ TEST_F(EffectsRackJourney, PlaybackRunsThroughTheLimiterAndTheRackReopensAtTheNe
     TAlsaTestConfig alsa;
     const std::string played = alsa.File("played.raw");
     {
-        const std::unique_ptr<TMainForm> started = StartWithLoudTone(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0);
+        const std::unique_ptr<TMainForm> started =
+            StartWithLoudTone(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0);
         TMainForm& form = *started;
         ASSERT_NE(OpenRackWith(form), nullptr);
         const std::vector<int16_t> source = SoxSamples16(tone, false);

@@ -40,8 +40,8 @@ TEST_F(Equalizer10Journey, TheDraggedBandIsHeardLouder)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
     const std::string tone = dir.File("tone.wav");
-    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", tone, "synth", "1.5", "sine", "1000", "gain",
-                              "-20"})
+    ASSERT_EQ(RunTool("sox",
+                      {"-n", "-r", "44100", "-c", "2", "-b", "16", tone, "synth", "1.5", "sine", "1000", "gain", "-20"})
                   .ExitCode,
               0);
     TAlsaTestConfig alsa;

@@ -25,7 +25,8 @@ TEST_F(EditorJourney, HalfRateMonoChosenOnTheFormatPageIsSaved)
 {
     ARV_SKIP_UNLESS_TOOLS("sox", "soxi");
     const std::string file = dir.File("tones.wav");
-    Sox({"-n", "-r", "44100", "-c", "2", "-b", "16", file, "synth", "1.5", "sine", "440", "sine", "1000", "vol", "0.5"});
+    Sox({"-n", "-r", "44100", "-c", "2", "-b", "16", file, "synth", "1.5", "sine", "440", "sine", "1000", "vol",
+         "0.5"});
     TMainForm form;
     TWavEditor* editor = OpenWithF3(form, file);
     ASSERT_NE(editor, nullptr) << "the file opens in an editor";

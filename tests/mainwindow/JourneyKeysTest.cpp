@@ -30,7 +30,10 @@ struct TView {
     int64_t Frames() const { return Stop - Start + 1; }
 };
 
-TView ViewOf(const TWavEditor& aEditor) { return {aEditor.WaveView().GetViewStart(), aEditor.WaveView().GetViewStop()}; }
+TView ViewOf(const TWavEditor& aEditor)
+{
+    return {aEditor.WaveView().GetViewStart(), aEditor.WaveView().GetViewStop()};
+}
 
 // One notch of the wheel (a positive Delta turns it away from the user) over a point of a widget,
 // handed to its window as the window system does.
@@ -105,7 +108,9 @@ TEST_F(EditorJourney, TheMainWindowsKeysAndWheelWorkTheEditors)
     QWidget& wave = *first->WaveView().findChild<QWidget*>("LPaintBox");
     ASSERT_TRUE(QTest::qWaitFor([&] { return wave.isVisible() && wave.width() > 100; }, PatienceMs));
     const QRect shown = Visible(wave);
-    const auto x = [&](double aShare) { return QPoint(shown.left() + int(shown.width() * aShare), shown.center().y()); };
+    const auto x = [&](double aShare) {
+        return QPoint(shown.left() + int(shown.width() * aShare), shown.center().y());
+    };
     const int64_t length = first->Wav->NumSamples;
     ASSERT_EQ(length, 16000);
 

@@ -47,7 +47,8 @@ TSamples MakeClickedTone(const std::string& aFile, const TTempDir& aDir)
 float DistanceAroundTheClick(const TSamples& aSamples, const TSamples& aClean)
 {
     float largest = 0;
-    const size_t first = size_t((MendClickAt - 0.01) * MendRate) * 2, last = size_t((MendClickAt + 0.01) * MendRate) * 2;
+    const size_t first = size_t((MendClickAt - 0.01) * MendRate) * 2,
+                 last = size_t((MendClickAt + 0.01) * MendRate) * 2;
     for (size_t i = first; i < last; ++i)
         largest = std::max(largest, std::abs(aSamples[i] - aClean[i]));
     return largest;

@@ -63,8 +63,8 @@ std::optional<double> SoxStat(const std::string& aFile, const std::string& aName
 // The length in seconds of what a recording holds between its first and its last sound.
 std::optional<double> SoundingSeconds(const std::string& aFile, const std::string& aTrimmed)
 {
-    const TToolResult trim = RunTool("sox", {aFile, aTrimmed, "silence", "1", "0.005", "2%", "reverse", "silence",
-                                             "1", "0.005", "2%", "reverse"});
+    const TToolResult trim = RunTool(
+        "sox", {aFile, aTrimmed, "silence", "1", "0.005", "2%", "reverse", "silence", "1", "0.005", "2%", "reverse"});
     if (trim.ExitCode != 0)
         return std::nullopt;
     const TToolResult length = RunTool("soxi", {"-D", aTrimmed});
@@ -82,8 +82,9 @@ double ShareOfDrawnColumns(const QImage& aPicture, int aMinPixels)
         std::map<QRgb, int> counts;
         for (int y = 0; y < aPicture.height(); ++y)
             ++counts[aPicture.pixel(x, y)];
-        const int background =
-            std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->second;
+        const int background = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                   return a.second < b.second;
+                               })->second;
         if (aPicture.height() - background >= aMinPixels)
             ++drawn;
     }
@@ -95,7 +96,7 @@ struct TFirstStart {
     bool Warned = false;
     QString Asked;   // the question of the folders page
     bool Set = false;
-    bool WizardOffered = false;   // the audio configuration wizard, cancelled, and going on all the same
+    bool WizardOffered = false;        // the audio configuration wizard, cancelled, and going on all the same
     bool StartWizardOffered = false;   // the start wizard, closed with Esc
 };
 
@@ -131,9 +132,8 @@ std::shared_ptr<TFirstStart> AnswerTheFirstStart()
                                                 [](QWidget* aW) { return aW->objectName() == "ArvMainWizardForm"; },
                                                 [start](QWidget* aW) {
                                                     start->StartWizardOffered = true;
-                                                    QTimer::singleShot(0, aW, [aW] {
-                                                        QTest::keyClick(aW, Qt::Key_Escape);
-                                                    });
+                                                    QTimer::singleShot(0, aW,
+                                                                       [aW] { QTest::keyClick(aW, Qt::Key_Escape); });
                                                 });
                                             QAbstractButton* yes = aWarning->button(QMessageBox::Yes);
                                             QTimer::singleShot(0, yes, [yes] { Click(*yes); });
@@ -186,8 +186,8 @@ TEST_F(MainFormFixture, JourneyOpenPlayAndSeeFromAFreshHome)
     const TScopedEnv defaultSink("PULSE_SINK", sink.Name().c_str());
 
     const std::string source = dir.File("three seconds.wav");
-    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", source, "synth", "3", "sine", "440",
-                              "sine", "660", "gain", "-6"})
+    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", source, "synth", "3", "sine", "440", "sine",
+                              "660", "gain", "-6"})
                   .ExitCode,
               0);
     fs::remove(ConfigFileName());   // a fresh home
@@ -197,8 +197,8 @@ TEST_F(MainFormFixture, JourneyOpenPlayAndSeeFromAFreshHome)
     {
         // The welcome screen of a first start stays a few seconds.
         QSignalSpy completed(&form, &TMainForm::StartupCompleted);
-        ASSERT_TRUE(completed.wait(PatienceMs)) << "warned " << firstStart->Warned << ", asked "
-                                           << firstStart->Asked.toStdString();
+        ASSERT_TRUE(completed.wait(PatienceMs))
+            << "warned " << firstStart->Warned << ", asked " << firstStart->Asked.toStdString();
     }
     EXPECT_TRUE(firstStart->Warned) << "a first start warns";
     EXPECT_TRUE(firstStart->Asked.contains(QString::fromStdString(GetDocumentsFolder())))
@@ -250,13 +250,13 @@ TEST_F(MainFormFixture, JourneyOpenPlayAndSeeFromAFreshHome)
     QProcess recorder;
     // parecord buffers up to two seconds by default and loses them when it is ended: a short
     // latency keeps what it holds small.
-    recorder.start("parecord", {"--latency-msec=50", "--device=" + QString::fromStdString(sink.Monitor()),
-                                "--file-format=wav", "--rate=44100", "--channels=2", "--format=s16le",
-                                QString::fromStdString(recorded)});
+    recorder.start("parecord",
+                   {"--latency-msec=50", "--device=" + QString::fromStdString(sink.Monitor()), "--file-format=wav",
+                    "--rate=44100", "--channels=2", "--format=s16le", QString::fromStdString(recorded)});
     ASSERT_TRUE(recorder.waitForStarted(PatienceMs));
     // Play only once the recorder is streaming: a tenth of a second of the monitor written.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(QString::fromStdString(recorded)).size() > 44 + 4410 * 4; },
-                                PatienceMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFileInfo(QString::fromStdString(recorded)).size() > 44 + 4410 * 4; }, PatienceMs))
         << "the recorder wrote nothing";
     auto* play = form.findChild<TVclxToolBarButton*>("BtnPlay");
     QTest::mouseClick(window, Qt::LeftButton, {}, CentreIn(form, *play));

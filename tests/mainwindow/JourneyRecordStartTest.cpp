@@ -33,7 +33,8 @@ std::string RecordStartMainText(const std::string& aKey)
 TEST_F(JourneyRecord, ARefusedStartOverAnExistingFileLeavesItWhole)
 {
     const std::string file = cfg.PathRecorder + "Take.wav";
-    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", file, "synth", "2", "sine", "440"}).ExitCode, 0);
+    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", file, "synth", "2", "sine", "440"}).ExitCode,
+              0);
     const std::string before = ReadFileBytes(file);
     cfg.QueryOverwrite = true;
     Save();

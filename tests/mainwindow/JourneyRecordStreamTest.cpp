@@ -36,12 +36,11 @@
 
 namespace {
 
-const bool streamerMainKeys = RegisterTxrKeys("arvmain.txr",
-                                              {"MnuFileInternetRadioStreamer", "MnuRunRecordStream", "MnuRecordSettings",
-                                               "MnuToolsStreamer", "ErrStreamerStart", "ErrNoStreamerProgram"});
-const bool streamerDialog = RegisterTxrWindow("TArvRecorderStartStreamForm", [] {
-    return std::make_unique<TArvRecorderStartStreamForm>(nullptr);
-});
+const bool streamerMainKeys =
+    RegisterTxrKeys("arvmain.txr", {"MnuFileInternetRadioStreamer", "MnuRunRecordStream", "MnuRecordSettings",
+                                    "MnuToolsStreamer", "ErrStreamerStart", "ErrNoStreamerProgram"});
+const bool streamerDialog = RegisterTxrWindow("TArvRecorderStartStreamForm",
+                                              [] { return std::make_unique<TArvRecorderStartStreamForm>(nullptr); });
 
 // The figure after Label in what `sox <file> -n <effects> <effect>` prints (the effect stat or
 // stats); -1 when there is none.
@@ -83,8 +82,8 @@ protected:
     std::string RadioMp3()
     {
         const std::string mp3 = dir.File("radio.mp3");
-        EXPECT_EQ(RunTool("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=10",
-                                     "-ar", "22050", "-ac", "1", "-b:a", "64k", mp3})
+        EXPECT_EQ(RunTool("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=10", "-ar",
+                                     "22050", "-ac", "1", "-b:a", "64k", mp3})
                       .ExitCode,
                   0);
         return mp3;
@@ -230,7 +229,8 @@ TEST_F(JourneyRecordStream, ToolsStreamerClosesARunningStreamerAndRecordingSetti
             };
             lockedToRecorder = QTest::qWaitFor(
                 [&] {
-                    return onlyTab(setup->pgcMain, setup->TabAudio) && onlyTab(setup->pgcAudio, setup->TabAudioRecorder);
+                    return onlyTab(setup->pgcMain, setup->TabAudio) &&
+                           onlyTab(setup->pgcAudio, setup->TabAudioRecorder);
                 },
                 PatienceMs);
             Click(*setup->CancelBtn);

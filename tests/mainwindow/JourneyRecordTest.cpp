@@ -54,7 +54,7 @@ const bool recorderMainKeys = RegisterTxrKeys(
                     "ErrRecordingDeviceStart", "ErrNoRecordingDevice", "ErrRecordingStopped", "WarnRecordingOverruns"});
 
 constexpr int RecRate = RecordJourneyRate;
-constexpr int64_t LeadInFrames = RecRate;       // silence first: an idle sink's monitor starts late
+constexpr int64_t LeadInFrames = RecRate;   // silence first: an idle sink's monitor starts late
 constexpr int64_t NoiseFrames = 2 * RecRate;
 
 // 16-bit stereo noise after a second of silence, each sample a whole 16-bit value, so that the
@@ -106,7 +106,6 @@ std::string RecordRemoteLine(const std::string& aLine)
     EXPECT_TRUE(QTest::qWaitFor([&] { return remote.state() == QProcess::NotRunning; }, PatienceMs)) << aLine;
     return remote.readAllStandardOutput().trimmed().toStdString();
 }
-
 
 TEST_F(JourneyRecord, RecordsAFileFromTheInputPausesAndStopsWithEverySample)
 {

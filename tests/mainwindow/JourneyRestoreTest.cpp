@@ -42,9 +42,9 @@
 namespace {
 
 constexpr int DamagedRate = 44100;
-constexpr double Seconds = 4.0;          // 300 steps of the default time grid
-constexpr double QuietSeconds = 0.6;     // hiss alone, before the music starts
-constexpr double ClickEvery = 0.2;       // seconds between clicks, from 0.7 s on
+constexpr double Seconds = 4.0;        // 300 steps of the default time grid
+constexpr double QuietSeconds = 0.6;   // hiss alone, before the music starts
+constexpr double ClickEvery = 0.2;     // seconds between clicks, from 0.7 s on
 constexpr float ClickHeight = 0.7f;
 
 // Music-like tones over a hiss, behind a lead-in of the hiss alone, with a two-sample click in
@@ -53,9 +53,42 @@ void MakeDamagedRecording(const std::string& aFile, const TTempDir& aDir)
 {
     const std::string music = aDir.File("music.wav"), hiss = aDir.File("hiss.wav"), clean = aDir.File("clean.wav");
     const std::string musicLength = std::to_string(Seconds - QuietSeconds);
-    Sox({"-n", "-r", std::to_string(DamagedRate), "-c", "2", "-b", "32", "-e", "float", music, "synth", musicLength, "sine",
-         "220", "sine", "330", "synth", musicLength, "sine", "mix", "277", "sine", "mix", "415", "tremolo", "3", "40",
-         "vol", "0.2", "fade", "0.05", musicLength, "0.05", "pad", std::to_string(QuietSeconds), "0"});
+    Sox({"-n",
+         "-r",
+         std::to_string(DamagedRate),
+         "-c",
+         "2",
+         "-b",
+         "32",
+         "-e",
+         "float",
+         music,
+         "synth",
+         musicLength,
+         "sine",
+         "220",
+         "sine",
+         "330",
+         "synth",
+         musicLength,
+         "sine",
+         "mix",
+         "277",
+         "sine",
+         "mix",
+         "415",
+         "tremolo",
+         "3",
+         "40",
+         "vol",
+         "0.2",
+         "fade",
+         "0.05",
+         musicLength,
+         "0.05",
+         "pad",
+         std::to_string(QuietSeconds),
+         "0"});
     Sox({"-n", "-r", std::to_string(DamagedRate), "-c", "2", "-b", "32", "-e", "float", hiss, "synth",
          std::to_string(Seconds), "whitenoise", "vol", "0.004"});
     Sox({"-m", "-v", "1", music, "-v", "1", hiss, "-b", "32", "-e", "float", clean});
@@ -75,7 +108,8 @@ void MakeDamagedRecording(const std::string& aFile, const TTempDir& aDir)
 float LargestJump(const TSamples& aSamples, double aFrom, double aTo)
 {
     float largest = 0;
-    const size_t first = size_t(aFrom * DamagedRate) * 2, last = std::min(size_t(aTo * DamagedRate) * 2, aSamples.size() - 2);
+    const size_t first = size_t(aFrom * DamagedRate) * 2,
+                 last = std::min(size_t(aTo * DamagedRate) * 2, aSamples.size() - 2);
     for (size_t i = first; i < last; ++i)
         largest = std::max(largest, std::abs(aSamples[i + 2] - aSamples[i]));
     return largest;
@@ -243,8 +277,8 @@ TEST_F(EditorJourney, RestoreADamagedRecordingAndSaveItAsMP3)
         case TStage::Paused:
             if (pausedFor.elapsed() < 300)
                 return false;
-            heldWhilePaused = denoise->Position() == pausedAt && denoise->BtnPause->Down() &&
-                              denoise->StatusPanel->text() == "PAUSE";
+            heldWhilePaused =
+                denoise->Position() == pausedAt && denoise->BtnPause->Down() && denoise->StatusPanel->text() == "PAUSE";
             Click(*denoise->BtnCancel);
             stage = TStage::Cancelled;
             return false;

@@ -63,10 +63,13 @@ std::function<void(QFileDialog&)> ClickFileAndSave(const std::string& aFile)
         QAbstractItemView& list = *shown;
         auto& files = *static_cast<QFileSystemModel*>(list.model());
         QModelIndex entry;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            entry = files.index(QString::fromStdString(aFile));
-            return entry.isValid() && !list.visualRect(entry).isEmpty();
-        }, PatienceMs)) << "the list shows " << aFile;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                entry = files.index(QString::fromStdString(aFile));
+                return entry.isValid() && !list.visualRect(entry).isEmpty();
+            },
+            PatienceMs))
+            << "the list shows " << aFile;
         Click(*list.viewport(), list.visualRect(entry).center());
         auto& name = *aDialog.findChild<QLineEdit*>("fileNameEdit");
         ASSERT_TRUE(QTest::qWaitFor([&] { return name.text() == entry.data().toString(); }, PatienceMs));
@@ -108,7 +111,8 @@ TEST_F(EditorJourney, SaveAsOntoAnExistingFileAsksFirst)
         const auto asked = std::make_shared<QStringList>();
         AnswerSaveDialog(asked, ClickFileAndSave(other), answer);
         ChooseMenuItem(form, "MnuFile", "MnuFileSaveAs");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget() && asked->size() == 1; }, PatienceMs))
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !QApplication::activeModalWidget() && asked->size() == 1; }, PatienceMs))
             << "the dialog asked once and closed";
         EXPECT_EQ(*asked, QStringList{Question(other)});
         if (answer == QMessageBox::No) {

@@ -51,10 +51,13 @@ TEST_F(EditorJourney, AnMP3ChoiceInTheSaveDialogBecomesTheEncoderSettings)
         ASSERT_GE(mp3, 0);
         PickFromList(*types, types->itemText(mp3));
         QComboBox* bitrate = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            bitrate = dialog->findChild<QComboBox*>("coboxBitrate");
-            return bitrate && bitrate->isVisible();
-        }, PatienceMs)) << "the MP3 options show";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                bitrate = dialog->findChild<QComboBox*>("coboxBitrate");
+                return bitrate && bitrate->isVisible();
+            },
+            PatienceMs))
+            << "the MP3 options show";
         PickFromList(*bitrate, "160 kbps");
         PickFromList(*dialog->findChild<QComboBox*>("coboxVBRQuality"), "VBR 80%");
         ChooseFileInDialog(dialog, QString::fromStdString(target));

@@ -112,8 +112,8 @@ TEST_F(SettingsApplyJourney, TheMixerTickedInTheSettingsWorksWithoutARestart)
     EXPECT_TRUE(QTest::qWaitFor([&] { return volumeBar->Pos() == 60; }, PatienceMs)) << volumeBar->Pos();
     Click(*volumeBar, QPoint(volumeBar->width() / 2, volumeBar->height() - 3));
     EXPECT_TRUE(QTest::qWaitFor([&] { return volumeBar->Pos() < 60; }, PatienceMs)) << "the bar stepped down";
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return std::abs(SinkPercent(config.Sink().Name()) - volumeBar->Pos()) <= 1; }, PatienceMs))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(SinkPercent(config.Sink().Name()) - volumeBar->Pos()) <= 1; },
+                                PatienceMs))
         << SinkPercent(config.Sink().Name()) << "% at the server for " << volumeBar->Pos();
 
     ASSERT_TRUE(ClickOtherOptions(form, {"cbUseMixer"}));

@@ -89,7 +89,9 @@ TEST_F(EditorJourney, SongInfoEditedFromTheTagLineIsSavedIntoTheTagAlone)
     // F3 asks the same before the open dialog; No gives the change up and opens the WAVE file.
     asked = AnswerMessageBoxes({QMessageBox::No});
     AnswerModalWhen([](QWidget* aWindow) { return aWindow->objectName() == "WavOpenDialog"; },
-                    [wave](QWidget* aWindow) { ChooseFileInDialog(qobject_cast<QFileDialog*>(aWindow), QString::fromStdString(wave)); });
+                    [wave](QWidget* aWindow) {
+                        ChooseFileInDialog(qobject_cast<QFileDialog*>(aWindow), QString::fromStdString(wave));
+                    });
     Key(form, Qt::Key_F3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.Documents().Slots().CurrentSlot().FileName == wave; }, PatienceMs));
     EXPECT_EQ(asked->size(), 1);

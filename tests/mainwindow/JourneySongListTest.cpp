@@ -33,9 +33,9 @@
 
 namespace {
 
-const bool songListMainKeys = RegisterTxrKeys("arvmain.txr", {"HintBtnRewind2", "HintBtnEndPos2", "HintBtnRewind",
-                                                               "HintBtnEndPos", "SongListError", "EmptySongList",
-                                                               "NoSongSelected", "Song", "of", "SonglistMode"});
+const bool songListMainKeys =
+    RegisterTxrKeys("arvmain.txr", {"HintBtnRewind2", "HintBtnEndPos2", "HintBtnRewind", "HintBtnEndPos",
+                                    "SongListError", "EmptySongList", "NoSongSelected", "Song", "of", "SonglistMode"});
 
 QString SongListMainText(const std::string& aKey)
 {
@@ -141,8 +141,8 @@ TEST_F(SongListJourney, TheButtonAndTheToolsEntryOpenAndLeaveTheModeAndRewindAnd
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
     ASSERT_TRUE(Shows(form, song1)) << "the first song of the list shown last";
-    EXPECT_EQ(form.StatusPanel(0)->text(), SongListMainText("Song") + " 1 " + SongListMainText("of") + " 3 = " +
-                                               QString::fromStdString(song1));
+    EXPECT_EQ(form.StatusPanel(0)->text(),
+              SongListMainText("Song") + " 1 " + SongListMainText("of") + " 3 = " + QString::fromStdString(song1));
     EXPECT_EQ(form.StatusPanel(5)->text().trimmed(), SongListMainText("SonglistMode"));
     QTest::mouseClick(list->BtnEdit, Qt::LeftButton);
     KeepPicture(form.grab(), "songlist");

@@ -85,8 +85,7 @@ TWavEditor* TrackEditor(TMainForm& aForm, int aTrack)
 {
     const std::string suffix = "_track_0" + std::to_string(aTrack) + "_.wav";
     for (int slot = 0; slot < TDocumentSlots::Count; ++slot)
-        if (TWavEditor* editor = aForm.Documents().SlotEditor(slot);
-            editor && editor->Wav->FileName.ends_with(suffix))
+        if (TWavEditor* editor = aForm.Documents().SlotEditor(slot); editor && editor->Wav->FileName.ends_with(suffix))
             return editor;
     return nullptr;
 }

@@ -19,8 +19,8 @@
 
 namespace {
 
-const bool timerMainKeys = RegisterTxrKeys(
-    "arvmain.txr", {"NextAudioTimer", "MnuToolsAudioTimer", "HintBtnAudioTimer"});
+const bool timerMainKeys =
+    RegisterTxrKeys("arvmain.txr", {"NextAudioTimer", "MnuToolsAudioTimer", "HintBtnAudioTimer"});
 
 // A quiet 440 Hz tone of 16 seconds, in stereo, for the sink.
 std::vector<int16_t> TimerJourneyTone()

@@ -138,7 +138,8 @@ protected:
             << aElement.FileName() << " has " << aElement.NumTracks() << " tracks";
     }
     // Artist and title typed into each track's form, the track chosen in the page's track list.
-    static void NameTracks(TTrackProcessorBatchWizard& aWizard, TTrackProcessorBatchElement& aElement, const TSongs& aSongs)
+    static void NameTracks(TTrackProcessorBatchWizard& aWizard, TTrackProcessorBatchElement& aElement,
+                           const TSongs& aSongs)
     {
         ASSERT_EQ(aElement.NumTracks(), int(aSongs.Titles.size())) << aElement.FileName();
         for (int i = 0; i < aElement.NumTracks(); ++i) {
@@ -174,13 +175,13 @@ protected:
         TRunSeen seen;
         const auto armed = std::make_shared<bool>(true);
         const auto asked = seen.Asked;
-        AnswerModalWhen([armed](QWidget* aW) { return *armed && qobject_cast<QMessageBox*>(aW); },
-                        [asked](QWidget* aW) {
-                            auto* box = static_cast<QMessageBox*>(aW);
-                            asked->append(box->text());
-                            Click(*(box->button(QMessageBox::No) ? box->button(QMessageBox::No)
-                                                                   : box->button(QMessageBox::Ok)));
-                        });
+        AnswerModalWhen(
+            [armed](QWidget* aW) { return *armed && qobject_cast<QMessageBox*>(aW); },
+            [asked](QWidget* aW) {
+                auto* box = static_cast<QMessageBox*>(aW);
+                asked->append(box->text());
+                Click(*(box->button(QMessageBox::No) ? box->button(QMessageBox::No) : box->button(QMessageBox::Ok)));
+            });
         Click(aButton);
         *armed = false;
         // Found by name: the form declares no meta-object of its own to cast to.
@@ -197,7 +198,8 @@ protected:
         });
         watch.start(5);
         EXPECT_TRUE(QTest::qWaitFor([&] { return aWizard.EndOfProcessPanel->isVisible(); }, PatienceMs))
-            << "the run ends; log:\n" << (run ? run->Memo->toPlainText().toStdString() : std::string());
+            << "the run ends; log:\n"
+            << (run ? run->Memo->toPlainText().toStdString() : std::string());
         watch.stop();
         if (run) {
             seen.Total.push_back(run->TotalGauge->value());
@@ -236,9 +238,9 @@ TEST_F(BatchWizardJourney, ThreeRecordingsBecomeNamedTrackFilesOfTheirLengthsWit
     const bool mp3 = LoadMP3EncoderDll(0) && HaveTool("mid3v2");
     if (!mp3)
         std::cout << "the MP3 encoder or mid3v2 is missing: every file is written as WAV, tags go unchecked\n";
-    const std::string scanned = SoxTonesWithPauses(dir, "scanned", 44100, 3);     // 8 s
-    const std::string band = SoxTonesWithPauses(dir, "band", 48000, 2);           // 5 s
-    const std::string record = SoxTonesWithPauses(dir, "record", 44100, 2);       // 5 s, at 45 rpm
+    const std::string scanned = SoxTonesWithPauses(dir, "scanned", 44100, 3);   // 8 s
+    const std::string band = SoxTonesWithPauses(dir, "band", 48000, 2);         // 5 s
+    const std::string record = SoxTonesWithPauses(dir, "record", 44100, 2);     // 5 s, at 45 rpm
     const std::filesystem::path target = dir.Path() / "tracks";
     std::filesystem::create_directories(target);
     const TSongs scannedSongs{"Alto", {"One", "Two", "Three"}};
@@ -256,7 +258,8 @@ TEST_F(BatchWizardJourney, ThreeRecordingsBecomeNamedTrackFilesOfTheirLengthsWit
 
     // The scanned file: its tracks left to the scan, which is told of short pauses and tracks.
     TTrackProcessorBatchElement& first = ShowFile(*wizard, 0);
-    ASSERT_NO_FATAL_FAILURE(ChooseHowTracksAreFound(first, &TTrackProcessorBatchNoTracksForm::rbNumTracksUnknownUseTrackScan, 1));
+    ASSERT_NO_FATAL_FAILURE(
+        ChooseHowTracksAreFound(first, &TTrackProcessorBatchNoTracksForm::rbNumTracksUnknownUseTrackScan, 1));
     TTrackProcessorBatchWaveFormEditor* strip = first.TrackEditor();
     ASSERT_NE(strip, nullptr) << "the track editor comes with the first track";
     ASSERT_TRUE(QTest::qWaitFor([&] { return strip->BtnTrackScanZoom->isVisible(); }, PatienceMs))
@@ -273,7 +276,8 @@ TEST_F(BatchWizardJourney, ThreeRecordingsBecomeNamedTrackFilesOfTheirLengthsWit
 
     // The band at 48 kHz: two tracks by hand, as MP3 where the encoder is at hand.
     TTrackProcessorBatchElement& second = ShowFile(*wizard, 1);
-    ASSERT_NO_FATAL_FAILURE(ChooseHowTracksAreFound(second, &TTrackProcessorBatchNoTracksForm::rbNumTracksFixedUseTrackByHand, 2));
+    ASSERT_NO_FATAL_FAILURE(
+        ChooseHowTracksAreFound(second, &TTrackProcessorBatchNoTracksForm::rbNumTracksFixedUseTrackByHand, 2));
     ActivateForTyping(*wizard);
     if (mp3)
         ChooseInCombo(*second.coboxAudioFormat, "MP3 Encoder intern");
@@ -282,7 +286,8 @@ TEST_F(BatchWizardJourney, ThreeRecordingsBecomeNamedTrackFilesOfTheirLengthsWit
 
     // The record played at 45 rpm instead of 33 1/3: two tracks by hand, and the speed corrected.
     TTrackProcessorBatchElement& third = ShowFile(*wizard, 2);
-    ASSERT_NO_FATAL_FAILURE(ChooseHowTracksAreFound(third, &TTrackProcessorBatchNoTracksForm::rbNumTracksFixedUseTrackByHand, 2));
+    ASSERT_NO_FATAL_FAILURE(
+        ChooseHowTracksAreFound(third, &TTrackProcessorBatchNoTracksForm::rbNumTracksFixedUseTrackByHand, 2));
     ActivateForTyping(*wizard);
     ChooseInCombo(*third.coboxSpeed, "45,00 --> 33,33");
     TypeOver(*third.edTargetDir, target.string());

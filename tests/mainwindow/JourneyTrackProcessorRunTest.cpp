@@ -207,8 +207,9 @@ TEST_F(TrackProcessorRunJourney, ARecordSideBecomesOneScaledTaggedFilePerTrackWi
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string file = (target / names[i]).string();
         ASSERT_TRUE(std::filesystem::exists(file)) << file;
-        const TToolResult probe = RunTool("ffprobe", {"-v", "error", "-show_entries", "format=duration:format_tags=title",
-                                                      "-of", "default=noprint_wrappers=1", file});
+        const TToolResult probe =
+            RunTool("ffprobe", {"-v", "error", "-show_entries", "format=duration:format_tags=title", "-of",
+                                "default=noprint_wrappers=1", file});
         ASSERT_EQ(probe.ExitCode, 0) << probe.Err;
         const double seconds = StatsFigure(probe.Out, "duration=");
         // An MP3 carries the encoder's delay and padding on top of the track.
@@ -262,10 +263,13 @@ TEST_F(TrackProcessorRunJourney, ASavedSessionIsTakenUpAgainFromTheToolsMenu)
 
     // Tools › Track processor › New: one recording, then "load a saved session".
     for (const auto& [name, choice] : {std::pair{"TrackProcessorWelcome", 1}, std::pair{"TrackProcessorWelcome2", 2}})
-        AnswerModalWhen([name](QWidget* aWindow) { return aWindow->objectName() == name; },
-                        [choice](QWidget* aWindow) { Click(*aWindow->findChild<QWidget*>(QString("BitBtn%1").arg(choice))); });
+        AnswerModalWhen(
+            [name](QWidget* aWindow) { return aWindow->objectName() == name; },
+            [choice](QWidget* aWindow) { Click(*aWindow->findChild<QWidget*>(QString("BitBtn%1").arg(choice))); });
     AnswerModalWhen([](QWidget* aWindow) { return aWindow->objectName() == "SessionLoadDialog"; },
-                    [session](QWidget* aWindow) { ChooseFileInDialog(static_cast<QFileDialog*>(aWindow), QString::fromStdString(session)); });
+                    [session](QWidget* aWindow) {
+                        ChooseFileInDialog(static_cast<QFileDialog*>(aWindow), QString::fromStdString(session));
+                    });
     TWavEditor* editor = NewProcessorEditor(form, first);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->TrackProcessorMode().TrackStartMethod, 2);
@@ -305,9 +309,11 @@ TEST_F(TrackProcessorRunJourney, TheTracksGoIntoABurnListASongListAndToTheBurner
         if (!request)
             return std::string("ok");
         const std::vector<std::string>& args = *request;
-        const std::map<std::string, std::string> answers{
-            {"-devicelist", "0,0,0 CD WRITER\n"}, {"-speedlist", "8x\n24x\n"}, {"-time", "79:59.00\n"},
-            {"-disk", "1\n"}, {"-empty", "1\n"}};
+        const std::map<std::string, std::string> answers{{"-devicelist", "0,0,0 CD WRITER\n"},
+                                                         {"-speedlist", "8x\n24x\n"},
+                                                         {"-time", "79:59.00\n"},
+                                                         {"-disk", "1\n"},
+                                                         {"-empty", "1\n"}};
         for (size_t i = 0; i + 1 < args.size(); ++i) {
             if (const auto answer = answers.find(args[i]); answer != answers.end()) {
                 WriteFileBytes(args[i + 1] + ".part", answer->second);

@@ -132,8 +132,8 @@ TEST_F(TrackProcessorJourney, ToolsTrackProcessorNewLeadsThroughTheStartFormsToA
     ChooseOnStartForm("TrackProcessorWelcome3", 2, shown);
     TWavEditor* editor = NewProcessorEditor(form, first);
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(*shown, (std::vector<std::string>{"TrackProcessorWelcome", "TrackProcessorWelcome2",
-                                                "TrackProcessorWelcome3"}));
+    EXPECT_EQ(*shown,
+              (std::vector<std::string>{"TrackProcessorWelcome", "TrackProcessorWelcome2", "TrackProcessorWelcome3"}));
     EXPECT_EQ(editor->TrackProcessorMode().TrackStartMethod, 3);
     EXPECT_EQ(editor->Wav->NumSamples, 0) << "the processor's document starts empty";
     EXPECT_EQ(editor->ui.pgc->currentWidget(), editor->ui.TabTrkPro);
@@ -168,8 +168,9 @@ TEST_F(TrackProcessorJourney, FilesChosenForOneRecordingAreJoinedInTheOrderTheUs
                         TArvTrkProSortFiles& order = *qobject_cast<TArvTrkProSortFiles*>(aWindow);
                         QListWidget& list = *order.ListBox;
                         EXPECT_FALSE(order.BtnOk->isEnabled()) << "nothing to load yet";
-                        const auto three = AnswerFileDialog(
-                            "WavLoadDialog", "\"" + files.at("a") + "\" \"" + files.at("b") + "\" \"" + files.at("c") + "\"");
+                        const auto three =
+                            AnswerFileDialog("WavLoadDialog", "\"" + files.at("a") + "\" \"" + files.at("b") + "\" \"" +
+                                                                  files.at("c") + "\"");
                         Click(*order.BtnAdd);
                         ASSERT_TRUE(three->Offered);
                         const auto one = AnswerFileDialog("WavLoadDialog", files.at("d"));
@@ -232,7 +233,8 @@ TEST_F(TrackProcessorJourney, ACtrlClickStartsATrackAndTheTrackMenuSplitsItInThe
     Click(wave, QPoint(wave.width() * 3 / 4, middle));
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->WaveView().CursorFrame() > start + 44100; }, PatienceMs));
     const int64_t cut = editor->WaveView().CursorFrame();
-    QTest::mouseClick(wave.window()->windowHandle(), Qt::RightButton, {}, InWindow(wave, QPoint(wave.width() * 3 / 4, middle)));
+    QTest::mouseClick(wave.window()->windowHandle(), Qt::RightButton, {},
+                      InWindow(wave, QPoint(wave.width() * 3 / 4, middle)));
     QMenu& menu = *editor->ui.TrackAssiPopupMenu;
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, PatienceMs));
     Click(menu, menu.actionGeometry(editor->ui.MnuTrackSplit).center());
@@ -322,10 +324,13 @@ TEST_F(TrackProcessorJourney, AnAddedFilesStripOpensTheZoomViewAndTheScanWindowO
     Click(*wizard->BtnAdd);
     EXPECT_TRUE(offered->Offered);
     TTrackProcessorBatchElement* element = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        element = wizard->Element(0);
-        return element && element->isVisible() && element->TrackEditor() && element->NoTracksPage();
-    }, PatienceMs)) << "the file's page shows with its strip and the no-tracks page";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            element = wizard->Element(0);
+            return element && element->isVisible() && element->TrackEditor() && element->NoTracksPage();
+        },
+        PatienceMs))
+        << "the file's page shows with its strip and the no-tracks page";
     TTrackProcessorBatchWaveFormEditor& strip = *element->TrackEditor();
     EXPECT_TRUE(strip.isVisible());
     EXPECT_GT(strip.height(), 10);
@@ -346,7 +351,8 @@ TEST_F(TrackProcessorJourney, AnAddedFilesStripOpensTheZoomViewAndTheScanWindowO
         QTest::qWaitFor([&] { return element->ScanWindow() && element->ScanWindow()->isVisible(); }, PatienceMs))
         << "the scan window opens";
     const QRect screen = wizard->screen()->availableGeometry();
-    EXPECT_LE(wizard->frameGeometry().bottom(), screen.bottom()) << "the page with its tracks keeps the wizard's buttons in sight";
+    EXPECT_LE(wizard->frameGeometry().bottom(), screen.bottom())
+        << "the page with its tracks keeps the wizard's buttons in sight";
     for (const QWidget* window : {element->ZoomWindow(), element->ScanWindow(), element->AssistantWindow()})
         if (window && window->isVisible())
             EXPECT_TRUE(screen.contains(window->frameGeometry().topLeft())) << window->objectName().toStdString();

@@ -79,8 +79,9 @@ TEST_F(EditorJourney, TheWizardPageScalesDeclicksAndSaves)
     const auto offered = AnswerFileDialog("WavSaveDialog", saved);
     Click(*page.BtnWizardSave);
     EXPECT_TRUE(offered->Offered);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(saved) && !form.Documents().Slots().CurrentSlot().Modified; },
-                                PatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::filesystem::exists(saved) && !form.Documents().Slots().CurrentSlot().Modified; },
+        PatienceMs));
     const TSamples x = SoxSamples(saved);
     ASSERT_EQ(x.size(), size_t(2 * 2 * 44100));
     float peak = 0;
@@ -131,9 +132,9 @@ TEST_F(EditorJourney, TheGuidedWizardsEditStepShowsTheWizardPage)
     Click(*guided->Button3);
     EXPECT_TRUE(opened->Offered);
     TWavEditor* editor = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return (editor = form.Documents().SlotEditor(form.Documents().Slots().Current)) != nullptr;
-    }, PatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (editor = form.Documents().SlotEditor(form.Documents().Slots().Current)) != nullptr; },
+        PatienceMs));
     EXPECT_EQ(editor->ui.pgc->currentWidget(), editor->ui.TabWizard);
     EXPECT_EQ(form.Documents().Slots().CurrentSlot().NumSamples, 44100);
 }

@@ -23,10 +23,10 @@
 namespace {
 
 const bool mainAudioCDKeys = RegisterTxrKeys(
-    "arvmain.txr", {"WarnEditCDROMOneTrack", "ErrorCreateDirectory", "ImportAudioCDROMTrack", "ImportAudioCDROMTrackToFile",
-                    "File", "AlreadyExist", "Overwrite", "ErrorFileSave", "PleaseSelectPathFormat", "Tracks", "of",
-                    "ImportCDSameFileName", "ImportCDUnreadableSectors", "ErrorCDTrackNotAvailable", "WarningTitle",
-                    "ErrorWhileLoadingFile"});
+    "arvmain.txr",
+    {"WarnEditCDROMOneTrack", "ErrorCreateDirectory", "ImportAudioCDROMTrack", "ImportAudioCDROMTrackToFile", "File",
+     "AlreadyExist", "Overwrite", "ErrorFileSave", "PleaseSelectPathFormat", "Tracks", "of", "ImportCDSameFileName",
+     "ImportCDUnreadableSectors", "ErrorCDTrackNotAvailable", "WarningTitle", "ErrorWhileLoadingFile"});
 
 const std::vector<int32_t> MainCdStarts{0, 150, 330};
 constexpr int32_t MainCdLeadOut = 480;
@@ -75,8 +75,8 @@ protected:
         choice.Year = 1999;
         for (const int n : aTracks) {
             const TAspiCDTrackInfo info = loader->GetTrackInfo(n - 1);
-            choice.Tracks.push_back({n, info.StartFrame, info.FrameCount, "Song " + std::to_string(n),
-                                     "Title " + std::to_string(n)});
+            choice.Tracks.push_back(
+                {n, info.StartFrame, info.FrameCount, "Song " + std::to_string(n), "Title " + std::to_string(n)});
             choice.TrackNames[size_t(n - 1)] = "Song " + std::to_string(n);
         }
         return choice;
@@ -86,7 +86,8 @@ protected:
     TSamples TrackBySox(int aNumber)
     {
         const int64_t start = int64_t(MainCdStarts[size_t(aNumber - 1)]) * 588;
-        const int64_t end = int64_t(size_t(aNumber) < MainCdStarts.size() ? MainCdStarts[size_t(aNumber)] : MainCdLeadOut) * 588;
+        const int64_t end =
+            int64_t(size_t(aNumber) < MainCdStarts.size() ? MainCdStarts[size_t(aNumber)] : MainCdLeadOut) * 588;
         const std::string cut = dir.File("sox" + std::to_string(aNumber) + ".wav");
         Sox({dir.File("disc.wav"), cut, "trim", At(start), At(end)});
         return SoxSamples(cut);
@@ -111,7 +112,8 @@ TEST_F(MainCdImport, TickedTracksOpenInEditorsWithTheDiscsSamplesAndTags)
     for (const int n : {1, 3}) {
         const TWavEditor* editor = nullptr;
         for (int s = 0; s < TDocumentSlots::Count && !editor; ++s)
-            if (const TWavEditor* e = form.Documents().SlotEditor(s); e && e->Wav->FileName == "Song " + std::to_string(n) + ".wav")
+            if (const TWavEditor* e = form.Documents().SlotEditor(s);
+                e && e->Wav->FileName == "Song " + std::to_string(n) + ".wav")
                 editor = e;
         ASSERT_NE(editor, nullptr) << "track " << n;
         const TSamples expected = TrackBySox(n);

@@ -41,12 +41,26 @@
 
 namespace {
 
-const bool mainEditorsKeys = RegisterTxrKeys("arvmain.txr", {"BtnEdit", "HintBtnEdit", "MnuEdit", "MnuEditOpen", "MnuEditClose",
-                                                  "AskCvtTo16Bit", "SplitEditorLR", "SplitEditorTracks", "ErrorSplitFailed",
-                                                  "TheEditorClipboardStillContainsData", "Delete", "Question",
-                                                  "SaveModifiedFile", "HasBeenModified", "DoYouWantToSaveChanges",
-                                                  "ErrorNoMoreEditors", "LoadingDocument", "ErrorInAndOutIsSameForRegion",
-                                                  "ErrorReloadInputFile1", "ErrorReloadInputFile2"});
+const bool mainEditorsKeys = RegisterTxrKeys("arvmain.txr", {"BtnEdit",
+                                                             "HintBtnEdit",
+                                                             "MnuEdit",
+                                                             "MnuEditOpen",
+                                                             "MnuEditClose",
+                                                             "AskCvtTo16Bit",
+                                                             "SplitEditorLR",
+                                                             "SplitEditorTracks",
+                                                             "ErrorSplitFailed",
+                                                             "TheEditorClipboardStillContainsData",
+                                                             "Delete",
+                                                             "Question",
+                                                             "SaveModifiedFile",
+                                                             "HasBeenModified",
+                                                             "DoYouWantToSaveChanges",
+                                                             "ErrorNoMoreEditors",
+                                                             "LoadingDocument",
+                                                             "ErrorInAndOutIsSameForRegion",
+                                                             "ErrorReloadInputFile1",
+                                                             "ErrorReloadInputFile2"});
 
 // Range routines that run to the end without a window.
 struct TQuietHost final : TRangeHost {
@@ -294,7 +308,9 @@ TEST_F(MainEditorsFixture, TracksBecomeDocumentsOfTheirOwnCutAtTheDocumentEnd)
         int slot;
         int64_t first, length;
         const char* name;
-    } made[] = {{2, 0, 1000, "side_track_01_.wav"}, {3, 1000, 1500, "side_track_02_.wav"}, {4, 2500, 1500, "side_track_03_.wav"}};
+    } made[] = {{2, 0, 1000, "side_track_01_.wav"},
+                {3, 1000, 1500, "side_track_02_.wav"},
+                {4, 2500, 1500, "side_track_03_.wav"}};
     for (const auto& m : made) {
         ASSERT_NE(form.Documents().SlotEditor(m.slot), nullptr) << m.name;
         const TWav& track = form.Documents().Slots().Slot(m.slot);
@@ -371,7 +387,8 @@ TEST_F(MainEditorsFixture, EscCancelsTheCurrentEditorsScan)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
     const std::string file = dir.File("side.wav");
-    ASSERT_EQ(RunTool("sox", {"-n", "-r", "8000", "-c", "2", "-b", "16", file, "synth", "600", "pinknoise"}).ExitCode, 0);
+    ASSERT_EQ(RunTool("sox", {"-n", "-r", "8000", "-c", "2", "-b", "16", file, "synth", "600", "pinknoise"}).ExitCode,
+              0);
     TMainForm form;
     Start(form);
     form.Documents().SetEditorMode(true);
@@ -401,9 +418,10 @@ TEST_F(MainEditorsFixture, TheExpressAssistantSplitsItsMarksIntoOneDocumentPerTr
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
     const std::string file = dir.File("side.wav");
-    ASSERT_EQ(RunTool("sox", {"-n", "-r", "8000", "-c", "2", "-b", "16", file, "synth", "3", "sine", "100", "sine", "300"})
-                  .ExitCode,
-              0);
+    ASSERT_EQ(
+        RunTool("sox", {"-n", "-r", "8000", "-c", "2", "-b", "16", file, "synth", "3", "sine", "100", "sine", "300"})
+            .ExitCode,
+        0);
     TMainForm form;
     Start(form);
     form.Documents().SetEditorMode(true);
@@ -415,16 +433,18 @@ TEST_F(MainEditorsFixture, TheExpressAssistantSplitsItsMarksIntoOneDocumentPerTr
     TArvEditorTrackAssistentForm& assistant = *source.TrackMode().ExpressAssistant();
     // 75 grid steps per second of 8,000 frames: a step is 106 2/3 frames.
     source.WaveView().SetCursor(8000);
-    assistant.BtnStop->click();    // 0 .. 7999
+    assistant.BtnStop->click();   // 0 .. 7999
     source.WaveView().SetCursor(16000);
     assistant.BtnStart->click();   // 16000 .. 23999
     source.WaveView().SetCursor(12000);
-    assistant.BtnStop->click();    // 8000 .. 11946, the grid point below 12000 less one
+    assistant.BtnStop->click();   // 8000 .. 11946, the grid point below 12000 less one
     const struct {
         int slot;
         int64_t first, length;
         const char* name;
-    } made[] = {{2, 0, 8000, "side_track_01_.wav"}, {3, 8000, 3947, "side_track_02_.wav"}, {4, 16000, 8000, "side_track_03_.wav"}};
+    } made[] = {{2, 0, 8000, "side_track_01_.wav"},
+                {3, 8000, 3947, "side_track_02_.wav"},
+                {4, 16000, 8000, "side_track_03_.wav"}};
     ASSERT_EQ(source.TrackMode().ExpressTrackCount, 3);
     for (int i = 1; i <= 3; ++i) {
         EXPECT_EQ(source.WaveView().GetTrackMark(i).Start, made[i - 1].first);
@@ -459,7 +479,8 @@ TEST_F(MainEditorsFixture, TheTransportButtonsMoveAmongThePreviewedTracks)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
     const std::string file = dir.File("side.wav");
-    ASSERT_EQ(RunTool("sox", {"-n", "-r", "8000", "-c", "2", "-b", "16", file, "synth", "3", "sine", "100"}).ExitCode, 0);
+    ASSERT_EQ(RunTool("sox", {"-n", "-r", "8000", "-c", "2", "-b", "16", file, "synth", "3", "sine", "100"}).ExitCode,
+              0);
     TMainForm form;
     Start(form);
     form.Documents().SetEditorMode(true);

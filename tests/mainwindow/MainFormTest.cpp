@@ -66,18 +66,60 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const bool mainFormKeys = RegisterTxrKeys(
-    "arvmain.txr", {"Help", "SupportedWaveFormats", "Error", "ErrorSupportOnlyRIFFPCM", "ErrorWhileLoadingFile", "ErrorFileNotFound", "ErrorCDTrackNotAvailable", "ThisComputerHasRAM",
-                    "RecommendSwitchOnTempFile", "AskSwitchOnTempFile", "RecommendSwitchOffTempFile",
-                    "AskSwitchOffTempFile", "DontShowThisMsgAgain", "free", "SongListError", "EmptySongList",
-                    "NoSongSelected", "Song", "of", "Pause", "Monitoring", "Recording", "Playing", "NewFileMode",
-                    "EditMode", "SonglistMode", "PlayMode", "TrackProcessor", "NextAudioTimer", "NewFile",
-                    "ErrorPlayToFile", "DlgTitlePlayToFile", "DlgTitleSave",
-                    "AskCorrTimeGrid", "TimeGridInfo", "TimeGridWarning", "AskSaveACM1", "AskSaveACM2",
-                    "ErrorInAndOutIsSame1", "ErrorInAndOutIsSame2", "Save", "AlreadyExist", "overwrite",
-                    "overwritesonginfo", "SaveWaveFile", "AskSaveAs16Bit", "ErrorWriteProtected",
-                    "ErrorNotEnoughSpaceOnDisk", "ErrorWhileSaving", "PlayDeviceCannotOpen",
-                    "ChooseAnotherPlayDevice", "LoopAfterPlayToFile", "StartingPlayBack", "AppOverload"});
+const bool mainFormKeys = RegisterTxrKeys("arvmain.txr", {"Help",
+                                                          "SupportedWaveFormats",
+                                                          "Error",
+                                                          "ErrorSupportOnlyRIFFPCM",
+                                                          "ErrorWhileLoadingFile",
+                                                          "ErrorFileNotFound",
+                                                          "ErrorCDTrackNotAvailable",
+                                                          "ThisComputerHasRAM",
+                                                          "RecommendSwitchOnTempFile",
+                                                          "AskSwitchOnTempFile",
+                                                          "RecommendSwitchOffTempFile",
+                                                          "AskSwitchOffTempFile",
+                                                          "DontShowThisMsgAgain",
+                                                          "free",
+                                                          "SongListError",
+                                                          "EmptySongList",
+                                                          "NoSongSelected",
+                                                          "Song",
+                                                          "of",
+                                                          "Pause",
+                                                          "Monitoring",
+                                                          "Recording",
+                                                          "Playing",
+                                                          "NewFileMode",
+                                                          "EditMode",
+                                                          "SonglistMode",
+                                                          "PlayMode",
+                                                          "TrackProcessor",
+                                                          "NextAudioTimer",
+                                                          "NewFile",
+                                                          "ErrorPlayToFile",
+                                                          "DlgTitlePlayToFile",
+                                                          "DlgTitleSave",
+                                                          "AskCorrTimeGrid",
+                                                          "TimeGridInfo",
+                                                          "TimeGridWarning",
+                                                          "AskSaveACM1",
+                                                          "AskSaveACM2",
+                                                          "ErrorInAndOutIsSame1",
+                                                          "ErrorInAndOutIsSame2",
+                                                          "Save",
+                                                          "AlreadyExist",
+                                                          "overwrite",
+                                                          "overwritesonginfo",
+                                                          "SaveWaveFile",
+                                                          "AskSaveAs16Bit",
+                                                          "ErrorWriteProtected",
+                                                          "ErrorNotEnoughSpaceOnDisk",
+                                                          "ErrorWhileSaving",
+                                                          "PlayDeviceCannotOpen",
+                                                          "ChooseAnotherPlayDevice",
+                                                          "LoopAfterPlayToFile",
+                                                          "StartingPlayBack",
+                                                          "AppOverload"});
 
 std::string TempName(unsigned aPid, unsigned aTime)
 {
@@ -85,7 +127,6 @@ std::string TempName(unsigned aPid, unsigned aTime)
     std::snprintf(name, sizeof name, "~arv%08X%08X~.tmp", aPid, aTime);
     return name;
 }
-
 
 // A text of the main window's language file in the language the window runs in.
 QString MainText(const std::string& aKey)
@@ -199,8 +240,8 @@ TEST_F(MainFormFixture, NoTwoCommandsShareAKeyInEitherLanguage)
                 if (letter.isEmpty() || !item->isVisible())
                     continue;
                 const auto [at, fresh] = letters.emplace(letter, item->text());
-                EXPECT_TRUE(fresh) << "language " << language << ", menu " << menu->objectName().toStdString()
-                                   << ": " << letter.toStdString() << " is " << at->second.toStdString() << " and "
+                EXPECT_TRUE(fresh) << "language " << language << ", menu " << menu->objectName().toStdString() << ": "
+                                   << letter.toStdString() << " is " << at->second.toStdString() << " and "
                                    << item->text().toStdString();
             }
         }
@@ -211,8 +252,8 @@ TEST_F(MainFormFixture, StartsInStagesAndPlacesTheWindowAtTheDefaultPosition)
 {
     TMainForm form;
     EXPECT_FALSE(form.isVisible()) << "built hidden";
-    EXPECT_EQ(Start(form), (std::vector<int>{MainMessage::StartupInit, MainMessage::StartupConfig,
-                                             MainMessage::StartupFiles}));
+    EXPECT_EQ(Start(form),
+              (std::vector<int>{MainMessage::StartupInit, MainMessage::StartupConfig, MainMessage::StartupFiles}));
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.SettingsLoaded());
     EXPECT_TRUE(form.WindowPlaced());
@@ -355,7 +396,9 @@ TEST_F(MainFormFixture, ADamagedFileLoadsWithAWarningThatSaysWhere)
         aBox->accept();
     });
     ASSERT_TRUE(form.Documents().LoadDocument(mp3, true));
-    EXPECT_TRUE(shown.contains(QString::fromUtf8("besch\xc3\xa4""digt"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("besch\xc3\xa4"
+                                                 "digt")))
+        << shown.toStdString();
     EXPECT_TRUE(shown.contains("cut off inside its last MPEG frame")) << shown.toStdString();
     EXPECT_EQ(form.StatusPanel(0)->text().toStdString(), mp3);
 }
@@ -500,8 +543,8 @@ TEST_F(MainFormFixture, PlaysIntoAFileChosenInTheSaveDialogAndTheLoopComesBack)
     TAlsaTestConfig alsa;
     alsa.Use(TAlsaTestConfig::DefaultDiscards());
     const std::string source = dir.File("source.wav");
-    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", source, "synth", "1.5", "pinknoise"}).ExitCode,
-              0);
+    ASSERT_EQ(
+        RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", source, "synth", "1.5", "pinknoise"}).ExitCode, 0);
     TMainForm form;
     Start(form);
     ASSERT_TRUE(form.Documents().LoadDocument(source, true));
@@ -519,7 +562,8 @@ TEST_F(MainFormFixture, PlaysIntoAFileChosenInTheSaveDialogAndTheLoopComesBack)
     const TToolResult same = RunTool("sox", {"-m", "-v", "1", source, "-v", "-1", target, "-n", "stat"});
     ASSERT_EQ(same.ExitCode, 0) << same.Err;
     EXPECT_NE(same.Err.find("Maximum amplitude:     0.000000"), std::string::npos)
-        << "the file holds the document unchanged, without a fade-in:\n" << same.Err;
+        << "the file holds the document unchanged, without a fade-in:\n"
+        << same.Err;
 }
 
 // A Loop click while the document renders into a file neither cuts the file short nor sends the
@@ -633,7 +677,6 @@ TEST_F(MainFormFixture, NewEmptiesTheSlotAndTheHistoryKeepsNineFiles)
     EXPECT_FALSE(form.findChild<TVclxToolBarButton*>("BtnPlay")->isEnabled()) << "nothing to play";
     EXPECT_EQ(form.Documents().Slots().CurrentSlot().NumSamples, 0);
     EXPECT_EQ(form.Documents().Slots().PlayerLoader(), nullptr);
-
 }
 
 TEST_F(MainFormFixture, SaveAsWritesTheDocumentAndOpensTheNewFileButNeverOverwritesTheOneThatPlays)
@@ -714,9 +757,9 @@ TEST_F(MainFormFixture, ALengthOffTheTimeGridIsAskedAboutAndCancelSavesNothing)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
     const std::string source = dir.File("odd.wav");
-    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "1", "-b", "16", source, "synth", "1000s", "sine", "440"})
-                  .ExitCode,
-              0);
+    ASSERT_EQ(
+        RunTool("sox", {"-n", "-r", "44100", "-c", "1", "-b", "16", source, "synth", "1000s", "sine", "440"}).ExitCode,
+        0);
     TMainForm form;
     Start(form);
     ASSERT_TRUE(form.Documents().LoadDocument(source, true));

@@ -78,10 +78,12 @@ TEST_F(MainMixerPanel, RecordingLineChosenInTheChannelMenuBecomesTheSource)
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.Cfg().MixerRecorderLine == micLine; }, PatienceMs));
     // The channel menu, built anew, ticks the line chosen.
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        const auto* ticked = form.findChild<QAction*>(QString("MixerLineItem%1").arg(micLine));
-        return ticked && ticked->isChecked();
-    }, PatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto* ticked = form.findChild<QAction*>(QString("MixerLineItem%1").arg(micLine));
+            return ticked && ticked->isChecked();
+        },
+        PatienceMs));
 }
 
 TEST_F(MainMixerPanel, LevelMeterMenusTickBothAndStore)

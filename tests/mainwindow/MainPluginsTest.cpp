@@ -58,8 +58,8 @@ protected:
     }
     // The window started on a document of a tone of Seconds on Channels, played by the device
     // Config describes, with the plug-in list open and its entry Name switched on.
-    std::unique_ptr<TMainForm> StartWithPluginOn(TAlsaTestConfig& aAlsa, const std::string& aConfig,
-                                                 double aSeconds, const QString& aName, int aChannels = 2)
+    std::unique_ptr<TMainForm> StartWithPluginOn(TAlsaTestConfig& aAlsa, const std::string& aConfig, double aSeconds,
+                                                 const QString& aName, int aChannels = 2)
     {
         aAlsa.Use(aConfig);
         cfg.PlaybackDevice = -1;
@@ -121,8 +121,8 @@ TEST_F(MainPlugins, TheButtonOpensTheListInThePanelAndItsOffEntryClosesIt)
     EXPECT_EQ(list->width(), panel->width());
     EXPECT_LE(list->height(), panel->height() - title->height());
     // The program's own plug-in stands first: its short name sorts before the test gains.
-    EXPECT_EQ(Captions(*Menu(form)), (QStringList{"RIAA", "Test gain 16", "Test gain 32", "-",
-                                                  "Plug-in-Einstellungen", "-", "Plug-ins ausschalten"}));
+    EXPECT_EQ(Captions(*Menu(form)), (QStringList{"RIAA", "Test gain 16", "Test gain 32", "-", "Plug-in-Einstellungen",
+                                                  "-", "Plug-ins ausschalten"}));
 
     form.findChild<QAction*>("MnuToolsPluginsSwitchOff")->trigger();
     EXPECT_EQ(form.PluginList(), nullptr);
@@ -197,7 +197,8 @@ TEST_F(MainPlugins, PlaybackRunsThroughTheSwitchedOnPluginAndItsRefusalStopsItWi
     ARV_SKIP_UNLESS_TOOLS("sox");
     TAlsaTestConfig alsa;
     const std::string played = alsa.File("played.raw");
-    const std::unique_ptr<TMainForm> started = StartWithPluginOn(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0, "Test gain 16");
+    const std::unique_ptr<TMainForm> started =
+        StartWithPluginOn(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0, "Test gain 16");
     TMainForm& form = *started;
     TPluginListForm* list = form.PluginList();
     ASSERT_NE(list->Form(1), nullptr);
@@ -230,7 +231,8 @@ TEST_F(MainPlugins, ClosingTheListWhilePlayingThroughItGoesOnPlayingWithoutIt)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
     TAlsaTestConfig alsa;
-    const std::unique_ptr<TMainForm> started = StartWithPluginOn(alsa, TAlsaTestConfig::DefaultDiscards(), 5.0, "Test gain 16");
+    const std::unique_ptr<TMainForm> started =
+        StartWithPluginOn(alsa, TAlsaTestConfig::DefaultDiscards(), 5.0, "Test gain 16");
     TMainForm& form = *started;
     const QPointer<TPluginListForm> list = form.PluginList();
     QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnPlay"), Qt::LeftButton);

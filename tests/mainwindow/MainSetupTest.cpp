@@ -88,23 +88,26 @@ TEST_P(SetupChangesTable, SayWhatFollows)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SetupChangesTable,
-    testing::Values(TChangeCase{"Nothing", [](TCfg&) {}, {}},
-                    TChangeCase{"Language", [](TCfg& c) { c.Language = 1 - c.Language; }, {true, false, false, false}},
-                    TChangeCase{"DriverMode", [](TCfg& c) { c.DriverMode = 2; }, {false, true, true, false}},
-                    TChangeCase{"PlaybackDevice", [](TCfg& c) { c.PlaybackDevice = 3; }, {false, false, true, false}},
-                    TChangeCase{"RecorderDevice", [](TCfg& c) { c.RecorderDevice = 3; }, {false, false, true, false}},
-                    TChangeCase{"EditorsNoLongerReopened", [](TCfg& c) { c.ReloadLastEditors = false; },
-                                {false, false, false, true}},
-                    TChangeCase{"Folder", [](TCfg& c) { c.PathSave = "/elsewhere/"; }, {}},
-                    TChangeCase{"BackgroundPicture", [](TCfg& c) { c.FilesBkImage = "/elsewhere/own.jpg"; },
-                                {false, false, false, false, true}},
-                    TChangeCase{"BackgroundShown", [](TCfg& c) { c.BkImage = !c.BkImage; }, {false, false, false, false, true}},
-                    TChangeCase{"Mixer", [](TCfg& c) { c.Mixer = !c.Mixer; }, {false, false, false, false, false, true}},
-                    TChangeCase{"CDPlayer", [](TCfg& c) { c.CDPlayer = !c.CDPlayer; }, {false, false, false, false, false, true}},
-                    TChangeCase{"SpeedPitch", [](TCfg& c) { c.SpeedPitch = !c.SpeedPitch; },
-                                {false, false, false, false, false, true}},
-                    TChangeCase{"SessionTime", [](TCfg& c) { c.SessionTime = !c.SessionTime; },
-                                {false, false, false, false, false, false, true}}),
+    testing::Values(
+        TChangeCase{"Nothing", [](TCfg&) {}, {}},
+        TChangeCase{"Language", [](TCfg& c) { c.Language = 1 - c.Language; }, {true, false, false, false}},
+        TChangeCase{"DriverMode", [](TCfg& c) { c.DriverMode = 2; }, {false, true, true, false}},
+        TChangeCase{"PlaybackDevice", [](TCfg& c) { c.PlaybackDevice = 3; }, {false, false, true, false}},
+        TChangeCase{"RecorderDevice", [](TCfg& c) { c.RecorderDevice = 3; }, {false, false, true, false}},
+        TChangeCase{
+            "EditorsNoLongerReopened", [](TCfg& c) { c.ReloadLastEditors = false; }, {false, false, false, true}},
+        TChangeCase{"Folder", [](TCfg& c) { c.PathSave = "/elsewhere/"; }, {}},
+        TChangeCase{"BackgroundPicture",
+                    [](TCfg& c) { c.FilesBkImage = "/elsewhere/own.jpg"; },
+                    {false, false, false, false, true}},
+        TChangeCase{"BackgroundShown", [](TCfg& c) { c.BkImage = !c.BkImage; }, {false, false, false, false, true}},
+        TChangeCase{"Mixer", [](TCfg& c) { c.Mixer = !c.Mixer; }, {false, false, false, false, false, true}},
+        TChangeCase{"CDPlayer", [](TCfg& c) { c.CDPlayer = !c.CDPlayer; }, {false, false, false, false, false, true}},
+        TChangeCase{
+            "SpeedPitch", [](TCfg& c) { c.SpeedPitch = !c.SpeedPitch; }, {false, false, false, false, false, true}},
+        TChangeCase{"SessionTime",
+                    [](TCfg& c) { c.SessionTime = !c.SessionTime; },
+                    {false, false, false, false, false, false, true}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(MainFormFixture, OkOnAnUntouchedDialogLeavesTheSettingsFileAsItWas)
@@ -207,8 +210,8 @@ TEST_F(MainFormFixture, AStartWithAMissingFolderOpensTheFoldersPage)
         }
         EXPECT_TRUE(onFolders);
         EXPECT_EQ(focus, "edLoadPath");
-        EXPECT_TRUE(asked.contains(QString::fromStdString(TTxtRsc(GetAppLanguage(), GetProgramFolder() + "arvsetup.txr")
-                                                              .GetText("PathPleaseSetup1"))));
+        EXPECT_TRUE(asked.contains(QString::fromStdString(
+            TTxtRsc(GetAppLanguage(), GetProgramFolder() + "arvsetup.txr").GetText("PathPleaseSetup1"))));
     }
 }
 
@@ -309,7 +312,8 @@ TEST_F(MainFormFixture, ABackgroundPictureChosenInTheSettingsShowsAtOnce)
         auto* button = aDialog.findChild<QPushButton*>("BtnBkImageDefault");
         ASSERT_NE(button, nullptr);
         for (QWidget* w = button; w; w = w->parentWidget())
-            if (auto* pages = w->parentWidget() ? qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()) : nullptr)
+            if (auto* pages =
+                    w->parentWidget() ? qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()) : nullptr)
                 pages->setCurrentWidget(w);
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::mouseClick(aDialog.OKBtn, Qt::LeftButton);

@@ -11,7 +11,6 @@
 #include <QInputDialog>
 #include <QTest>
 
-
 namespace {
 
 TEST(MainSpeedInput, BoxesReadClampOrIgnore)
@@ -45,9 +44,10 @@ TEST_F(MainFormFixture, SpeedAndPitchBoxesAndHoldPitchSetTheBars)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
     const std::string source = dir.File("tone.wav");
-    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", source, "synth", "2", "sine", "1000", "gain", "-6"})
-                  .ExitCode,
-              0);
+    ASSERT_EQ(
+        RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", source, "synth", "2", "sine", "1000", "gain", "-6"})
+            .ExitCode,
+        0);
     TMainForm form;
     Start(form);
     ASSERT_TRUE(form.Documents().LoadDocument(source, true));

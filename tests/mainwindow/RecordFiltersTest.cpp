@@ -56,13 +56,14 @@ TEST_P(RecordFilterSlots, NamesMakeTheirFiltersAndFailuresSayWhy)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RecordFilterSlots,
-    testing::Values(TSlotCase{"EmptySlots", {"-", "--", "---"}, {false, false, false}, "", 0},
-                    TSlotCase{"PluginsByShortName", {"Test gain 16", "", "Delay"}, {true, false, true}, "", 100},
-                    TSlotCase{"BuiltInByDisplayName", {"fiLimiter", "-", "-"}, {true, false, false}, "", 0},
-                    // Not a live filter, and a plug-in that runs offline only: the other slots still run.
-                    TSlotCase{"UnknownName", {"fiEqu10", "Delay", "-"}, {false, true, false}, "fiEqu10: ", 100},
-                    TSlotCase{"OfflinePlugin", {"-", "Test gain 16", "Test normaliser"}, {false, true, false},
-                              "Test normaliser: ", 0}),
+    testing::Values(
+        TSlotCase{"EmptySlots", {"-", "--", "---"}, {false, false, false}, "", 0},
+        TSlotCase{"PluginsByShortName", {"Test gain 16", "", "Delay"}, {true, false, true}, "", 100},
+        TSlotCase{"BuiltInByDisplayName", {"fiLimiter", "-", "-"}, {true, false, false}, "", 0},
+        // Not a live filter, and a plug-in that runs offline only: the other slots still run.
+        TSlotCase{"UnknownName", {"fiEqu10", "Delay", "-"}, {false, true, false}, "fiEqu10: ", 100},
+        TSlotCase{
+            "OfflinePlugin", {"-", "Test gain 16", "Test normaliser"}, {false, true, false}, "Test normaliser: ", 0}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 // A sine recorded from the capture device through the gain at half and the delay: what is kept is

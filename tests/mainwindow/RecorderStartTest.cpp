@@ -19,9 +19,9 @@
 
 namespace {
 
-const bool recorderStartKeys = RegisterTxrKeys(
-    "arvrecorderstart.txr",
-    {"CapSelectFileName", "ErrorEmptyFileName", "ErrorInvalidFileName", "ErrorWrongFileExt", "ErrorFileEnum"});
+const bool recorderStartKeys =
+    RegisterTxrKeys("arvrecorderstart.txr", {"CapSelectFileName", "ErrorEmptyFileName", "ErrorInvalidFileName",
+                                             "ErrorWrongFileExt", "ErrorFileEnum"});
 const bool recorderStartWindow =
     RegisterTxrWindow("TArvRecorderStartForm", [] { return std::make_unique<TArvRecorderStartForm>(nullptr); });
 
@@ -49,10 +49,10 @@ TEST(RecorderStartRules, NamesThatCannotBeFiles)
         const char* Name;
         bool Valid;
     };
-    for (const TCase c : {TCase{"Take", true}, TCase{"Side A (1979) 2", true}, TCase{"", true},
-                          TCase{"a:b", false}, TCase{"a|b", false}, TCase{" Take", false}, TCase{"Take ", false},
-                          TCase{"a/b", false}, TCase{"a\\b", false}, TCase{"50%", false}, TCase{"what?", false},
-                          TCase{"tab\there", false}, TCase{"del\x7f", false}, TCase{"\"q\"", false}})
+    for (const TCase c : {TCase{"Take", true}, TCase{"Side A (1979) 2", true}, TCase{"", true}, TCase{"a:b", false},
+                          TCase{"a|b", false}, TCase{" Take", false}, TCase{"Take ", false}, TCase{"a/b", false},
+                          TCase{"a\\b", false}, TCase{"50%", false}, TCase{"what?", false}, TCase{"tab\there", false},
+                          TCase{"del\x7f", false}, TCase{"\"q\"", false}})
         EXPECT_EQ(IsValidRecordFileName(c.Name), c.Valid) << "[" << c.Name << "]";
 }
 
@@ -62,8 +62,8 @@ TEST(RecorderStartRules, FormatItemsAndTheirSettings)
         int32_t FileType, FileFormat;
         int Item;
     };
-    for (const TCase c : {TCase{1, 1, 0}, TCase{3, 85, 1}, TCase{2, 3, 2}, TCase{2, 2, 3}, TCase{2, 1, 4},
-                          TCase{2, 7, 4}}) {
+    for (const TCase c :
+         {TCase{1, 1, 0}, TCase{3, 85, 1}, TCase{2, 3, 2}, TCase{2, 2, 3}, TCase{2, 1, 4}, TCase{2, 7, 4}}) {
         EXPECT_EQ(RecorderFixedFormatItem(c.FileType, c.FileFormat), c.Item) << c.FileType << "/" << c.FileFormat;
         if (c.FileFormat != 7) {
             EXPECT_EQ(RecorderFixedFormat(c.Item).FileType, c.FileType);

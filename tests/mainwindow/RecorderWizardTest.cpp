@@ -30,10 +30,9 @@ namespace {
 
 using TCommand = TArvRecorderWizardCommand;
 
-const bool recorderWizardKeys =
-    RegisterTxrKeys("arvrecorderwizard.txr", {"BtnStop", "BtnStart", "BtnResume", "ErrorEmptyFileName",
-                                              "ErrorInvalidFileName", "ErrorWrongFileExt", "ErrorFileEnum",
-                                              "CapSelectFileName"});
+const bool recorderWizardKeys = RegisterTxrKeys(
+    "arvrecorderwizard.txr", {"BtnStop", "BtnStart", "BtnResume", "ErrorEmptyFileName", "ErrorInvalidFileName",
+                              "ErrorWrongFileExt", "ErrorFileEnum", "CapSelectFileName"});
 const bool recorderWizardWindow =
     RegisterTxrWindow("TArvRecorderWizardForm", [] { return std::make_unique<TArvRecorderWizardForm>(nullptr); });
 
@@ -91,9 +90,11 @@ TEST_F(RecorderWizardStub, EachButtonSendsItsCommands)
     };
     const std::vector<TCase> cases{
         {"start and stop", {"BtnStart", "BtnStart"}, {TCommand::rwzStart, TCommand::rwzStop}},
-        {"pause and resume with the start button", {"BtnStart", "BtnPause", "BtnStart"},
+        {"pause and resume with the start button",
+         {"BtnStart", "BtnPause", "BtnStart"},
          {TCommand::rwzStart, TCommand::rwzPause, TCommand::rwzStart}},
-        {"pause and resume with the pause button", {"BtnStart", "BtnPause", "BtnPause"},
+        {"pause and resume with the pause button",
+         {"BtnStart", "BtnPause", "BtnPause"},
          {TCommand::rwzStart, TCommand::rwzPause, TCommand::rwzStart}},
         {"level on and off", {"BtnLevel", "BtnLevel"}, {TCommand::rwzLevel, TCommand::rwzStop}},
         {"the stop button", {"BtnStart", "BtnStop"}, {TCommand::rwzStart, TCommand::rwzStop}},
@@ -244,10 +245,9 @@ TEST(RecorderLoopDevice, TheLoopMayNotShareTheRecordingsLowLatencyDevice)
         int RecordKind, LoopKind, RecordDevice, LoopDevice;
         bool Allowed;
     };
-    for (const TCase c : {TCase{LowLatencyKind, LowLatencyKind, 0, 0, false},
-                          TCase{LowLatencyKind, LowLatencyKind, 0, 1, true},
-                          TCase{SoundServerKind, SoundServerKind, 0, 0, true},
-                          TCase{LowLatencyKind, PcmKind, 0, 0, true}}) {
+    for (const TCase c :
+         {TCase{LowLatencyKind, LowLatencyKind, 0, 0, false}, TCase{LowLatencyKind, LowLatencyKind, 0, 1, true},
+          TCase{SoundServerKind, SoundServerKind, 0, 0, true}, TCase{LowLatencyKind, PcmKind, 0, 0, true}}) {
         TCfg cfg;
         cfg.DriverMode = uint8_t(c.RecordKind);
         cfg.PlaybackLoopDriverMode = uint8_t(c.LoopKind);

@@ -108,10 +108,14 @@ TEST(SavePlan, EachDocumentTargetAndChoiceLeadsToItsStep)
         {"a range short of the end is encoded", [](auto&, auto& c, auto&) { c.Stop = Frames - 2; }, S::Encode},
         {"a document no player reads is encoded", [](auto& f, auto&, auto&) { f.Source = TSaveSource::None; },
          S::Encode},
-        {"an editor never copies", [](auto& f, auto&, auto&) { f.EditorMode = true; f.Source = TSaveSource::None; },
+        {"an editor never copies",
+         [](auto& f, auto&, auto&) {
+             f.EditorMode = true;
+             f.Source = TSaveSource::None;
+         },
          S::Encode},
-        {"the played file is never written over",
-         [](auto& f, auto&, auto&) { f.SameFile = f.TargetExists = true; }, S::RefusePlayedFile},
+        {"the played file is never written over", [](auto& f, auto&, auto&) { f.SameFile = f.TargetExists = true; },
+         S::RefusePlayedFile},
         {"changed tags alone go into the played file itself",
          [](auto& f, auto&, auto&) { f.SameFile = f.TargetExists = f.TagsModified = true; }, S::WriteTags, true},
         {"an .arv file holds tags too",
@@ -129,17 +133,33 @@ TEST(SavePlan, EachDocumentTargetAndChoiceLeadsToItsStep)
         {"changed audio and tags over the played file are refused",
          [](auto& f, auto&, auto&) { f.SameFile = f.TargetExists = f.TagsModified = f.Modified = true; },
          S::RefusePlayedFile},
-        {"tags only when the file is still there",
-         [](auto& f, auto&, auto&) { f.SameFile = f.TagsModified = true; }, S::RefusePlayedFile},
+        {"tags only when the file is still there", [](auto& f, auto&, auto&) { f.SameFile = f.TagsModified = true; },
+         S::RefusePlayedFile},
         {"a region of an edited document over its own file is refused",
-         [](auto& f, auto& c, auto&) { f = EditedOverItself(); c.Partial = true; }, S::RefuseRegionOverItself},
+         [](auto& f, auto& c, auto&) {
+             f = EditedOverItself();
+             c.Partial = true;
+         },
+         S::RefuseRegionOverItself},
         {"an edited document over its own file asks first",
-         [](auto& f, auto& c, auto&) { f = EditedOverItself(); c.DialogShown = false; }, S::AskOverwrite},
+         [](auto& f, auto& c, auto&) {
+             f = EditedOverItself();
+             c.DialogShown = false;
+         },
+         S::AskOverwrite},
         {"once confirmed it is encoded",
-         [](auto& f, auto& c, auto&) { f = EditedOverItself(); c.DialogShown = false; c.OverwriteConfirmed = true; },
+         [](auto& f, auto& c, auto&) {
+             f = EditedOverItself();
+             c.DialogShown = false;
+             c.OverwriteConfirmed = true;
+         },
          S::Encode},
         {"the settings may skip the question",
-         [](auto& f, auto& c, auto&) { f = EditedOverItself(); c.DialogShown = false; f.QueryOverwrite = false; },
+         [](auto& f, auto& c, auto&) {
+             f = EditedOverItself();
+             c.DialogShown = false;
+             f.QueryOverwrite = false;
+         },
          S::Encode},
         {"the dialog has asked already", [](auto& f, auto&, auto&) { f = EditedOverItself(); }, S::Encode},
         {"the question about tags speaks of the song information",
@@ -158,35 +178,70 @@ TEST(SavePlan, EachDocumentTargetAndChoiceLeadsToItsStep)
          },
          S::WriteTags, true},
         {"a file that does not exist needs no question",
-         [](auto& f, auto& c, auto&) { f = EditedOverItself(); f.TargetExists = c.DialogShown = false; }, S::Encode},
+         [](auto& f, auto& c, auto&) {
+             f = EditedOverItself();
+             f.TargetExists = c.DialogShown = false;
+         },
+         S::Encode},
         {"a write-protected target is refused", [](auto& f, auto&, auto&) { f.TargetReadOnly = true; },
          S::RefuseWriteProtected},
         {"write protection refuses tags too",
          [](auto& f, auto&, auto&) { f.SameFile = f.TargetExists = f.TagsModified = f.TargetReadOnly = true; },
          S::RefuseWriteProtected, true},
         {"the overwrite question comes before the write protection",
-         [](auto& f, auto& c, auto&) { f = EditedOverItself(); f.TargetReadOnly = true; c.DialogShown = false; },
+         [](auto& f, auto& c, auto&) {
+             f = EditedOverItself();
+             f.TargetReadOnly = true;
+             c.DialogShown = false;
+         },
          S::AskOverwrite},
         {"a full folder is refused", [](auto& f, auto&, auto&) { f.FreeBytes = 1000; }, S::RefuseNoSpace},
         {"a folder whose space cannot be read counts as full", [](auto& f, auto&, auto&) { f.FreeBytes.reset(); },
          S::RefuseNoSpace},
         // A second of MP3: 16,000 bytes at 128 kbit/s, 40,000 at the highest rate.
         {"the space is reckoned at the saver's rate",
-         [](auto& f, auto& c, auto&) { f.FreeBytes = 30000; c.Kbps = 128; }, S::CopyWithNewTags},
+         [](auto& f, auto& c, auto&) {
+             f.FreeBytes = 30000;
+             c.Kbps = 128;
+         },
+         S::CopyWithNewTags},
         {"an unknown rate is reckoned at the codec's highest",
-         [](auto& f, auto& c, auto&) { f.FreeBytes = 30000; c.Kbps = 0; }, S::RefuseNoSpace},
+         [](auto& f, auto& c, auto&) {
+             f.FreeBytes = 30000;
+             c.Kbps = 0;
+         },
+         S::RefuseNoSpace},
         {"a target without a folder is not checked",
-         [](auto& f, auto&, auto&) { f.TargetFolder.clear(); f.FreeBytes.reset(); }, S::CopyWithNewTags},
+         [](auto& f, auto&, auto&) {
+             f.TargetFolder.clear();
+             f.FreeBytes.reset();
+         },
+         S::CopyWithNewTags},
         {"tags need no free space",
-         [](auto& f, auto&, auto&) { f.SameFile = f.TargetExists = f.TagsModified = true; f.FreeBytes = 0; },
+         [](auto& f, auto&, auto&) {
+             f.SameFile = f.TargetExists = f.TagsModified = true;
+             f.FreeBytes = 0;
+         },
          S::WriteTags, true},
         {"fewer than 16 bits are asked about",
-         [](auto& f, auto& c, auto&) { f = PlayedEightBit(); c = WholeInDialog(f); }, S::AskTo16Bit},
+         [](auto& f, auto& c, auto&) {
+             f = PlayedEightBit();
+             c = WholeInDialog(f);
+         },
+         S::AskTo16Bit},
         {"kept at 8 bits the file is copied",
-         [](auto& f, auto& c, auto&) { f = PlayedEightBit(); c = WholeInDialog(f); c.To16Bit = false; },
+         [](auto& f, auto& c, auto&) {
+             f = PlayedEightBit();
+             c = WholeInDialog(f);
+             c.To16Bit = false;
+         },
          S::CopyWithNewTags},
         {"16 bits need twice the space",
-         [](auto& f, auto& c, auto&) { f = PlayedEightBit(); c = WholeInDialog(f); c.To16Bit = true; },
+         [](auto& f, auto& c, auto&) {
+             f = PlayedEightBit();
+             c = WholeInDialog(f);
+             c.To16Bit = true;
+         },
          S::RefuseNoSpace},
         {"made 16 bits the file is encoded",
          [](auto& f, auto& c, auto&) {
@@ -198,7 +253,11 @@ TEST(SavePlan, EachDocumentTargetAndChoiceLeadsToItsStep)
          },
          S::Encode},
         {"the bits are asked about before the write protection",
-         [](auto& f, auto& c, auto&) { f = PlayedEightBit(); f.TargetReadOnly = true; c = WholeInDialog(f); },
+         [](auto& f, auto& c, auto&) {
+             f = PlayedEightBit();
+             f.TargetReadOnly = true;
+             c = WholeInDialog(f);
+         },
          S::AskTo16Bit},
         {"the played file is refused before the bits are asked about",
          [](auto& f, auto& c, auto&) {
@@ -208,10 +267,24 @@ TEST(SavePlan, EachDocumentTargetAndChoiceLeadsToItsStep)
          },
          S::RefusePlayedFile},
         {"the dialog's MP3 rate of the file copies",
-         [](auto&, auto& c, auto& o) { o.Bitrate = 128; c.Options = &o; }, S::CopyWithNewTags},
-        {"another MP3 rate encodes", [](auto&, auto& c, auto& o) { o.Bitrate = 192; c.Options = &o; }, S::Encode},
+         [](auto&, auto& c, auto& o) {
+             o.Bitrate = 128;
+             c.Options = &o;
+         },
+         S::CopyWithNewTags},
+        {"another MP3 rate encodes",
+         [](auto&, auto& c, auto& o) {
+             o.Bitrate = 192;
+             c.Options = &o;
+         },
+         S::Encode},
         {"variable rate for a constant one encodes",
-         [](auto&, auto& c, auto& o) { o.Bitrate = 128; o.VBR = true; c.Options = &o; }, S::Encode},
+         [](auto&, auto& c, auto& o) {
+             o.Bitrate = 128;
+             o.VBR = true;
+             c.Options = &o;
+         },
+         S::Encode},
         {"the PCM format of the file copies", EightBitKeptAs(PcmFormat(44100, 8, 1)), S::CopyWithNewTags},
         {"another PCM rate encodes", EightBitKeptAs(PcmFormat(22050, 8, 1)), S::Encode},
         {"stereo PCM for a mono file encodes", EightBitKeptAs(PcmFormat(44100, 8, 2)), S::Encode},
@@ -275,18 +348,21 @@ TEST(SavePlan, TheStartDecidesOnTheDialogAndWhatItStartsOn)
         TSaveStart Start;
     };
     const TStartCase cases[] = {
-        {"Save writes an existing file without the dialog", [](auto&) {},
-         {false, false, FileTypeRiff, WaveFormatPcm}},
+        {"Save writes an existing file without the dialog", [](auto&) {}, {false, false, FileTypeRiff, WaveFormatPcm}},
         {"Save as shows the dialog", [](auto& f) { f.SaveAs = true; }, {true, false, FileTypeRiff, WaveFormatPcm}},
         {"a stream has no file to write", [](auto& f) { f.Stream = true; }, {true, false, FileTypeRiff, WaveFormatPcm}},
-        {"a file gone from the disk", [](auto& f) { f.FileExists = false; },
+        {"a file gone from the disk",
+         [](auto& f) { f.FileExists = false; },
          {true, false, FileTypeRiff, WaveFormatPcm}},
         {"a new document's name", [](auto& f) { f.NewFileName = true; }, {true, false, FileTypeRiff, WaveFormatPcm}},
-        {"float WAVE keeps its format", [](auto& f) { f.FileFormat = WaveFormatIeeeFloat; },
+        {"float WAVE keeps its format",
+         [](auto& f) { f.FileFormat = WaveFormatIeeeFloat; },
          {false, false, FileTypeRiff, WaveFormatIeeeFloat}},
-        {"extensible WAVE keeps its format", [](auto& f) { f.FileFormat = WaveFormatExtensible; },
+        {"extensible WAVE keeps its format",
+         [](auto& f) { f.FileFormat = WaveFormatExtensible; },
          {false, false, FileTypeRiff, WaveFormatExtensible}},
-        {"a compressed WAVE asks about its codec", [](auto& f) { f.FileFormat = WaveFormatImaAdpcm; },
+        {"a compressed WAVE asks about its codec",
+         [](auto& f) { f.FileFormat = WaveFormatImaAdpcm; },
          {true, true, FileTypeRiff, WaveFormatImaAdpcm}},
         {"the sound of a video becomes PCM WAVE",
          [](auto& f) {

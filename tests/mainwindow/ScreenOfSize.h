@@ -42,7 +42,7 @@ inline bool OnScreenOfSize(const TTempDir& aDir, const std::string& aTest, int a
 
 inline void ExpectInside(const QRect& aOuter, const QRect& aInner, const std::string& aWhat)
 {
-    EXPECT_TRUE(aOuter.contains(aInner)) << aWhat << ": " << aInner.x() << "," << aInner.y() << " "
-                                         << aInner.width() << "x" << aInner.height() << " on " << aOuter.width()
-                                         << "x" << aOuter.height();
+    EXPECT_TRUE(aOuter.contains(aInner)) << aWhat << ": " << aInner.x() << "," << aInner.y() << " " << aInner.width()
+                                         << "x" << aInner.height() << " on " << aOuter.width() << "x"
+                                         << aOuter.height();
 }

@@ -21,7 +21,7 @@ TEST(ShippedHelp, BothLanguagesKnowEveryContextKeyAndHaveItsPage)
         EXPECT_EQ(german.Page(key), english.Page(key)) << key.toStdString();
         const QString page = english.Page(key).section('#', 0, 0);
         for (const char* language : {"Help00/", "Help01/"})
-            EXPECT_TRUE(QFileInfo(folder + language + page).isFile()) << key.toStdString() << " -> " << language
-                                                                     << page.toStdString();
+            EXPECT_TRUE(QFileInfo(folder + language + page).isFile())
+                << key.toStdString() << " -> " << language << page.toStdString();
     }
 }

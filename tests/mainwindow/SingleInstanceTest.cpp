@@ -15,7 +15,8 @@
 
 namespace {
 
-const bool singleInstanceKeys = RegisterTxrKeys("arvgeneral.txr", {"Error", "ErrDoubleInstance", "Abort", "Retry", "Ignore"});
+const bool singleInstanceKeys =
+    RegisterTxrKeys("arvgeneral.txr", {"Error", "ErrDoubleInstance", "Abort", "Retry", "Ignore"});
 
 TEST(SingleInstance, FolderHashLowersOnlyAToZ)
 {

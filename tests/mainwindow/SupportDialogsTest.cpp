@@ -23,8 +23,9 @@
 
 namespace {
 
-const bool supportDialogsKeys = RegisterTxrKeys("arvgeneral.txr", {"Exception", "TerminateApp", "TryToContinue", "Module"}) &&
-                  RegisterTxrKeys("arvwarning.txr", {"info1", "info2", "info3", "info4"});
+const bool supportDialogsKeys =
+    RegisterTxrKeys("arvgeneral.txr", {"Exception", "TerminateApp", "TryToContinue", "Module"}) &&
+    RegisterTxrKeys("arvwarning.txr", {"info1", "info2", "info3", "info4"});
 const bool windows =
     RegisterTxrWindow("TAskSaveDialog", [] { return std::make_unique<TAskSaveDialog>(nullptr); }) &&
     RegisterTxrWindow("TStartupWarningForm", [] { return std::make_unique<TStartupWarningForm>(); }) &&

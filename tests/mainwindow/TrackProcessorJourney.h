@@ -37,10 +37,12 @@ inline TWavEditor* NewProcessorEditor(TMainForm& aForm, const TWavEditor* aFirst
 {
     ChooseSubmenuItem(aForm, "MnuTools", "MnuToolsTrackProcessor", "MnuToolsTrkProNew");
     TWavEditor* editor = nullptr;
-    const bool docked = QTest::qWaitFor([&] {
-        editor = aForm.Documents().SlotEditor(aForm.Documents().Slots().Current);
-        return editor && editor != aFirst && editor->TrackProcessorOpen();
-    }, PatienceMs);
+    const bool docked = QTest::qWaitFor(
+        [&] {
+            editor = aForm.Documents().SlotEditor(aForm.Documents().Slots().Current);
+            return editor && editor != aFirst && editor->TrackProcessorOpen();
+        },
+        PatienceMs);
     EXPECT_TRUE(docked) << "a new editor docks the processor";
     return docked ? editor : nullptr;
 }
@@ -53,12 +55,14 @@ inline TTrackProcessorBatchWizard* OpenNewBatch(TMainForm& aForm, std::shared_pt
     ChooseOnStartForm("TrackProcessorWelcome4", 1, aShown);
     ChooseSubmenuItem(aForm, "MnuTools", "MnuToolsTrackProcessor", "MnuToolsTrkProNew");
     QPointer<TTrackProcessorBatchWizard> wizard;
-    const bool shown = QTest::qWaitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<TTrackProcessorBatchWizard*>(w); found && found->isVisible())
-                wizard = found;
-        return !wizard.isNull();
-    }, 10000);
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<TTrackProcessorBatchWizard*>(w); found && found->isVisible())
+                    wizard = found;
+            return !wizard.isNull();
+        },
+        10000);
     EXPECT_TRUE(shown) << "the batch wizard shows";
     return shown ? wizard.data() : nullptr;
 }

@@ -29,8 +29,8 @@ std::vector<Chunk> ReadChunks(TAviFile& aFile, size_t aMax = SIZE_MAX)
 std::map<std::string, std::string> Probe(const std::string& aFile)
 {
     const TToolResult r = RunTool("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries",
-                                              "stream=codec_tag,sample_rate,channels,time_base,nb_frames",
-                                              "-of", "default=noprint_wrappers=1", aFile});
+                                              "stream=codec_tag,sample_rate,channels,time_base,nb_frames", "-of",
+                                              "default=noprint_wrappers=1", aFile});
     std::map<std::string, std::string> values;
     std::istringstream lines(r.Out);
     for (std::string line; std::getline(lines, line);)
@@ -107,7 +107,8 @@ TEST(AviFile, RefusesFilesWithoutSoundAndOtherKinds)
         const char* Why;
     };
     const Row rows[] = {
-        {"pictures only", {"-f", "lavfi", "-i", "testsrc=size=32x24:duration=1", "-c:v", "mjpeg", "-f", "avi"},
+        {"pictures only",
+         {"-f", "lavfi", "-i", "testsrc=size=32x24:duration=1", "-c:v", "mjpeg", "-f", "avi"},
          "holds no sound"},
         {"a WAVE file", {"-f", "lavfi", "-i", "sine=duration=1", "-f", "wav"}, "is no AVI file"},
     };
@@ -134,8 +135,8 @@ TEST(AviFile, MpegAudioCutAnywhereDecodesWhole)
     ARV_SKIP_UNLESS_TOOLS("ffmpeg");
     TTempDir dir;
     const std::string mp3 = dir.File("tone.mp3");
-    ASSERT_EQ(RunTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=500:duration=1", "-ac", "2", "-c:a",
-                                 "libmp3lame", "-b:a", "96k", "-write_xing", "0", "-id3v2_version", "0", mp3})
+    ASSERT_EQ(RunTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=500:duration=1", "-ac", "2",
+                                 "-c:a", "libmp3lame", "-b:a", "96k", "-write_xing", "0", "-id3v2_version", "0", mp3})
                   .ExitCode,
               0);
     const TToolResult theirs = RunTool("ffmpeg", {"-v", "error", "-i", mp3, "-f", "s16le", "-"});

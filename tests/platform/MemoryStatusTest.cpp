@@ -47,7 +47,7 @@ TEST(MemoryStatus, ProcessCountersGrowWithTouchedMemory)
     EXPECT_LE(before.PagefileUsage, before.PeakPagefileUsage);
 
     constexpr size_t size = size_t(64) << 20;
-    std::vector<char> block(size, 1);   // written, so resident and committed
+    std::vector<char> block(size, 1);                    // written, so resident and committed
     asm volatile("" : : "g"(block.data()) : "memory");   // written before the counters are read
     TProcessMemoryCounters after;
     ASSERT_TRUE(GetProcessMemoryCounters(after));

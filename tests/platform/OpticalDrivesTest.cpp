@@ -43,4 +43,4 @@ TEST(ScsiPassThrough, OpensReadOnlyAndReportsWhatTheKernelRefuses)
     EXPECT_EQ(reply.Errno, ENOTTY) << "no SCSI device behind it";
 }
 
-} // namespace
+}   // namespace

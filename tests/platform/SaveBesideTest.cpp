@@ -140,8 +140,8 @@ TEST(SaveBeside, WhatAKilledSaveLeftGoesWithTheNextSaveOrStart)
     const std::filesystem::path lookalike = dir.Path() / ".song.wav.~save-abcdef.wav";
     std::ofstream(lookalike) << "not ours";
     RemoveKilledSaves(dir.Path());
-    EXPECT_EQ(FileNamesIn(dir.Path()),
-              (std::set<std::string>{"song.wav", lookalike.filename().string(), std::filesystem::path(live).filename().string()}));
+    EXPECT_EQ(FileNamesIn(dir.Path()), (std::set<std::string>{"song.wav", lookalike.filename().string(),
+                                                              std::filesystem::path(live).filename().string()}));
 }
 
 }   // namespace

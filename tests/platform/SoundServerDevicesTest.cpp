@@ -49,8 +49,10 @@ TEST_F(SoundServerDevices, ServerDefaultsComeFirstAndMonitorsAreSources)
 {
     const std::string defaultSink = Trimmed(RunTool("pactl", {"get-default-sink"}).Out);
     const std::string defaultSource = Trimmed(RunTool("pactl", {"get-default-source"}).Out);
-    const TSoundServerDevicesDevices sinks = ListSoundServerDevices(TSoundDirection::Playback, SoundServerDevicesPatient);
-    const TSoundServerDevicesDevices sources = ListSoundServerDevices(TSoundDirection::Capture, SoundServerDevicesPatient);
+    const TSoundServerDevicesDevices sinks =
+        ListSoundServerDevices(TSoundDirection::Playback, SoundServerDevicesPatient);
+    const TSoundServerDevicesDevices sources =
+        ListSoundServerDevices(TSoundDirection::Capture, SoundServerDevicesPatient);
     ASSERT_FALSE(sinks.empty());
     ASSERT_FALSE(sources.empty());
     EXPECT_EQ(sinks.front().Id, defaultSink);
@@ -66,7 +68,8 @@ TEST_F(SoundServerDevices, NamedSinkIsFoundAgainByNameAfterItsIndexChanged)
     const std::string tag = UniqueName("arvt");
     TPulseTestSink first("arvt_first", tag + "_First"), second("arvt_second", tag + "_Second");
     ASSERT_TRUE(first.Loaded() && second.Loaded()) << first.Why() << second.Why();
-    const TSoundServerDevicesDevices before = ListSoundServerDevices(TSoundDirection::Playback, SoundServerDevicesPatient);
+    const TSoundServerDevicesDevices before =
+        ListSoundServerDevices(TSoundDirection::Playback, SoundServerDevicesPatient);
     const auto firstBefore = IndexOf(before, first.Name()), secondBefore = IndexOf(before, second.Name());
     ASSERT_TRUE(firstBefore && secondBefore);
     EXPECT_EQ(before[*secondBefore].Name, tag + "_Second");   // the description, not the sink's name
@@ -74,7 +77,8 @@ TEST_F(SoundServerDevices, NamedSinkIsFoundAgainByNameAfterItsIndexChanged)
     first.Unload();   // coming back, it is numbered after the second
     first.Load();
     ASSERT_TRUE(first.Loaded()) << first.Why();
-    const TSoundServerDevicesDevices after = ListSoundServerDevices(TSoundDirection::Playback, SoundServerDevicesPatient);
+    const TSoundServerDevicesDevices after =
+        ListSoundServerDevices(TSoundDirection::Playback, SoundServerDevicesPatient);
     const auto firstAfter = IndexOf(after, first.Name()), secondAfter = IndexOf(after, second.Name());
     ASSERT_TRUE(firstAfter && secondAfter);
     // Other tests add and remove sinks meanwhile, so the order of the two tells the change.
@@ -92,8 +96,10 @@ TEST_F(SoundServerDevices, SinksSharingADescriptionAreToldApart)
     const std::string tag = UniqueName("arvt");
     TPulseTestSink a("arvt_a", tag + "_Twin"), b("arvt_b", tag + "_Twin");
     ASSERT_TRUE(a.Loaded() && b.Loaded()) << a.Why() << b.Why();
-    const TSoundServerDevicesDevices sinks = ListSoundServerDevices(TSoundDirection::Playback, SoundServerDevicesPatient);
-    const TSoundServerDevicesDevices sources = ListSoundServerDevices(TSoundDirection::Capture, SoundServerDevicesPatient);
+    const TSoundServerDevicesDevices sinks =
+        ListSoundServerDevices(TSoundDirection::Playback, SoundServerDevicesPatient);
+    const TSoundServerDevicesDevices sources =
+        ListSoundServerDevices(TSoundDirection::Capture, SoundServerDevicesPatient);
     for (const TPulseTestSink* sink : {&a, &b}) {
         const auto sinkAt = IndexOf(sinks, sink->Name());
         const auto monitorAt = IndexOf(sources, sink->Name() + ".monitor");

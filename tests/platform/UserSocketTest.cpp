@@ -62,7 +62,12 @@ TEST(UserSocket, ToldRequestsArriveAndListenersAreFoundWithoutAsking)
     {
         TUserSocketServer server;
         ASSERT_TRUE(server.Listen(
-            "module", [&requests](const std::string& r) { requests.push_back(r); return std::string("ok"); }, why))
+            "module",
+            [&requests](const std::string& r) {
+                requests.push_back(r);
+                return std::string("ok");
+            },
+            why))
             << why;
         path = server.Path();
         EXPECT_TRUE(UserSocketListening(path, 500));

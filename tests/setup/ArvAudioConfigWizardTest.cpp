@@ -65,7 +65,8 @@ TEST_P(AudioConfigWizardSeries, FindsTheFirstFormatEachDeviceKeepsAndStoresIt)
     form.show();
     ASSERT_TRUE(NextUntil(form, form.tsTest));
     ASSERT_TRUE(TestsEnded(form, 60000));
-    EXPECT_FALSE(form.PlayMemo->toPlainText().contains(WizardText("Error"))) << form.PlayMemo->toPlainText().toStdString();
+    EXPECT_FALSE(form.PlayMemo->toPlainText().contains(WizardText("Error")))
+        << form.PlayMemo->toPlainText().toStdString();
     EXPECT_FALSE(form.RecordMemo->toPlainText().contains(WizardText("Error")))
         << form.RecordMemo->toPlainText().toStdString();
     ClickButton(form.BtnNext);

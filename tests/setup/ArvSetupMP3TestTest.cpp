@@ -20,8 +20,8 @@
 
 namespace {
 
-const bool setupMP3TestKeys = RegisterTxrKeys("arvsetup.txr", {"FileFails", "NoMP3Encoder", "MP3EncoderRefuses", "MP3EncoderFails",
-                                                   "NoMP3Decoder", "DeviceFails"});
+const bool setupMP3TestKeys = RegisterTxrKeys("arvsetup.txr", {"FileFails", "NoMP3Encoder", "MP3EncoderRefuses",
+                                                               "MP3EncoderFails", "NoMP3Decoder", "DeviceFails"});
 const bool setupMP3TestWindow =
     RegisterTxrWindow("TArvSetupMP3TestForm", [] { return std::make_unique<TArvSetupMP3TestForm>(nullptr); });
 
@@ -153,7 +153,8 @@ TEST_F(MP3TestForm, ScrollBarPausesJumpsAndResumes)
 {
     TArvSetupMP3TestForm form;
     Start(form, Wav("long.wav", 2, 6.0), TCfgMP3Encoder{});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.FrequencyLabel->text().endsWith(QStringLiteral(" Hz")); }, PatienceMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return form.FrequencyLabel->text().endsWith(QStringLiteral(" Hz")); }, PatienceMs))
         << form.ReasonLabel->text().toStdString();
 
     form.ScrollBar->setValue(20);
@@ -170,7 +171,8 @@ TEST_F(MP3TestForm, ScrollBarPausesJumpsAndResumes)
     EXPECT_TRUE(form.BtnPlay->isEnabled());
     EXPECT_FALSE(form.SeekTimer->isActive());
     // The bar follows the device again, counted from the jump's target.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.ScrollBar->value() != 50 || !form.BtnPlay->isChecked(); }, PatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return form.ScrollBar->value() != 50 || !form.BtnPlay->isChecked(); }, PatienceMs));
     EXPECT_GT(form.ScrollBar->value(), 50);
     ASSERT_TRUE(WaitUntilReleased(form));
     EXPECT_TRUE(form.BtnLoad->isEnabled());

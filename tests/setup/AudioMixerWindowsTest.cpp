@@ -49,7 +49,8 @@ struct TFakeDestination {
 TEST(AudioMixerElement, ShowsAndWritesLevelAndBalanceOverTheWholeRange)
 {
     TFakeDestination fake;
-    TAudioMixerLine& line = fake.AddLine("Line In", {FakeControl(1, MixerControlCode::Volume, "LINE IN  VOLUME", 65535)});
+    TAudioMixerLine& line =
+        fake.AddLine("Line In", {FakeControl(1, MixerControlCode::Volume, "LINE IN  VOLUME", 65535)});
     TAudioMixerControl& volume = *line.Controls[0];
     TAudioMixerElement strip(nullptr);
     strip.SetVolumeControl(&volume);
@@ -85,9 +86,9 @@ TEST(AudioMixerElement, ShowsAndWritesLevelAndBalanceOverTheWholeRange)
 TEST(AudioMixerElement, SwitchFollowsMuteOrSourceAndASelectorKeepsItsSource)
 {
     TFakeDestination fake;
-    TAudioMixerLine& line = fake.AddLine(
-        "Capture", {FakeControl(1, MixerControlCode::Mute, "Mute", 1), FakeControl(2, MixerControlCode::Mux, "Source", 1, {"a", "b"}),
-                    FakeControl(3, MixerControlCode::Mixer, "Mix", 1, {"a", "b"})});
+    TAudioMixerLine& line = fake.AddLine("Capture", {FakeControl(1, MixerControlCode::Mute, "Mute", 1),
+                                                     FakeControl(2, MixerControlCode::Mux, "Source", 1, {"a", "b"}),
+                                                     FakeControl(3, MixerControlCode::Mixer, "Mix", 1, {"a", "b"})});
     TAudioMixerControl& mute = *line.Controls[0];
     TAudioMixerControl& mux = *line.Controls[1];
     TAudioMixerControl& mix = *line.Controls[2];

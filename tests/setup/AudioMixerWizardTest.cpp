@@ -185,7 +185,8 @@ TEST(AudioMixerWizardAdjust, BringsTheHeldPeaksJustBelowTheTarget)
         };
         engine.BuildLineList(mixer.DestinationRecordIndex());
         const auto& lines = engine.Lines();
-        const auto line = std::find_if(lines.begin(), lines.end(), [](const auto& e) { return e.Text.starts_with("Line"); });
+        const auto line =
+            std::find_if(lines.begin(), lines.end(), [](const auto& e) { return e.Text.starts_with("Line"); });
         ASSERT_NE(line, lines.end());
         engine.StartAdjust(int(line - lines.begin()));
         TAudioMixerWizardEngine::TAdjustSettings settings;

@@ -21,8 +21,7 @@
 inline void ClickButton(QAbstractButton* aButton)
 {
     const bool boxed = qobject_cast<QCheckBox*>(aButton) || qobject_cast<QRadioButton*>(aButton);
-    QTest::mouseClick(aButton, Qt::LeftButton, {},
-                      boxed ? QPoint(6, aButton->height() / 2) : aButton->rect().center());
+    QTest::mouseClick(aButton, Qt::LeftButton, {}, boxed ? QPoint(6, aButton->height() / 2) : aButton->rect().center());
 }
 
 class DlgSetupFixture : public testing::Test {

@@ -26,10 +26,10 @@
 
 namespace {
 
-const bool dlgSetupKeys = RegisterTxrKeys("arvsetup.txr", {"Error", "PathInvalid", "BkImage", "BtnBkColor", "AudioDevices",
-                                                   "ErrDirectX", "ErrNoAsioDrivers", "PathPleaseSetupCaption",
-                                                   "PathPleaseSetup1", "PathPleaseSetup2", "PathPleaseSetup3",
-                                                   "PathQueryDefault", "LoadPath"});
+const bool dlgSetupKeys =
+    RegisterTxrKeys("arvsetup.txr", {"Error", "PathInvalid", "BkImage", "BtnBkColor", "AudioDevices", "ErrDirectX",
+                                     "ErrNoAsioDrivers", "PathPleaseSetupCaption", "PathPleaseSetup1",
+                                     "PathPleaseSetup2", "PathPleaseSetup3", "PathQueryDefault", "LoadPath"});
 const bool dlgSetupWindow = RegisterTxrWindow("TDlgSetup", [] { return std::make_unique<TDlgSetup>(nullptr); });
 
 // Acts on the dialog; the folder is the test's own.
@@ -103,33 +103,55 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TControlCase{"Language", [](auto& d, auto&) { ChooseItem(d, "coboxLanguage", 1); }, "Default/Language", "1"},
         TControlCase{"Priority", [](auto& d, auto&) { ChooseItem(d, "cbxPriority", 0); }, "Default/Priority", "0"},
-        TControlCase{"PriorityAudio", [](auto& d, auto&) { ChooseItem(d, "cbxPriorityAudio", 3); }, "Default/PriorityAudio", "3"},
-        TControlCase{"WelcomeScreen", [](auto& d, auto&) { ClickControl(d, "cbWelcomeScreen"); }, "Window/WelcomeScreen", "0"},
-        TControlCase{"LoadLastEditors", [](auto& d, auto&) { ClickControl(d, "cbLoadLastEditors"); }, "Flags/ReloadLastEditors", "0"},
-        TControlCase{"NoWriteCacheTickedStoresFalse", [](auto& d, auto&) { ClickControl(d, "cbWindowsWriteCache"); ClickControl(d, "cbWindowsWriteCache"); },
+        TControlCase{"PriorityAudio", [](auto& d, auto&) { ChooseItem(d, "cbxPriorityAudio", 3); },
+                     "Default/PriorityAudio", "3"},
+        TControlCase{"WelcomeScreen", [](auto& d, auto&) { ClickControl(d, "cbWelcomeScreen"); },
+                     "Window/WelcomeScreen", "0"},
+        TControlCase{"LoadLastEditors", [](auto& d, auto&) { ClickControl(d, "cbLoadLastEditors"); },
+                     "Flags/ReloadLastEditors", "0"},
+        TControlCase{"NoWriteCacheTickedStoresFalse",
+                     [](auto& d, auto&) {
+                         ClickControl(d, "cbWindowsWriteCache");
+                         ClickControl(d, "cbWindowsWriteCache");
+                     },
                      "Flags/WindowsWriteCache", "0"},
         TControlCase{"NoWriteCacheUntickedStoresTrue", [](auto& d, auto&) { ClickControl(d, "cbWindowsWriteCache"); },
                      "Flags/WindowsWriteCache", "1"},
-        TControlCase{"HelpOnTop", [](auto& d, auto&) { ClickControl(d, "cbHelpAsForeGroundWindow"); }, "Flags/HelpOnTop", "0"},
+        TControlCase{"HelpOnTop", [](auto& d, auto&) { ClickControl(d, "cbHelpAsForeGroundWindow"); },
+                     "Flags/HelpOnTop", "0"},
         TControlCase{"CpuLimit", [](auto& d, auto&) { TypeText(d, "sedCPUAudio", "55"); }, "Default/CPUaudio", "55"},
         TControlCase{"TempFiles", [](auto& d, auto&) { ClickControl(d, "rbBufferTempFile"); }, "Flags/TempFiles", "1"},
-        TControlCase{"TempFileLimit", [](auto& d, auto&) { TypeText(d, "sedBufferLimit", "2048"); }, "Flags/TempFileLimit", "2048"},
-        TControlCase{"ToolWindows", [](auto& d, auto&) { ChooseItem(d, "coboxToolWindowType", 2); }, "Flags/ToolWindows", "2"},
+        TControlCase{"TempFileLimit", [](auto& d, auto&) { TypeText(d, "sedBufferLimit", "2048"); },
+                     "Flags/TempFileLimit", "2048"},
+        TControlCase{"ToolWindows", [](auto& d, auto&) { ChooseItem(d, "coboxToolWindowType", 2); },
+                     "Flags/ToolWindows", "2"},
         TControlCase{"ProgressBar", [](auto& d, auto&) { ChooseItem(d, "cbxProgressBarPosition", 1); },
                      "Flags/ProgressBarPosition", "1"},
-        TControlCase{"BkColorSystem", [](auto& d, auto&) { ClickControl(d, "rbBkColorSystem"); }, "Flags/BkColorSystem", "1"},
-        TControlCase{"BkImageDefault", [](auto& d, auto&) { ClickControl(d, "BtnBkImageDefault"); }, "Files/BkImage", "bkws.jpg"},
+        TControlCase{"BkColorSystem", [](auto& d, auto&) { ClickControl(d, "rbBkColorSystem"); }, "Flags/BkColorSystem",
+                     "1"},
+        TControlCase{"BkImageDefault", [](auto& d, auto&) { ClickControl(d, "BtnBkImageDefault"); }, "Files/BkImage",
+                     "bkws.jpg"},
         TControlCase{"PeakFiles", [](auto& d, auto&) { TypeText(d, "sedPeakFiles", "7"); }, "Flags/PeakFiles", "7"},
-        TControlCase{"SaveFolderKeepsItsCase", [](auto& d, auto& f) { TypeText(d, "edSavePath", QString::fromStdString(f + "/Mixed")); },
+        TControlCase{"SaveFolderKeepsItsCase",
+                     [](auto& d, auto& f) { TypeText(d, "edSavePath", QString::fromStdString(f + "/Mixed")); },
                      "Path/Save", "{dir}Mixed/"},
         TControlCase{"PeakFolderBox", [](auto& d, auto&) { ClickControl(d, "cbUseWinTmpPk"); }, "Path/Peak", "{temp}"},
-        TControlCase{"PlaybackRate", [](auto& d, auto&) { ChooseItem(d, "cbxGrpPlayFrequency", 5); }, "Playback/Frequency", "48000"},
-        TControlCase{"PlaybackRateMax", [](auto& d, auto&) { ClickControl(d, "cbPlaybackFrequencyNotHigherThan"); ChooseItem(d, "cbxGrpPlayFrequencyMax", 3); },
+        TControlCase{"PlaybackRate", [](auto& d, auto&) { ChooseItem(d, "cbxGrpPlayFrequency", 5); },
+                     "Playback/Frequency", "48000"},
+        TControlCase{"PlaybackRateMax",
+                     [](auto& d, auto&) {
+                         ClickControl(d, "cbPlaybackFrequencyNotHigherThan");
+                         ChooseItem(d, "cbxGrpPlayFrequencyMax", 3);
+                     },
                      "Playback/FrequencyMax", "96000"},
-        TControlCase{"PlayBits", [](auto& d, auto&) { ChooseItem(d, "cbxGrpPlayResolution", 2); }, "Default/PlayBits", "24"},
-        TControlCase{"PlayStereo", [](auto& d, auto&) { ClickControl(d, "cbGrpPlayStereo"); }, "Default/PlayStereo", "0"},
-        TControlCase{"PlaybackBuffer", [](auto& d, auto&) { TypeText(d, "sedPlayBuffer", "4"); }, "Playback/Buffer", "4"},
-        TControlCase{"RecorderBuffer", [](auto& d, auto&) { TypeText(d, "sedRecorderBuffer", "9"); }, "Recorder/Buffer", "9"},
+        TControlCase{"PlayBits", [](auto& d, auto&) { ChooseItem(d, "cbxGrpPlayResolution", 2); }, "Default/PlayBits",
+                     "24"},
+        TControlCase{"PlayStereo", [](auto& d, auto&) { ClickControl(d, "cbGrpPlayStereo"); }, "Default/PlayStereo",
+                     "0"},
+        TControlCase{"PlaybackBuffer", [](auto& d, auto&) { TypeText(d, "sedPlayBuffer", "4"); }, "Playback/Buffer",
+                     "4"},
+        TControlCase{"RecorderBuffer", [](auto& d, auto&) { TypeText(d, "sedRecorderBuffer", "9"); }, "Recorder/Buffer",
+                     "9"},
         TControlCase{"CDBurner", [](auto& d, auto&) { ClickControl(d, "rbCDBurnNero"); }, "CDBurn/Typ", "1"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -282,7 +304,8 @@ TEST_F(DlgSetupFixture, TurningToAnotherPageGivesUpAFilterBeingSetUp)
     dialog->pgcAudio->setCurrentWidget(dialog->TabAudioFilter);
     TDlgFilter* catalogue = dialog->FilterPage->Catalogue();
     ASSERT_NE(catalogue, nullptr);
-    EXPECT_TRUE(FilterSetUpGivenUpBy(*catalogue, [this] { dialog->pgcAudio->setCurrentWidget(dialog->TabAudioEditor); }));
+    EXPECT_TRUE(
+        FilterSetUpGivenUpBy(*catalogue, [this] { dialog->pgcAudio->setCurrentWidget(dialog->TabAudioEditor); }));
     EXPECT_EQ(dialog->pgcAudio->currentWidget(), dialog->TabAudioEditor);
     EXPECT_TRUE(dialog->isVisible());
 }

@@ -23,9 +23,9 @@ protected:
         fs::remove_all(folder);
         fs::create_directories(folder);
         const auto describe = [&](const char* aName, const char* aExtension, const char* aLibraries) {
-            WriteFileBytes(folder + aName + ".plu", std::string("[Info]\nDescription=") + aName +
-                                                        "\nFileDescription=" + aName + " files\nFileExtension=" +
-                                                        aExtension + "\n[DLL]\n" + aLibraries + "\n");
+            WriteFileBytes(folder + aName + ".plu",
+                           std::string("[Info]\nDescription=") + aName + "\nFileDescription=" + aName +
+                               " files\nFileExtension=" + aExtension + "\n[DLL]\n" + aLibraries + "\n");
         };
         describe("writer", "Writer1234", "Encoder=enc.so");
         describe("reader", "rdr", "Decoder=dec.so");
@@ -63,7 +63,8 @@ TEST_F(EncoderPluginChoices, OffersThePluginsThatWriteAndFindsTheOneOfAnExtensio
     const struct {
         const char* Extension;
         const char* Found;   // the text of the entry; empty: none
-    } rows[] = {{"writer1234", "writer files"}, {" .WRITER1234 ", "writer files"}, {"rdr", ""}, {"off", ""}, {"wav", ""}};
+    } rows[] = {
+        {"writer1234", "writer files"}, {" .WRITER1234 ", "writer files"}, {"rdr", ""}, {"off", ""}, {"wav", ""}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Extension);
         const int entry = EncoderPluginChoiceOf(choices, manager, row.Extension);

@@ -27,7 +27,8 @@ TEST(LowLatencyServerPanel, ShowsTheServersRatePeriodAndPorts)
     panel.Setup(int(ours - servers.begin()));
     EXPECT_EQ(panel.ServerNameLabel->text().toStdString(), *ours);
     EXPECT_TRUE(panel.SampleRateLabel->text().endsWith(" Hz"));
-    EXPECT_GE(panel.SampleRateLabel->text().section(' ', 0, 0).toInt(), 8000) << panel.SampleRateLabel->text().toStdString();
+    EXPECT_GE(panel.SampleRateLabel->text().section(' ', 0, 0).toInt(), 8000)
+        << panel.SampleRateLabel->text().toStdString();
     EXPECT_GT(panel.PeriodLabel->text().section(' ', 0, 0).toInt(), 0) << panel.PeriodLabel->text().toStdString();
     ASSERT_GT(panel.OutputPortList->count(), 0);
     ASSERT_GT(panel.InputPortList->count(), 0);

@@ -32,12 +32,14 @@ constexpr auto GridOf = &TimeGridStepsOfItem;
 INSTANTIATE_TEST_SUITE_P(
     Table, ListShown,
     testing::Values(
-        ShownCase{"LowestRate", SetupAudioValuesRate, RateOf, 8000, 0, 8000}, ShownCase{"CdRate", SetupAudioValuesRate, RateOf, 44100, 6, 44100},
+        ShownCase{"LowestRate", SetupAudioValuesRate, RateOf, 8000, 0, 8000},
+        ShownCase{"CdRate", SetupAudioValuesRate, RateOf, 44100, 6, 44100},
         ShownCase{"HighestRate", SetupAudioValuesRate, RateOf, 192000, 11, 192000},
         ShownCase{"UnlistedRateIs44100", SetupAudioValuesRate, RateOf, 12345, 6, 44100},
-        ShownCase{"ZeroRateIs44100", SetupAudioValuesRate, RateOf, 0, 6, 44100}, ShownCase{"EightBits", Bits, BitsOf, 8, 0, 8},
-        ShownCase{"SixteenBits", Bits, BitsOf, 16, 1, 16}, ShownCase{"TwentyFourBits", Bits, BitsOf, 24, 2, 24},
-        ShownCase{"ThirtyTwoBits", Bits, BitsOf, 32, 3, 32}, ShownCase{"TwelveBitsAreSixteen", Bits, BitsOf, 12, 1, 16},
+        ShownCase{"ZeroRateIs44100", SetupAudioValuesRate, RateOf, 0, 6, 44100},
+        ShownCase{"EightBits", Bits, BitsOf, 8, 0, 8}, ShownCase{"SixteenBits", Bits, BitsOf, 16, 1, 16},
+        ShownCase{"TwentyFourBits", Bits, BitsOf, 24, 2, 24}, ShownCase{"ThirtyTwoBits", Bits, BitsOf, 32, 3, 32},
+        ShownCase{"TwelveBitsAreSixteen", Bits, BitsOf, 12, 1, 16},
         ShownCase{"FortyBitsAreSixteen", Bits, BitsOf, 40, 1, 16},
         ShownCase{"NoBitsAreSixteen", Bits, BitsOf, 0, 1, 16}, ShownCase{"UndoOnce", Undo, UndoOf, 1, 0, 1},
         ShownCase{"UndoTen", Undo, UndoOf, 10, 3, 10}, ShownCase{"UndoFifty", Undo, UndoOf, 50, 5, 50},

@@ -25,8 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const bool setupCodecPluginPageKeys = RegisterTxrKeys("arvsetup.txr", {"QuerySaveChanges", "MsgQuerySaveChanges", "MsgBoxAfterPluginConfig",
-                                                   "ErrPluginSettingsNotWritten", "ErrPluginConfigProgram"});
+const bool setupCodecPluginPageKeys =
+    RegisterTxrKeys("arvsetup.txr", {"QuerySaveChanges", "MsgQuerySaveChanges", "MsgBoxAfterPluginConfig",
+                                     "ErrPluginSettingsNotWritten", "ErrPluginConfigProgram"});
 const bool setupCodecPluginPageWindow = RegisterTxrWindow("TSetupCodecPluginPage", [] {
     static TCfg copy;
     return std::make_unique<TSetupCodecPluginPage>(copy, nullptr);
@@ -39,7 +40,8 @@ std::string ConfigSection(const std::string& aFile, const std::string& aSection)
     const std::vector<std::string> values = PythonForEach(
         "configparser",
         "(lambda c: (setattr(c, 'optionxform', str), c.read(t), ' '.join(k + '=' + v for k, v in c.items('" + aSection +
-            "')) if c.has_section('" + aSection + "') else '<none>')[2])"
+            "')) if c.has_section('" + aSection +
+            "') else '<none>')[2])"
             "(configparser.ConfigParser(interpolation=None, strict=False))",
         {aFile});
     return values.empty() ? std::string() : values.front();
@@ -187,7 +189,8 @@ TEST_P(SetupCodecPluginQuestion, ChoosingAnotherPluginAsksAboutTheChanges)
 INSTANTIATE_TEST_SUITE_P(Table, SetupCodecPluginQuestion,
                          testing::Values(TQuestionCase{"YesWritesTheConfigSection", QMessageBox::Yes, true, true},
                                          TQuestionCase{"NoDropsTheChanges", QMessageBox::No, false, true},
-                                         TQuestionCase{"CancelKeepsSelectionAndValues", QMessageBox::Cancel, false, false}),
+                                         TQuestionCase{"CancelKeepsSelectionAndValues", QMessageBox::Cancel, false,
+                                                       false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(SetupCodecPluginPage, OkAsksEvenWithoutAnotherChoiceAndCancelKeepsTheDialog)

@@ -198,10 +198,11 @@ TEST_F(SetupDevicePage, TheTestButtonsTestTheChosenDevice)
         int Device;
         bool Recorder, Passes;
     };
-    for (const Row& r : {Row{"playback through the sound server", TAlsaTestConfig::DefaultThroughPulse(), -1, false, true},
-                         Row{"recording through the sound server", TAlsaTestConfig::DefaultThroughPulse(), -1, true, true},
-                         Row{"playback on a missing device", TwoPcms(), 5, false, false},
-                         Row{"recording from a missing device", TwoPcms(), 7, true, false}}) {
+    for (const Row& r :
+         {Row{"playback through the sound server", TAlsaTestConfig::DefaultThroughPulse(), -1, false, true},
+          Row{"recording through the sound server", TAlsaTestConfig::DefaultThroughPulse(), -1, true, true},
+          Row{"playback on a missing device", TwoPcms(), 5, false, false},
+          Row{"recording from a missing device", TwoPcms(), 7, true, false}}) {
         SCOPED_TRACE(r.Name);
         alsa.Use(r.Alsa);
         RefreshAudioDevices();

@@ -37,7 +37,8 @@
 
 namespace {
 
-const bool setupEncoderPagesKeys = RegisterTxrKeys("arvsetup.txr", {"ErrMP3DLLNotAvailable", "dlgTitleSearchPathExMP3"});
+const bool setupEncoderPagesKeys =
+    RegisterTxrKeys("arvsetup.txr", {"ErrMP3DLLNotAvailable", "dlgTitleSearchPathExMP3"});
 const bool setupEncoderPagesWindow = RegisterTxrWindow("TSetupEncoderPages", [] {
     static TCfg copy;
     auto page = std::make_unique<TSetupEncoderPages>(copy, nullptr);
@@ -73,7 +74,10 @@ public:
         ASSERT_GE(i, 0) << aEntry;
         aBox->setCurrentIndex(i);
     }
-    QRadioButton* ZodRate(int aKbps) { return Page().rgUACkbps->findChild<QRadioButton*>(QStringLiteral("rgUACkbps%1").arg(aKbps)); }
+    QRadioButton* ZodRate(int aKbps)
+    {
+        return Page().rgUACkbps->findChild<QRadioButton*>(QStringLiteral("rgUACkbps%1").arg(aKbps));
+    }
 
     TCfg copy;
     std::unique_ptr<TSetupEncoderPages> page;
@@ -82,7 +86,7 @@ public:
 struct TEdgeCase {
     const char* Name;
     bool NeedsLibrary;
-    std::function<void(TCfg&)> Stored;                       // before the page is filled
+    std::function<void(TCfg&)> Stored;                                  // before the page is filled
     std::function<void(SetupEncoderPages&, TSetupEncoderPages&)> Act;   // what the user does
     std::function<void(const TCfg&, TSetupEncoderPages&)> Expect;
 };
@@ -121,9 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_TRUE(p.lblMP3light->text().contains(QString::fromStdString(MP3EncoderDllError())))
                           << p.lblMP3light->text().toStdString();
                       EXPECT_FALSE(p.lblMP3light->text().startsWith(u'?'));
-                      for (QWidget* w : std::initializer_list<QWidget*>{p.coboxMP3kbps, p.cbMP3crc, p.BtnMP3studio,
-                                                                        p.BtnMP3high, p.BtnMP3medium, p.BtnMP3low,
-                                                                        p.BtnMP3test})
+                      for (QWidget* w :
+                           std::initializer_list<QWidget*>{p.coboxMP3kbps, p.cbMP3crc, p.BtnMP3studio, p.BtnMP3high,
+                                                           p.BtnMP3medium, p.BtnMP3low, p.BtnMP3test})
                           EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
                       for (QWidget* w : std::initializer_list<QWidget*>{p.cbMP3vbr, p.mp3vbrPanel, p.BtnMP3adaptive})
                           EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
@@ -133,12 +137,14 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const TCfg&, TSetupEncoderPages& p) {
                       const TMP3EncoderLibraryInfo info = MP3EncoderLibraryInfo();
                       EXPECT_TRUE(p.lblMP3light->isHidden());
-                      EXPECT_TRUE(p.MP3DLLVersion1->text().startsWith("libmp3lame")) << p.MP3DLLVersion1->text().toStdString();
+                      EXPECT_TRUE(p.MP3DLLVersion1->text().startsWith("libmp3lame"))
+                          << p.MP3DLLVersion1->text().toStdString();
                       EXPECT_FALSE(info.Version.empty());
                       EXPECT_EQ(p.MP3DLLVersion2->text().toStdString(), "Version " + info.Version);
-                      EXPECT_TRUE(p.MP3DLLVersion3->text().startsWith("http")) << p.MP3DLLVersion3->text().toStdString();
-                      for (QWidget* w : std::initializer_list<QWidget*>{p.coboxMP3quality, p.cbMP3vbr, p.cbMP3jointstereo,
-                                                                        p.coboxMP3resample, p.BtnMP3adaptive})
+                      EXPECT_TRUE(p.MP3DLLVersion3->text().startsWith("http"))
+                          << p.MP3DLLVersion3->text().toStdString();
+                      for (QWidget* w : std::initializer_list<QWidget*>{
+                               p.coboxMP3quality, p.cbMP3vbr, p.cbMP3jointstereo, p.coboxMP3resample, p.BtnMP3adaptive})
                           EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
                   }},
         TEdgeCase{"VbrEntryTicksTheBoxAndAFixedRateUnticksIt", true, [](TCfg&) {},

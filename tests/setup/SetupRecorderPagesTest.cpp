@@ -249,14 +249,9 @@ TEST_F(RecorderPages, FilterSlotsOfferTheLivePluginsAndTheEightBuiltInFilters)
         unbuilt.push_back(std::make_unique<TStandInRegistration>(id, false));
     TSetupRecorderPages& page = Filled();
     const TTxtRscAdapter filterTexts(nullptr, "arvfilter.txr");
-    const std::vector<std::pair<const char*, bool>> builtIn = {{"fiEqu", false},
-                                                               {"fiReverb", true},
-                                                               {"fiEcho", false},
-                                                               {"fiStereoExpander", true},
-                                                               {"fiVibratoTremolo", true},
-                                                               {"fiDynamic", false},
-                                                               {"fiLimiter", true},
-                                                               {"fiFFTDNR", true}};
+    const std::vector<std::pair<const char*, bool>> builtIn = {
+        {"fiEqu", false},           {"fiReverb", true},   {"fiEcho", false},   {"fiStereoExpander", true},
+        {"fiVibratoTremolo", true}, {"fiDynamic", false}, {"fiLimiter", true}, {"fiFFTDNR", true}};
     for (QComboBox* list : page.cbxAudioRecorderFilter) {
         ASSERT_EQ(list->count(), int(1 + names.size() + builtIn.size()));
         EXPECT_EQ(list->itemText(0), "---");

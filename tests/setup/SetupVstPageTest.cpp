@@ -36,13 +36,13 @@ constexpr const char* DX10 = "http://drobilla.net/plugins/mda/DX10";   // an ins
 // each entry, one per line.
 std::string StoredList()
 {
-    const std::vector<std::string> values = PythonForEach(
-        "configparser",
-        "(lambda c: (setattr(c, 'optionxform', str), c.read(t), '\\n'.join([c.get('VSTPlugins', 'Count', "
-        "fallback='<none>')] + [c.get('VSTPlugins', k + '%04d' % i) for i in range(1, "
-        "c.getint('VSTPlugins', 'Count', fallback=0) + 1) for k in ('File', 'Name')]))[2])"
-        "(configparser.ConfigParser(interpolation=None, strict=False))",
-        {ConfigFileName()});
+    const std::vector<std::string> values =
+        PythonForEach("configparser",
+                      "(lambda c: (setattr(c, 'optionxform', str), c.read(t), '\\n'.join([c.get('VSTPlugins', 'Count', "
+                      "fallback='<none>')] + [c.get('VSTPlugins', k + '%04d' % i) for i in range(1, "
+                      "c.getint('VSTPlugins', 'Count', fallback=0) + 1) for k in ('File', 'Name')]))[2])"
+                      "(configparser.ConfigParser(interpolation=None, strict=False))",
+                      {ConfigFileName()});
     return values.empty() ? std::string() : values.front();
 }
 
@@ -83,8 +83,9 @@ protected:
             ASSERT_EQ(w, page->VstPluginOpenDialog);
             for (int i = 0; i < page->lbxInstalledEffects->count(); ++i) {
                 QListWidgetItem* item = page->lbxInstalledEffects->item(i);
-                item->setSelected(std::any_of(aUris.begin(), aUris.end(),
-                                              [&](const char* u) { return item->toolTip() == QString::fromLatin1(u); }));
+                item->setSelected(std::any_of(aUris.begin(), aUris.end(), [&](const char* u) {
+                    return item->toolTip() == QString::fromLatin1(u);
+                }));
             }
             QTest::mouseClick(page->VstPluginOpenDialog->findChild<QPushButton*>("BtnOk"), Qt::LeftButton);
         });

@@ -27,7 +27,8 @@
 namespace {
 
 const bool zodTestFormKeys = RegisterTxrKeys("arvsetup.txr", {"FileFails", "DeviceFails", "ZodCodingFails"});
-const bool zodTestFormWindow = RegisterTxrWindow("TUAC_TestForm", [] { return std::make_unique<TUAC_TestForm>(nullptr); });
+const bool zodTestFormWindow =
+    RegisterTxrWindow("TUAC_TestForm", [] { return std::make_unique<TUAC_TestForm>(nullptr); });
 
 constexpr int SampleRate = 44100;
 
@@ -56,7 +57,8 @@ protected:
     {
         aForm.SetDevNr(-1);
         aForm.SetupTest(aFile, aKbps, TWavIOFactoryType::Pcm, false, false, 0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return aForm.Playing(); }, PatienceMs)) << aForm.ReasonLabel->text().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return aForm.Playing(); }, PatienceMs))
+            << aForm.ReasonLabel->text().toStdString();
     }
 
     static bool WaitUntilReleased(TUAC_TestForm& aForm)
@@ -214,9 +216,11 @@ TEST_F(ZodTestForm, DisplayAndHistogramFollowTheCoding)
     form.sedSubBands->SetValue(coded == 1 ? 2 : 1);
     EXPECT_EQ(form.DrawnBands(), coded);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return std::any_of(form.Gauge.begin(), form.Gauge.end(), [](QProgressBar* g) { return g->value() > 0; });
-    }, PatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::any_of(form.Gauge.begin(), form.Gauge.end(), [](QProgressBar* g) { return g->value() > 0; });
+        },
+        PatienceMs));
     for (int row = 0; row < 5; ++row) {
         int sum = 0;
         for (int f = 0; f < 4; ++f)

@@ -57,8 +57,8 @@ inline float ExpectFramesOf(TWavTmp& aExpected, const std::vector<TWavTmp*>& aSt
             if (got.Left != expected.Left || got.Right != expected.Right)
                 return changed;
         }
-        changed = std::max({changed, std::fabs(expected.Left - aLeft[size_t(i)]),
-                            std::fabs(expected.Right - aRight[size_t(i)])});
+        changed = std::max(
+            {changed, std::fabs(expected.Left - aLeft[size_t(i)]), std::fabs(expected.Right - aRight[size_t(i)])});
     }
     return changed;
 }

@@ -67,8 +67,8 @@ std::unique_ptr<TJackTestClient> TJackTestClient::Make(const std::string& aServe
     c->buffer = std::move(aBuffer);   // in place before the server can call the client
     jack_status_t status{};
     const std::string name = UniqueName(aPlay ? "arvt_play" : "arvt_rec");
-    c->impl->client = jack_client_open(name.c_str(), JackOptions(JackNoStartServer | JackServerName), &status,
-                                       aServer.c_str());
+    c->impl->client =
+        jack_client_open(name.c_str(), JackOptions(JackNoStartServer | JackServerName), &status, aServer.c_str());
     if (!c->impl->client) {
         aWhy = "the test client cannot open on " + aServer;
         return nullptr;

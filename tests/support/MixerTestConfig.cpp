@@ -26,12 +26,18 @@ TMixerTestConfig::TMixerTestConfig()
                  "defaults.namehint.basic on\n"
                  "defaults.namehint.extended on\n"
                  "pcm.!default { type null }\n"
-                 "ctl." + serverName + " { type pulse sink \"" + sink->Name() + "\" source \"" + sink->Monitor() + "\" }\n"
+                 "ctl." +
+                 serverName + " { type pulse sink \"" + sink->Name() + "\" source \"" + sink->Monitor() +
+                 "\" }\n"
                  "ctl_type.arvtestmixer { lib \"" ARV_TEST_MIXER_PLUGIN "\" }\n"
-                 "ctl." + linesName + " { type arvtestmixer file \"" + stateFile + "\" }\n"
-                 "ctl." + switchesName + " { type arvtestmixer file \"" + alsa.File("switches.state") +
+                 "ctl." +
+                 linesName + " { type arvtestmixer file \"" + stateFile +
+                 "\" }\n"
+                 "ctl." +
+                 switchesName + " { type arvtestmixer file \"" + alsa.File("switches.state") +
                  "\" layout \"switches\" }\n"
-                 "ctl." + captureName + " { type arvtestmixer file \"" + alsa.File("capture.state") +
+                 "ctl." +
+                 captureName + " { type arvtestmixer file \"" + alsa.File("capture.state") +
                  "\" layout \"capture\" }\n";
     alsa.Use(configText);
     // The program's device lists are read anew under this configuration, and again after it.

@@ -153,8 +153,10 @@ std::vector<float> MusicLikeStereo(int64_t aFrames, int aRate)
 {
     const std::vector<float> noise = SeededNoise(aFrames, 7, 1.0f);
     const std::vector<float> hatNoise = SeededNoise(aFrames, 8, 1.0f);
-    constexpr std::array<std::array<double, 4>, 4> chords = {
-        {{220.0, 277.2, 329.6, 440.0}, {196.0, 246.9, 293.7, 392.0}, {174.6, 220.0, 261.6, 349.2}, {164.8, 207.7, 246.9, 329.6}}};
+    constexpr std::array<std::array<double, 4>, 4> chords = {{{220.0, 277.2, 329.6, 440.0},
+                                                              {196.0, 246.9, 293.7, 392.0},
+                                                              {174.6, 220.0, 261.6, 349.2},
+                                                              {164.8, 207.7, 246.9, 329.6}}};
     std::vector<float> x(size_t(2 * aFrames));
     double hatState = 0;
     for (int64_t i = 0; i < aFrames; ++i) {

@@ -61,7 +61,7 @@ void WriteText(const fs::path& aFile, const std::string& aText)
     std::ofstream(aFile) << aText << "\n";
 }
 
-} // namespace
+}   // namespace
 
 std::vector<uint8_t> SimulatedSense(uint8_t aKey, uint8_t aAsc, uint8_t aAscq)
 {
@@ -91,12 +91,23 @@ bool TSimulatedCDDrive::ApplyFault(TFault aFault, TScsiReply& aReply) const
 {
     switch (aFault) {
     case TFault::MediumError:
-    case TFault::FailOnce: CheckCondition(aReply, SimulatedSense(0x03, 0x11)); return true;   // unrecovered read error
-    case TFault::NotReady: CheckCondition(aReply, SimulatedSense(0x02, 0x3A)); return true;   // medium not present
-    case TFault::UnitAttention: CheckCondition(aReply, SimulatedSense(0x06, 0x28)); return true;
-    case TFault::Busy: aReply.Status = 0x08; return true;
-    case TFault::HostTimeout: aReply.HostStatus = 0x03; return true;
-    case TFault::ShortTransfer: return false;
+    case TFault::FailOnce:
+        CheckCondition(aReply, SimulatedSense(0x03, 0x11));
+        return true;   // unrecovered read error
+    case TFault::NotReady:
+        CheckCondition(aReply, SimulatedSense(0x02, 0x3A));
+        return true;   // medium not present
+    case TFault::UnitAttention:
+        CheckCondition(aReply, SimulatedSense(0x06, 0x28));
+        return true;
+    case TFault::Busy:
+        aReply.Status = 0x08;
+        return true;
+    case TFault::HostTimeout:
+        aReply.HostStatus = 0x03;
+        return true;
+    case TFault::ShortTransfer:
+        return false;
     }
     return false;
 }
@@ -171,15 +182,19 @@ TScsiReply TSimulatedCDDrive::AudioCommand(const TScsiRequest& aRequest)
     }
     Advance();
     switch (cdb[0]) {
-    case 0x00: return r;   // TEST UNIT READY
-    case 0x42: {           // READ SUB-CHANNEL, current position, addresses as sectors
+    case 0x00:
+        return r;   // TEST UNIT READY
+    case 0x42: {    // READ SUB-CHANNEL, current position, addresses as sectors
         if (cdb[3] != 0x01 || (cdb[1] & 0x02)) {
             CheckCondition(r, SimulatedSense(0x05, 0x24));
             return r;
         }
         std::vector<uint8_t> d(16, 0);
         const int32_t at = AudioSector();
-        d[1] = audio == TAudio::Playing ? 0x11 : audio == TAudio::Paused ? 0x12 : audio == TAudio::Completed ? 0x13 : 0x15;
+        d[1] = audio == TAudio::Playing     ? 0x11
+               : audio == TAudio::Paused    ? 0x12
+               : audio == TAudio::Completed ? 0x13
+                                            : 0x15;
         // The end of a play is told once.
         if (audio == TAudio::Completed)
             audio = TAudio::None;
@@ -196,7 +211,9 @@ TScsiReply TSimulatedCDDrive::AudioCommand(const TScsiRequest& aRequest)
         return Reply(aRequest, d);
     }
     case 0x47: {   // PLAY AUDIO MSF
-        const auto sector = [&](size_t aAt) { return int32_t((cdb[aAt] * 60 + cdb[aAt + 1]) * 75 + cdb[aAt + 2]) - 150; };
+        const auto sector = [&](size_t aAt) {
+            return int32_t((cdb[aAt] * 60 + cdb[aAt + 1]) * 75 + cdb[aAt + 2]) - 150;
+        };
         const int32_t from = sector(3), to = sector(6);
         if (from < 0 || from > to || to > LeadOut()) {
             CheckCondition(r, SimulatedSense(0x05, 0x21));
@@ -330,11 +347,14 @@ TScsiReply TSimulatedCDDrive::Execute(const TScsiRequest& aRequest)
     case 0x42:
     case 0x47:
     case 0x4B:
-    case 0x4E: return AudioCommand(aRequest);
+    case 0x4E:
+        return AudioCommand(aRequest);
     case 0x1E:   // PREVENT ALLOW MEDIUM REMOVAL
         r.Errno = PreventAllowRefused ? EPERM : 0;
         return r;
-    default: CheckCondition(r, SimulatedSense(0x05, 0x20)); return r;   // invalid command operation code
+    default:
+        CheckCondition(r, SimulatedSense(0x05, 0x20));
+        return r;   // invalid command operation code
     }
 }
 
@@ -395,9 +415,13 @@ std::vector<uint8_t> SoxDiscImage(int32_t aSectors)
 {
     TTempDir dir;
     const std::string raw = dir.File("disc.raw");
-    const TToolResult r = RunTool("sox", {"-r", "44100", "-c", "2", "-n", "-b", "16", "-e", "signed-integer", "-L", "-t",
-                                          "raw", raw, "synth", std::to_string(int64_t(aSectors) * 588) + "s", "sine",
-                                          "60-15000", "sine", "441", "gain", "-2"});
+    const TToolResult r = RunTool("sox", {"-r",   "44100",    "-c",
+                                          "2",    "-n",       "-b",
+                                          "16",   "-e",       "signed-integer",
+                                          "-L",   "-t",       "raw",
+                                          raw,    "synth",    std::to_string(int64_t(aSectors) * 588) + "s",
+                                          "sine", "60-15000", "sine",
+                                          "441",  "gain",     "-2"});
     if (r.ExitCode != 0)
         return {};
     const std::string bytes = ReadFileBytes(raw);

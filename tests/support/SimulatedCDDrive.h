@@ -37,8 +37,8 @@ public:
     uint8_t ModeSenseForms = 0x0F;   // bit n: form n accepted (bit 0 10-byte form with DBD,
                                      // 1 6-byte with DBD, 2 10-byte without, 3 6-byte without)
     uint16_t BufferSizeKb = 1024;
-    int OpenErrno = 0;               // opening its node fails with this
-    bool PreventAllowRefused = true; // the kernel's filter on a read-only node answers EPERM
+    int OpenErrno = 0;                 // opening its node fails with this
+    bool PreventAllowRefused = true;   // the kernel's filter on a read-only node answers EPERM
 
     // The disc: raw CD-DA bytes (16-bit little-endian stereo) and its tracks; the lead-out is
     // where the bytes end, rounded up to a whole sector.

@@ -15,8 +15,8 @@ struct TStreamServe {
     QByteArray Body;
     bool AnnounceLength = true;   // else the body goes out in chunks and its end is the last chunk
     int Status = 200;
-    int64_t HoldAfter = -1;   // send no byte past this until Release; -1: no hold
-    int64_t CutAfter = -1;    // drop the connection after this many bytes; -1: never
+    int64_t HoldAfter = -1;      // send no byte past this until Release; -1: no hold
+    int64_t CutAfter = -1;       // drop the connection after this many bytes; -1: never
     int64_t PieceBytes = 2048;   // sent per tick of 2 ms
     // PEM files of the server's certificate and private key: HTTPS; none: plain HTTP.
     QString TlsCertificate = {}, TlsKey = {};

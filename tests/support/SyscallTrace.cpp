@@ -7,8 +7,7 @@
 #include <thread>
 #include <unistd.h>
 
-TSyscallTrace::TSyscallTrace(const std::string& aLog, const std::string& aCalls, const std::string& aInject)
-    : log(aLog)
+TSyscallTrace::TSyscallTrace(const std::string& aLog, const std::string& aCalls, const std::string& aInject) : log(aLog)
 {
     const std::string self = std::to_string(::getpid());
     const std::string trace = "trace=" + aCalls, inject = "inject=" + aInject;

@@ -148,9 +148,9 @@ std::vector<int16_t> SoxSamples16(const std::string& aFile, bool aRaw)
 
 std::vector<int16_t> SoxSweep16(int aChannels, double aSeconds, const std::string& aSweep, double aVolume)
 {
-    const TToolResult r = RunTool("sox", {"-D", "-n", "-r", "44100", "-c", std::to_string(aChannels), "-b", "16", "-e",
-                                          "signed", "-t", "raw", "-", "synth", std::to_string(aSeconds), "sine", aSweep,
-                                          "vol", std::to_string(aVolume)});
+    const TToolResult r =
+        RunTool("sox", {"-D", "-n", "-r", "44100", "-c", std::to_string(aChannels), "-b", "16", "-e", "signed", "-t",
+                        "raw", "-", "synth", std::to_string(aSeconds), "sine", aSweep, "vol", std::to_string(aVolume)});
     if (r.ExitCode != 0)
         return {};
     std::vector<int16_t> samples(r.Out.size() / 2);

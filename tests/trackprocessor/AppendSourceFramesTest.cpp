@@ -22,7 +22,7 @@ struct TAppendCase {
     int StopAfter;           // reports before the sink says stop; -1: never
     bool StoreFails;         // the store's temporary file cannot be written
     TTaskOutcome Outcome;
-    const char* Reason;      // a part of the reason of a failure
+    const char* Reason;   // a part of the reason of a failure
 };
 
 class AppendSourceFramesCases : public testing::TestWithParam<TAppendCase> {};

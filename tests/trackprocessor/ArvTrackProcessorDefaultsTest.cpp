@@ -43,7 +43,8 @@ TEST_F(TpDefaultsFile, ResetGivesNewTracksTheBuiltInOptionsAndChain)
     EXPECT_EQ(o.StartVolume, 80);
     EXPECT_EQ(o.FinalVolume, 95);
     EXPECT_EQ(o, (TTrackProcessorTrackOptions{80, 95, true, false, false, false, false, false, false, false}));
-    EXPECT_EQ(track->Filters, (TTrackProcessorChain{{"fiClickPop", "", 1}, {"fiRumpel", "", 1}, {"fiFFTNoise", "", 1}}));
+    EXPECT_EQ(track->Filters,
+              (TTrackProcessorChain{{"fiClickPop", "", 1}, {"fiRumpel", "", 1}, {"fiFFTNoise", "", 1}}));
     ASSERT_TRUE(track->ID3v1 && track->ID3v2);
     const TCacheIniFile after(file);
     EXPECT_FALSE(after.SectionExists(TrackProcessorSection));
@@ -74,9 +75,9 @@ TEST_F(TpDefaultsFile, SavingWithoutTracksWritesTheBuiltInChain)
     wizard.Options.StartScale = true;         // nor are the options: the store's are written
     ASSERT_TRUE(store.Save(ini, wizard, nullptr, nullptr));
     const std::vector<std::pair<std::string, std::string>> written = {
-        {"NumFilter", "3"},         {"Filter01", "fiClickPop"},     {"Filter02", "fiRumpel"},
-        {"Filter03", "fiFFTNoise"}, {"FilterUserProfile01", ""},    {"FilterNumTimes03", "1"},
-        {"Filter04", "<none>"},     {"StartScale", "0"},            {"TrackPrefix", "song"}};
+        {"NumFilter", "3"},         {"Filter01", "fiClickPop"},  {"Filter02", "fiRumpel"},
+        {"Filter03", "fiFFTNoise"}, {"FilterUserProfile01", ""}, {"FilterNumTimes03", "1"},
+        {"Filter04", "<none>"},     {"StartScale", "0"},         {"TrackPrefix", "song"}};
     for (const auto& [key, value] : written)
         EXPECT_EQ(Key(key), value) << key;
 }

@@ -210,7 +210,8 @@ TEST_P(TpSongListNameRefused, AsTaken)
             ClickPageButton(aForm->BtnCancel);
         });
     });
-    EXPECT_EQ(*refused, name + "\n\n" + TTxtRscAdapter(nullptr, "arvtrackprocessorexportsonglist.txr").Text("ErrNameAlreadyExist"));
+    EXPECT_EQ(*refused, name + "\n\n" +
+                            TTxtRscAdapter(nullptr, "arvtrackprocessorexportsonglist.txr").Text("ErrNameAlreadyExist"));
     EXPECT_EQ(ReadFileBytes(file), before);
 }
 

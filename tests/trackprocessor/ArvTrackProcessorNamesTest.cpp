@@ -97,14 +97,14 @@ TEST_P(TrackProcessorTargetNames, FollowTheSession)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TrackProcessorTargetNames,
-    testing::Values(TTargetNameCase{"FirstNumberShiftsTheCount", false, 0, false, 5, "track", "", 3, "/out/track0007.wav"},
-                    TTargetNameCase{"LeadingBlanksOfThePrefixGo", false, 0, false, 1, "  side ", "", 12,
-                                    "/out/side 0012.wav"},
-                    TTargetNameCase{"OutputNameWins", true, 1, false, 1, "track", "%A - %T", 2, "/out/AB - Hello.wav"},
-                    TTargetNameCase{"NewFilesInFileMode", true, 0, false, 1, "track", "", 2, "/out/track0002.wav"},
-                    TTargetNameCase{"OverwriteKeepsTheFile", true, 2, false, 1, "track", "", 2, "/in/side.mp3"},
-                    TTargetNameCase{"OverwriteInOutputFormat", true, 2, true, 1, "track", "", 2, "/in/side.wav"},
-                    TTargetNameCase{"CopyIntoTheTarget", true, 3, true, 1, "track", "", 2, "/out/side.wav"}),
+    testing::Values(
+        TTargetNameCase{"FirstNumberShiftsTheCount", false, 0, false, 5, "track", "", 3, "/out/track0007.wav"},
+        TTargetNameCase{"LeadingBlanksOfThePrefixGo", false, 0, false, 1, "  side ", "", 12, "/out/side 0012.wav"},
+        TTargetNameCase{"OutputNameWins", true, 1, false, 1, "track", "%A - %T", 2, "/out/AB - Hello.wav"},
+        TTargetNameCase{"NewFilesInFileMode", true, 0, false, 1, "track", "", 2, "/out/track0002.wav"},
+        TTargetNameCase{"OverwriteKeepsTheFile", true, 2, false, 1, "track", "", 2, "/in/side.mp3"},
+        TTargetNameCase{"OverwriteInOutputFormat", true, 2, true, 1, "track", "", 2, "/in/side.wav"},
+        TTargetNameCase{"CopyIntoTheTarget", true, 3, true, 1, "track", "", 2, "/out/side.wav"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(TrackProcessorNames, OutputFormatsBeginWithTheBuiltInOnes)

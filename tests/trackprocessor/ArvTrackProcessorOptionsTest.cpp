@@ -32,15 +32,17 @@
 
 namespace {
 
-const bool optionsKeys = RegisterTxrKeys(
-    "arvtrackprocessor.txr", {"ScaleMean", "ScalePeak", "ScaleHuman", "ScaleLevel", "ScaleSyncLR", "MaintainStereoRatio",
-                              "ScaleStereo", "ClippingProtection", "Error", "ErrFilterAlreadyInList"});
+const bool optionsKeys =
+    RegisterTxrKeys("arvtrackprocessor.txr",
+                    {"ScaleMean", "ScalePeak", "ScaleHuman", "ScaleLevel", "ScaleSyncLR", "MaintainStereoRatio",
+                     "ScaleStereo", "ClippingProtection", "Error", "ErrFilterAlreadyInList"});
 // The page with a stand-in wizard of its own, as one window.
 struct TTpOptionsPageWindow : QWidget {
     TFakeTrackProcessorHost Host;
     TTrackProcessorOptionsPage Page{Host, this};
 };
-const bool optionsPage = RegisterTxrWindow("TTrackProcessorOptionsPage", [] { return std::make_unique<TTpOptionsPageWindow>(); });
+const bool optionsPage =
+    RegisterTxrWindow("TTrackProcessorOptionsPage", [] { return std::make_unique<TTpOptionsPageWindow>(); });
 
 // A check box is clicked on its box, wherever the layout stretched it.
 
@@ -364,8 +366,7 @@ TEST_F(TpOptionsPage, NumberAndPrefixRenameTheList)
     QTest::keyClicks(page->edTrackPrefix, "x");
     EXPECT_EQ(host.Session.TrackStartNr, 7);
     EXPECT_EQ(host.Session.TrackPrefix, "trackx");
-    EXPECT_EQ(host.List->item(0)->text().toStdString(),
-              TrackListLine(host.Session, *host.TrackList.Track(1), 1));
+    EXPECT_EQ(host.List->item(0)->text().toStdString(), TrackListLine(host.Session, *host.TrackList.Track(1), 1));
     EXPECT_TRUE(host.IsModified);
     EXPECT_GT(host.BurnListMarks, 0);
 }
@@ -407,10 +408,9 @@ TEST(TpOptionsHelp, PageAndWindowsHaveTheirSections)
     const TTrackProcessorOptionsPage options(helpHost, nullptr);
     const TTrackProcessorSelectFilterForm select(nullptr);
     const TArvTrkProSortFiles order(nullptr, {});
-    const std::vector<std::pair<QString, std::string>> keys{
-        {"WavEditor." + options.objectName(), "params"},
-        {select.objectName(), "selectfilter"},
-        {order.objectName(), "fileorder"}};
+    const std::vector<std::pair<QString, std::string>> keys{{"WavEditor." + options.objectName(), "params"},
+                                                            {select.objectName(), "selectfilter"},
+                                                            {order.objectName(), "fileorder"}};
     for (const char* folder : {"Help00/", "Help01/"}) {
         const QString base = QString::fromStdString(GetProgramFolder()) + folder;
         const THelpContextFiles context(base + "helpcontext.hcx", base + "no-user-file.hcx");

@@ -61,12 +61,13 @@ TEST_P(TpPreProcessSwitch, NeedsThePlugIn)
     EXPECT_EQ(Record().AutoScalePercent, -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TpPreProcessSwitch,
-                         testing::Values(TpSwitchCase{"InverseRiaa", "cbInverseRiaa", "InverseRiaaPanel", &TPreProcessSettings::iRIAA},
-                                         TpSwitchCase{"Speed", "cbSpeedCorrection", "SpeedCorrectionPanel", &TPreProcessSettings::Resample},
-                                         TpSwitchCase{"Equalization", "cbEqualization", "EqualizationPanel",
-                                                      &TPreProcessSettings::Equalization}),
-                         [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, TpPreProcessSwitch,
+    testing::Values(TpSwitchCase{"InverseRiaa", "cbInverseRiaa", "InverseRiaaPanel", &TPreProcessSettings::iRIAA},
+                    TpSwitchCase{"Speed", "cbSpeedCorrection", "SpeedCorrectionPanel", &TPreProcessSettings::Resample},
+                    TpSwitchCase{"Equalization", "cbEqualization", "EqualizationPanel",
+                                 &TPreProcessSettings::Equalization}),
+    [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 TEST_F(TpPreProcessPage, OnlyTheUserEntryShowsTheFactor)
 {

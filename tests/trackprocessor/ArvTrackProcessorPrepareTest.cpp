@@ -156,7 +156,8 @@ TEST_P(TpPrepareLeave, AsksBeforeTheStart)
         EXPECT_EQ(asked->front(), host.Texts().Text("AskSaveSessionBeforeStart"));
     const bool boxOn = c.BoxOn != c.TickInQuestion;
     EXPECT_EQ(Find<QCheckBox>("UseAsDefault")->isChecked(), boxOn);
-    EXPECT_EQ(SettingsKey("Trackprocessor", "UseAsDefault"), c.BoxOn || c.TickInQuestion ? (boxOn ? "1" : "0") : "<none>");
+    EXPECT_EQ(SettingsKey("Trackprocessor", "UseAsDefault"),
+              c.BoxOn || c.TickInQuestion ? (boxOn ? "1" : "0") : "<none>");
     EXPECT_EQ(SettingsKey("Trackprocessor", "TrackPrefix"), c.DefaultsSaved ? "side" : "<none>");
     const bool saveAsked = !c.Answers.empty() && c.Answers.front() == QMessageBox::Yes;
     EXPECT_EQ(host.SessionSaves, saveAsked ? 1 : 0);

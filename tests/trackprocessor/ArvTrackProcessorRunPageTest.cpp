@@ -32,15 +32,49 @@ struct TRunPageWindow : QWidget {
     TTrackProcessorRunPage* Page = new TTrackProcessorRunPage(Host, this);
 };
 
-const bool RunPageKeys = RegisterTxrKeys(
-    "arvtrackprocessor.txr",
-    {"Start_", "aborted", "done", "Loading", "save", "saveas", "backup", "ErrBackup", "ErrFileWrite", "ErrReadFile",
-     "ErrInvalidFileFormat", "File", "notfound", "ErrNoTrackFile", "ErrNoDocument", "ErrOpenJobStore",
-     "ErrSameTargetFile", "ErrTargetIsSource", "PreprocessingInverseRiaa", "PreprocessingResample",
-     "PreprocessingEqualization", "ErrPreprocessing", "startupvolumescale", "finalvolumescale", "ErrFilterChain",
-     "FilterNotFound", "Resampling", "ErrResample", "Stereo", "Mono", "ShowFilter", "cbLogFile", "cbShutdownComputer",
-     "shutdowncomputer", "cancelshutdowncomputer", "lblFromTrack", "lblToTrack", "AskCancelProcess", "ErrTargetDirNotExist",
-     "AskFormatNotSupportSongTitles", "DontShowThisWarningAgain", "AskOverwriteTrackFiles", "AskOverwriteFiles"});
+const bool RunPageKeys = RegisterTxrKeys("arvtrackprocessor.txr", {"Start_",
+                                                                   "aborted",
+                                                                   "done",
+                                                                   "Loading",
+                                                                   "save",
+                                                                   "saveas",
+                                                                   "backup",
+                                                                   "ErrBackup",
+                                                                   "ErrFileWrite",
+                                                                   "ErrReadFile",
+                                                                   "ErrInvalidFileFormat",
+                                                                   "File",
+                                                                   "notfound",
+                                                                   "ErrNoTrackFile",
+                                                                   "ErrNoDocument",
+                                                                   "ErrOpenJobStore",
+                                                                   "ErrSameTargetFile",
+                                                                   "ErrTargetIsSource",
+                                                                   "PreprocessingInverseRiaa",
+                                                                   "PreprocessingResample",
+                                                                   "PreprocessingEqualization",
+                                                                   "ErrPreprocessing",
+                                                                   "startupvolumescale",
+                                                                   "finalvolumescale",
+                                                                   "ErrFilterChain",
+                                                                   "FilterNotFound",
+                                                                   "Resampling",
+                                                                   "ErrResample",
+                                                                   "Stereo",
+                                                                   "Mono",
+                                                                   "ShowFilter",
+                                                                   "cbLogFile",
+                                                                   "cbShutdownComputer",
+                                                                   "shutdowncomputer",
+                                                                   "cancelshutdowncomputer",
+                                                                   "lblFromTrack",
+                                                                   "lblToTrack",
+                                                                   "AskCancelProcess",
+                                                                   "ErrTargetDirNotExist",
+                                                                   "AskFormatNotSupportSongTitles",
+                                                                   "DontShowThisWarningAgain",
+                                                                   "AskOverwriteTrackFiles",
+                                                                   "AskOverwriteFiles"});
 const bool RunPageWindow =
     RegisterTxrWindow("TTrackProcessorRunPage", [] { return std::make_unique<TRunPageWindow>(); });
 
@@ -107,7 +141,8 @@ TEST_F(TrackProcessorRunPage, StartRunsTheTracksAndEndsOnTheDonePage)
     EXPECT_EQ(ended, Text("done"));
     EXPECT_TRUE(std::filesystem::exists(dir.File("track0001.wav")));
     EXPECT_TRUE(std::filesystem::exists(dir.File("track0002.wav")));
-    EXPECT_TRUE(w.Page->StatusMemo->toPlainText().contains(Text("done"))) << w.Page->StatusMemo->toPlainText().toStdString();
+    EXPECT_TRUE(w.Page->StatusMemo->toPlainText().contains(Text("done")))
+        << w.Page->StatusMemo->toPlainText().toStdString();
     EXPECT_TRUE(w.Host.FakeEditor.EditingEnabled);
     EXPECT_EQ(w.Page->ProGauge->value(), 0);
     EXPECT_TRUE(w.Page->sedFromTrack->isEnabled());
@@ -167,7 +202,8 @@ struct TCountdownCase {
     bool Click;
 };
 
-class TrackProcessorRunPageCountdown : public TrackProcessorRunPage, public testing::WithParamInterface<TCountdownCase> {};
+class TrackProcessorRunPageCountdown : public TrackProcessorRunPage,
+                                       public testing::WithParamInterface<TCountdownCase> {};
 
 TEST_P(TrackProcessorRunPageCountdown, EndsAsTheUserChose)
 {
@@ -255,8 +291,8 @@ TEST(TrackProcessorRunPageHelp, BothPagesHaveTheirSection)
     for (const char* folder : {"Help00/", "Help01/"}) {
         const std::string base = GetProgramFolder() + folder;
         const std::string context = ReadFileBytes(base + "helpcontext.hcx");
-        for (const auto& [name, anchor] : {std::pair<QString, std::string>{w.Page->objectName(), "process"},
-                                           {done.objectName(), "done"}}) {
+        for (const auto& [name, anchor] :
+             {std::pair<QString, std::string>{w.Page->objectName(), "process"}, {done.objectName(), "done"}}) {
             const std::string line = "WavEditor." + name.toStdString() + "=trackprocessor.htm#" + anchor + "\n";
             EXPECT_NE(context.find(line), std::string::npos) << folder << line;
         }

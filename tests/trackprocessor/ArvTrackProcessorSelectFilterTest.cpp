@@ -14,8 +14,8 @@
 
 namespace {
 
-const bool selectFilterForm = RegisterTxrWindow("TTrackProcessorSelectFilterForm",
-                                                [] { return std::make_unique<TTrackProcessorSelectFilterForm>(nullptr); });
+const bool selectFilterForm = RegisterTxrWindow(
+    "TTrackProcessorSelectFilterForm", [] { return std::make_unique<TTrackProcessorSelectFilterForm>(nullptr); });
 
 void ClickNode(QTreeWidget* aTree, QTreeWidgetItem* aNode, bool aDouble = false)
 {

@@ -25,11 +25,10 @@ using SessionPage = TTrackProcessorPageIndex;
 using SessionRanges = std::vector<std::pair<int64_t, int64_t>>;
 
 const bool sessionKeys = RegisterTxrKeys(
-    "arvtrackprocessor.txr",
-    {"BtnSaveSession", "itmSaveSession", "itmLoadSession", "AskSaveSession", "LoadingSession",
-     "ErrInvalidControlFile", "ErrReadSessionFile", "ErrSessionTooLarge", "ErrSessionNotWritten",
-     "AskSaveSamplesToWaveFile", "ErrWaveFileNotFound", "ErrNoTracks", "ErrSessionListSameTarget",
-     "AskContinueAnyway", "TargetDirectory", "Track"});
+    "arvtrackprocessor.txr", {"BtnSaveSession", "itmSaveSession", "itmLoadSession", "AskSaveSession", "LoadingSession",
+                              "ErrInvalidControlFile", "ErrReadSessionFile", "ErrSessionTooLarge",
+                              "ErrSessionNotWritten", "AskSaveSamplesToWaveFile", "ErrWaveFileNotFound", "ErrNoTracks",
+                              "ErrSessionListSameTarget", "AskContinueAnyway", "TargetDirectory", "Track"});
 
 // A second of tone at 44.1 kHz, in stereo, by sox.
 std::string SessionTone(const TTempDir& aDir, const std::string& aName)
@@ -115,7 +114,8 @@ TEST(WizardSessionFile, AFailedSaveSaysWhyAndKeepsTheSessionUnsaved)
         rig.Click("BtnSaveSession");
     }
     ASSERT_EQ(texts->size(), 2);
-    EXPECT_TRUE(texts->back().startsWith(rig.Form->Texts().Text("ErrSessionNotWritten"))) << texts->back().toStdString();
+    EXPECT_TRUE(texts->back().startsWith(rig.Form->Texts().Text("ErrSessionNotWritten")))
+        << texts->back().toStdString();
     EXPECT_GT(texts->back().size(), rig.Form->Texts().Text("ErrSessionNotWritten").size() + target.string().size() + 4)
         << "the reason follows";
     EXPECT_EQ(rig.Control("BtnSaveSession")->property("Tag").toInt(), 0);
@@ -256,10 +256,12 @@ TEST(WizardSessionList, ChecksAllThenRunsEachSession)
     EXPECT_EQ(rig.Control<QLabel>("SessionListInfoLabel")->text().toStdString(), sessions.front());
     // Between the sessions the run shows no end.
     bool endBetween = false;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        endBetween = endBetween || (rig.Form->ActivePage() == SessionPage::Done && list->count() > 0);
-        return std::filesystem::exists(dir.File("out/b0001.wav"));
-    }, PatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            endBetween = endBetween || (rig.Form->ActivePage() == SessionPage::Done && list->count() > 0);
+            return std::filesystem::exists(dir.File("out/b0001.wav"));
+        },
+        PatienceMs));
     EXPECT_FALSE(endBetween);
     EXPECT_TRUE(std::filesystem::exists(dir.File("out/a0001.wav")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return rig.Form->ActivePage() == SessionPage::Done; }, PatienceMs));

@@ -267,7 +267,8 @@ TEST_F(SongInfoPage, IdentifierResultIsTakenIntoTheTracks)
         offeredFirst = form->sedFirstTrack->value();
         ASSERT_TRUE(QTest::qWaitFor([form] { return form->lboxTitles->count() == 2; }, PatienceMs));
         QTabBar* tabs = form->PageControl->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(form->PageControl->indexOf(form->TabTracks)).center());
+        QTest::mouseClick(tabs, Qt::LeftButton, {},
+                          tabs->tabRect(form->PageControl->indexOf(form->TabTracks)).center());
         QTest::mouseClick(form->BtnSelectAll, Qt::LeftButton);
         QTest::mouseClick(form->BtnApply, Qt::LeftButton);
     });

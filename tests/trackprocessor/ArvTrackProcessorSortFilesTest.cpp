@@ -40,14 +40,30 @@ TEST_P(TpSortFiles, EditsAndNumbersTheLines)
     dialog.show();
     for (const char* s = c.Steps; *s; ++s) {
         switch (*s) {
-        case 'A': QTest::mouseClick(dialog.BtnAdd, Qt::LeftButton); break;
-        case 'U': QTest::mouseClick(dialog.BtnUp, Qt::LeftButton); break;
-        case 'D': QTest::mouseClick(dialog.BtnDown, Qt::LeftButton); break;
-        case 'u': QTest::keyClick(dialog.ListBox, Qt::Key_Up, Qt::ShiftModifier); break;
-        case 'd': QTest::keyClick(dialog.ListBox, Qt::Key_Down, Qt::ShiftModifier); break;
-        case 'R': QTest::mouseClick(dialog.BtnRemove, Qt::LeftButton); break;
-        case 'x': QTest::keyClick(dialog.ListBox, Qt::Key_Delete); break;
-        case 'C': QTest::mouseClick(dialog.BtnClear, Qt::LeftButton); break;
+        case 'A':
+            QTest::mouseClick(dialog.BtnAdd, Qt::LeftButton);
+            break;
+        case 'U':
+            QTest::mouseClick(dialog.BtnUp, Qt::LeftButton);
+            break;
+        case 'D':
+            QTest::mouseClick(dialog.BtnDown, Qt::LeftButton);
+            break;
+        case 'u':
+            QTest::keyClick(dialog.ListBox, Qt::Key_Up, Qt::ShiftModifier);
+            break;
+        case 'd':
+            QTest::keyClick(dialog.ListBox, Qt::Key_Down, Qt::ShiftModifier);
+            break;
+        case 'R':
+            QTest::mouseClick(dialog.BtnRemove, Qt::LeftButton);
+            break;
+        case 'x':
+            QTest::keyClick(dialog.ListBox, Qt::Key_Delete);
+            break;
+        case 'C':
+            QTest::mouseClick(dialog.BtnClear, Qt::LeftButton);
+            break;
         default: {
             QListWidgetItem* line = dialog.ListBox->item(*s - '0');
             ASSERT_NE(line, nullptr) << *s;
@@ -76,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"ShiftUpMoves", "A2u", {"0001 /rec/a.wav", "0002 /rec/c d.wav", "0003 /rec/b.mp3"}, 1},
         SortCase{"RemoveSelectsTheLineNowThere", "A1R", {"0001 /rec/a.wav", "0003 /rec/c d.wav"}, 1},
         SortCase{"DeleteKeyOnTheLastSelectsTheNewLast", "A2x", {"0001 /rec/a.wav", "0002 /rec/b.mp3"}, 1},
-        SortCase{"AddNumbersOnFromTheLastLine", "A1RA",
+        SortCase{"AddNumbersOnFromTheLastLine",
+                 "A1RA",
                  {"0001 /rec/a.wav", "0003 /rec/c d.wav", "0004 /rec/a.wav", "0005 /rec/b.mp3", "0006 /rec/c d.wav"},
                  1},
         SortCase{"ClearEmptiesTheList", "A1C", {}, -1}),

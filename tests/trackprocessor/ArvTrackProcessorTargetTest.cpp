@@ -21,8 +21,8 @@
 
 namespace {
 
-const bool targetKeys = RegisterTxrKeys("arvtrackprocessor.txr", {"tsTarget", "PathHistory", "SynonymSavePath",
-                                                                   "SynonymLoadPath", "SynonymRecorderPath"});
+const bool targetKeys = RegisterTxrKeys(
+    "arvtrackprocessor.txr", {"tsTarget", "PathHistory", "SynonymSavePath", "SynonymLoadPath", "SynonymRecorderPath"});
 const bool targetWindow = RegisterTxrWindow(
     "TTrackProcessorTargetPage", [] { return std::make_unique<TFakeHostedPage<TTrackProcessorTargetPage>>(); });
 

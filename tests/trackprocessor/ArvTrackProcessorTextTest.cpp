@@ -26,15 +26,14 @@ TEST_P(TpEncode, EscapesAndReadsBackUnchanged)
     EXPECT_EQ(DecodeControlChars(EncodeControlChars(c.Input)), c.Input);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TpEncode,
-    testing::Values(TpTextCase{"Tab", "a\tb", "a<09>b"}, TpTextCase{"LineFeed", "x\ny", "x<0A>y"},
-                    TpTextCase{"Plain", "Side A - Track 1", "Side A - Track 1"},
-                    TpTextCase{"TitleHoldingAPair", "<41>", "<3C>41>"},
-                    TpTextCase{"EmptyBrackets", "a<>b", "a<3C>>b"},
-                    TpTextCase{"BracketsAndControls", "<\x01<", "<3C><01><3C>"},
-                    TpTextCase{"Umlauts", "M\xC3\xBCller", "M\xC3\xBCller"}),
-    TpTextCaseName);
+INSTANTIATE_TEST_SUITE_P(Table, TpEncode,
+                         testing::Values(TpTextCase{"Tab", "a\tb", "a<09>b"}, TpTextCase{"LineFeed", "x\ny", "x<0A>y"},
+                                         TpTextCase{"Plain", "Side A - Track 1", "Side A - Track 1"},
+                                         TpTextCase{"TitleHoldingAPair", "<41>", "<3C>41>"},
+                                         TpTextCase{"EmptyBrackets", "a<>b", "a<3C>>b"},
+                                         TpTextCase{"BracketsAndControls", "<\x01<", "<3C><01><3C>"},
+                                         TpTextCase{"Umlauts", "M\xC3\xBCller", "M\xC3\xBCller"}),
+                         TpTextCaseName);
 
 class TpDecode : public testing::TestWithParam<TpTextCase> {};
 

@@ -18,11 +18,11 @@ namespace {
 
 using enum TTrackProcessorWelcomeKind;
 
-const bool welcomeForms = RegisterTxrWindow("TTrackProcessorWelcome", [] {
-    return std::make_unique<TTrackProcessorWelcome>(Welcome2, nullptr);
-}) && RegisterTxrWindow("TTrackProcessorWelcome4", [] {
-    return std::make_unique<TTrackProcessorWelcome>(Welcome4, nullptr);
-});
+const bool welcomeForms =
+    RegisterTxrWindow("TTrackProcessorWelcome",
+                      [] { return std::make_unique<TTrackProcessorWelcome>(Welcome2, nullptr); }) &&
+    RegisterTxrWindow("TTrackProcessorWelcome4",
+                      [] { return std::make_unique<TTrackProcessorWelcome>(Welcome4, nullptr); });
 
 struct TChainCase {
     std::vector<int> Answers;   // each form's choice in the order shown, 0 a cancel

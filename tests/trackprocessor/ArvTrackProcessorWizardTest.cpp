@@ -37,20 +37,74 @@ TFakeTrackProcessorEditor& TxrEditor()
     return editor;
 }
 
-const bool wizardKeys = RegisterTxrKeys(
-    "arvtrackprocessor.txr",
-    {"TabWelcome", "tbusr", "tbscn", "tbtrk", "tbpar", "TabPreProcessing", "tsTarget", "tbsong", "tsPrepare",
-     "tsReadyForStart", "tbpro", "tsDone", "tbSessionList", "TabBatchWizard", "HintStatusPage0", "HintStatusPage1",
-     "HintStatusPage2", "HintStatusPage3", "HintStatusPage4", "HintStatusPage5", "HintStatusPage6", "HintStatusPage7",
-     "HintStatusPage8", "HintStatusPage9", "HintStatusPage10", "HintStatusPage11", "HintStatusPage13",
-     "HintStatusPage14", "HintStatusPage15", "HelpMemoWelcome1", "HelpMemoScan1", "HelpMemoTrack1", "HelpMemoUser1",
-     "HelpMemoSessionList1", "HelpMemoBatchWizard1", "Tracks", "Error", "Warning", "Question", "AskCorrTimeGrid",
-     "TimeGridInfo", "DontShowThisWarningAgain", "AskCancelProcess", "AskSaveSession", "caption",
-     "CancelTrackScan", "file", "notfound", "ErrInvalidFileFormat",
-     "ErrReadFile", "ErrAppendNextFileTxtInvalidFrequency", "Loading", "ErrLoadAspiCD", "ErrWrongAspiCD", "SupportedWaveFormats",
-     "SynonymLoadPath", "SynonymSavePath", "SynonymRecorderPath", "itmLoadWaveFile", "AskOverwriteTrackList",
-     "HintScanningTracks", "ScanUncoveredTail", "SelectScanMode", "AskUseTimeGrid", "HintStartProcessor1",
-     "HintStartProcessor2", "itmLoadSessionList", "AurivestraTrackProcessorFormat"});
+const bool wizardKeys = RegisterTxrKeys("arvtrackprocessor.txr", {"TabWelcome",
+                                                                  "tbusr",
+                                                                  "tbscn",
+                                                                  "tbtrk",
+                                                                  "tbpar",
+                                                                  "TabPreProcessing",
+                                                                  "tsTarget",
+                                                                  "tbsong",
+                                                                  "tsPrepare",
+                                                                  "tsReadyForStart",
+                                                                  "tbpro",
+                                                                  "tsDone",
+                                                                  "tbSessionList",
+                                                                  "TabBatchWizard",
+                                                                  "HintStatusPage0",
+                                                                  "HintStatusPage1",
+                                                                  "HintStatusPage2",
+                                                                  "HintStatusPage3",
+                                                                  "HintStatusPage4",
+                                                                  "HintStatusPage5",
+                                                                  "HintStatusPage6",
+                                                                  "HintStatusPage7",
+                                                                  "HintStatusPage8",
+                                                                  "HintStatusPage9",
+                                                                  "HintStatusPage10",
+                                                                  "HintStatusPage11",
+                                                                  "HintStatusPage13",
+                                                                  "HintStatusPage14",
+                                                                  "HintStatusPage15",
+                                                                  "HelpMemoWelcome1",
+                                                                  "HelpMemoScan1",
+                                                                  "HelpMemoTrack1",
+                                                                  "HelpMemoUser1",
+                                                                  "HelpMemoSessionList1",
+                                                                  "HelpMemoBatchWizard1",
+                                                                  "Tracks",
+                                                                  "Error",
+                                                                  "Warning",
+                                                                  "Question",
+                                                                  "AskCorrTimeGrid",
+                                                                  "TimeGridInfo",
+                                                                  "DontShowThisWarningAgain",
+                                                                  "AskCancelProcess",
+                                                                  "AskSaveSession",
+                                                                  "caption",
+                                                                  "CancelTrackScan",
+                                                                  "file",
+                                                                  "notfound",
+                                                                  "ErrInvalidFileFormat",
+                                                                  "ErrReadFile",
+                                                                  "ErrAppendNextFileTxtInvalidFrequency",
+                                                                  "Loading",
+                                                                  "ErrLoadAspiCD",
+                                                                  "ErrWrongAspiCD",
+                                                                  "SupportedWaveFormats",
+                                                                  "SynonymLoadPath",
+                                                                  "SynonymSavePath",
+                                                                  "SynonymRecorderPath",
+                                                                  "itmLoadWaveFile",
+                                                                  "AskOverwriteTrackList",
+                                                                  "HintScanningTracks",
+                                                                  "ScanUncoveredTail",
+                                                                  "SelectScanMode",
+                                                                  "AskUseTimeGrid",
+                                                                  "HintStartProcessor1",
+                                                                  "HintStartProcessor2",
+                                                                  "itmLoadSessionList",
+                                                                  "AurivestraTrackProcessorFormat"});
 const bool wizardWindow = RegisterTxrWindow("TTrackProcessorForm", [] {
     InitWav(nullptr, TxrEditor().Doc, "", 44100, 16, true, 1, 1, true);
     auto form = std::make_unique<TTrackProcessorForm>(TxrEditor(), nullptr);
@@ -291,11 +345,12 @@ TEST_P(WizardCloseDuringRun, AsksAndClosesWhenTheRunHasEnded)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WizardCloseDuringRun,
-                         testing::Values(TCloseInRunCase{"YesStopsAndCloses", "BtnClose", QMessageBox::Yes, true, false},
-                                         TCloseInRunCase{"NoLetsTheRunFinish", "BtnClose", QMessageBox::No, false, true},
-                                         TCloseInRunCase{"CancelOnlyStops", "BtnCancel", QMessageBox::Yes, false, false}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, WizardCloseDuringRun,
+    testing::Values(TCloseInRunCase{"YesStopsAndCloses", "BtnClose", QMessageBox::Yes, true, false},
+                    TCloseInRunCase{"NoLetsTheRunFinish", "BtnClose", QMessageBox::No, false, true},
+                    TCloseInRunCase{"CancelOnlyStops", "BtnCancel", QMessageBox::Yes, false, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(WizardQuickHelp, PopupWrapsStaysOnTheScreenAndClosesOnEscape)
 {
@@ -350,8 +405,8 @@ TEST(WizardPageRules, CDSourceTextNeedsEveryPart)
     EXPECT_EQ(parsed->VolumePercent, 100);
     EXPECT_EQ(parsed->Description, "My album|with bar");
     EXPECT_EQ(ParseCDSourceText("CDROM: sr0 | 12 | 87.5 | x")->VolumePercent, 87.5) << "the C locale's decimal point";
-    for (const char* bad : {"", "CDROM:", "CDROM:disc|0|100|x", "CDROM:disc|12|0|x", "CDROM:disc|1x|100|x", "CDROM:disc|12|87,5|x",
-                            "CDROM:|12|100|x", "CDROM:disc|12|100"})
+    for (const char* bad : {"", "CDROM:", "CDROM:disc|0|100|x", "CDROM:disc|12|0|x", "CDROM:disc|1x|100|x",
+                            "CDROM:disc|12|87,5|x", "CDROM:|12|100|x", "CDROM:disc|12|100"})
         EXPECT_FALSE(ParseCDSourceText(bad)) << bad;
 }
 

@@ -155,7 +155,8 @@ TEST_F(TrackIdentifierForm, AutostartedModulesResultPopsUpAndIsApplied)
     Show(form);
     EXPECT_TRUE(form.cbAutoStart->isChecked());
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.PageControl->currentWidget() == form.TabTracks; }, PatienceMs));
-    EXPECT_EQ(ReadFileBytes(log), "freedb 0 " + std::filesystem::canonical(TrackIdentifierModuleFolder(program)).string() + "\n");
+    EXPECT_EQ(ReadFileBytes(log),
+              "freedb 0 " + std::filesystem::canonical(TrackIdentifierModuleFolder(program)).string() + "\n");
 
     EXPECT_EQ(Lines(form.lboxTitles), (QStringList{"---   03:07   First Song", "---   00:00   AC/DC Cover",
                                                    "---   00:00   ", "---   00:00   ", "---   00:00   Last One"}));
@@ -269,7 +270,8 @@ TEST_F(TrackIdentifierForm, RunningModuleIsAskedToComeToTheFront)
 TEST_F(TrackIdentifierForm, ModuleThatCannotStartIsSaid)
 {
     const std::string path = TrackIdentifierModulePath(program, "broken");
-    WriteFileBytes(path, std::string("\x7f" "ELF\x01\x02 not a program"));
+    WriteFileBytes(path, std::string("\x7f"
+                                     "ELF\x01\x02 not a program"));
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     TArvTrkProCDDBForm form(nullptr, program, config);
     Show(form);

@@ -45,9 +45,8 @@ inline std::unique_ptr<TWavTmp> BatchRigSamples(const std::string& aFile, TWav& 
 }
 
 // A job of File's tracks into Target (ending in "/"), WAV (format 0), no resampling.
-inline std::unique_ptr<TTrackProcessorBatchCfgProcessParams> BatchRigJob(const std::string& aFile,
-                                                                         const std::vector<TBatchRigTrack>& aTracks,
-                                                                         const std::string& aTarget)
+inline std::unique_ptr<TTrackProcessorBatchCfgProcessParams>
+BatchRigJob(const std::string& aFile, const std::vector<TBatchRigTrack>& aTracks, const std::string& aTarget)
 {
     auto job = std::make_unique<TTrackProcessorBatchCfgProcessParams>();
     TWav info;

@@ -87,9 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const std::string&) { return OfBool(SetAppLanguage(1)); }},
         WriterCase{"VersionReset", true, "", OldSettings.c_str(),
                    [](const std::string&) {
-                       return OfBool(ResetConfigAfterUpdate(false, [](const std::string&, const std::string&) {
-                           return false;
-                       }));
+                       return OfBool(
+                           ResetConfigAfterUpdate(false, [](const std::string&, const std::string&) { return false; }));
                    }},
         WriterCase{"NewBurnList", false, "side a.kcd", OldBurnList.c_str(),
                    [](const std::string& aFile) { return OfTask(TwoTracks().WriteList(aFile, false, nullptr)); }},

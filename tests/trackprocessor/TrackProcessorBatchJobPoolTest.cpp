@@ -48,8 +48,8 @@ protected:
                TFilterEngine aEngine, int64_t aSplit = 30000)
     {
         const std::string n = std::to_string(aSource);
-        auto job = BatchRigJob(sources[size_t(aSource)], {{0, aSplit - 1, n + "-a"}, {aSplit, 2 * aSplit - 1, n + "-b"}},
-                               aFolder);
+        auto job = BatchRigJob(sources[size_t(aSource)],
+                               {{0, aSplit - 1, n + "-a"}, {aSplit, 2 * aSplit - 1, n + "-b"}}, aFolder);
         job->Template.AddFilter("F", "");
         job->OnLog = [&aEar](const std::string& aText) { aEar.Log.push_back(aText); };
         job->OnTrack = [&aEar](int aTrack) { aEar.Tracks.push_back(aTrack); };
@@ -59,10 +59,11 @@ protected:
             aEar.Done = true;
             aEar.Result = aResult;
         };
-        TBatchJobPlan plan = MakeBatchJobPlan(*job, settings, {{"WAV PCM RIFF", false, 1, 1, ".wav"}}, cfg,
-                                              texts.Texts(), [&aEngine](const TTrackProcessorChainEntry&, int32_t, bool) {
-                                                  return TBatchFilterRun{"Filter F", aEngine, {}};
-                                              });
+        TBatchJobPlan plan =
+            MakeBatchJobPlan(*job, settings, {{"WAV PCM RIFF", false, 1, 1, ".wav"}}, cfg, texts.Texts(),
+                             [&aEngine](const TTrackProcessorChainEntry&, int32_t, bool) {
+                                 return TBatchFilterRun{"Filter F", aEngine, {}};
+                             });
         aPool.Start(&aEar.Element, std::move(job), std::move(plan));
     }
     static bool AllDone(const std::vector<std::unique_ptr<TPoolElementEar>>& aEars)
@@ -181,8 +182,8 @@ TEST_F(BatchJobPool, AFailedJobIsReportedAndTheNextRuns)
                 ears[0]->Done = true;
                 ears[0]->Result = aResult;
             };
-            TBatchJobPlan plan = MakeBatchJobPlan(*gone, settings, {{"WAV PCM RIFF", false, 1, 1, ".wav"}}, cfg,
-                                                  texts.Texts(), {});
+            TBatchJobPlan plan =
+                MakeBatchJobPlan(*gone, settings, {{"WAV PCM RIFF", false, 1, 1, ".wav"}}, cfg, texts.Texts(), {});
             pool.Start(&ears[0]->Element, std::move(gone), std::move(plan));
             Start(pool, *ears[1], 0, out, BatchRigHalfGain, 2 * 44100);
             Start(pool, *ears[2], 1, out, BatchRigHalfGain, 44100 / 4);

@@ -43,9 +43,8 @@ TEST_P(BatchJobChainTable, KeepsTheDefaultRepeatCountsByPosition)
 INSTANTIATE_TEST_SUITE_P(
     Table, BatchJobChainTable,
     testing::Values(TBatchChainCase{"DefaultInCapitals", {"(DEFAULT)"}, {{"Click", 2}, {"Rumble", 1}, {"Noise", 3}}},
-                    TBatchChainCase{"FiveOverThree",
-                                    {"A", "B", "C", "D", "E"},
-                                    {{"A", 2}, {"B", 1}, {"C", 3}, {"D", 1}, {"E", 1}}},
+                    TBatchChainCase{
+                        "FiveOverThree", {"A", "B", "C", "D", "E"}, {{"A", 2}, {"B", 1}, {"C", 3}, {"D", 1}, {"E", 1}}},
                     TBatchChainCase{"EmptyRunsNothing", {}, {}},
                     TBatchChainCase{"DefaultBesideAnother", {"(default)", "A"}, {{"(default)", 2}, {"A", 1}}}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -62,7 +61,8 @@ protected:
     TBatchFilterFactory CountingFilters()
     {
         return [this](const TTrackProcessorChainEntry& aEntry, int32_t, bool) {
-            return TBatchFilterRun{aEntry.FilterName, [this, name = aEntry.FilterName](TFilterRun& aRun) {
+            return TBatchFilterRun{aEntry.FilterName,
+                                   [this, name = aEntry.FilterName](TFilterRun& aRun) {
                                        ++runs[name];
                                        return BatchRigHalfGain(aRun);
                                    },
@@ -146,10 +146,10 @@ TEST_F(BatchJobPlanRun, SpeedCorrectionLengthensTheFileAndScalesTheBounds)
 {
     ARV_SKIP_UNLESS_TOOLS("sox", "soxi");
     const std::string source = dir.File("in.wav");
-    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", source, "synth", "2", "sine", "1000", "vol",
-                              "0.5"})
-                  .ExitCode,
-              0);
+    ASSERT_EQ(
+        RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", source, "synth", "2", "sine", "1000", "vol", "0.5"})
+            .ExitCode,
+        0);
     auto job = BatchRigJob(source, {{0, 88199, "whole"}, {22050, 44099, "part"}}, out);
     job->SpeedCorrectionRate = 59535;   // "45,00 --> 33,33" at 44.1 kHz
     job->TempFiles = 1;

@@ -136,8 +136,10 @@ TEST_F(TrackProcessorJobRun, WithoutProcessingEachTrackEqualsSoxTrim)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
     const std::string side = dir.File("side.wav");
-    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", side, "synth", "3", "pinknoise", "gain",
-                              "-8"}).ExitCode, 0);
+    ASSERT_EQ(
+        RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", side, "synth", "3", "pinknoise", "gain", "-8"})
+            .ExitCode,
+        0);
     OpenDocument(side);
     const std::vector<std::pair<int64_t, int64_t>> ranges{{0, 44099}, {50000, 99999}, {100000, 132299}};
     MakeRangeTracks(ranges);
@@ -148,8 +150,10 @@ TEST_F(TrackProcessorJobRun, WithoutProcessingEachTrackEqualsSoxTrim)
     for (int i = 1; i <= 3; ++i) {
         const auto [first, last] = ranges[size_t(i - 1)];
         const std::string trimmed = dir.File("trim" + std::to_string(i) + ".wav");
-        ASSERT_EQ(RunTool("sox", {side, trimmed, "trim", std::to_string(first) + "s",
-                                  std::to_string(last - first + 1) + "s"}).ExitCode, 0);
+        ASSERT_EQ(
+            RunTool("sox", {side, trimmed, "trim", std::to_string(first) + "s", std::to_string(last - first + 1) + "s"})
+                .ExitCode,
+            0);
         const std::vector<int16_t> ours = SoxSamples16(Out("track000" + std::to_string(i) + ".wav"), false);
         ASSERT_FALSE(ours.empty());
         EXPECT_TRUE(ours == SoxSamples16(trimmed, false)) << "track " << i;
@@ -231,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TrackProcessorJobResample,
 struct TJobPinCase {
     const char* Name;
     bool Stereo;
-    bool MeanHuman;    // the weighted, windowed measurement rather than the plain peak
+    bool MeanHuman;   // the weighted, windowed measurement rather than the plain peak
     bool Resample;
     bool StartScale;   // the final scale then measures what the start scale made
 };

@@ -165,10 +165,14 @@ TEST_F(KtpFile, KeysStandInTheirOrderForAnOutsideIniReader)
     const std::string reader = "configparser\n"
                                "ini = configparser.RawConfigParser(strict=False)\n"
                                "ini.optionxform = str\n"
-                               "ini.read(" "'" + file + "'" ")";
-    const std::vector<std::string> keys = PythonForEach(
-        reader, "','.join(ini.sections()) if t == '*' else ','.join(ini[t].keys())",
-        {"*", "Session", "Session.Preprocess", "Track0001"});
+                               "ini.read("
+                               "'" +
+                               file +
+                               "'"
+                               ")";
+    const std::vector<std::string> keys =
+        PythonForEach(reader, "','.join(ini.sections()) if t == '*' else ','.join(ini[t].keys())",
+                      {"*", "Session", "Session.Preprocess", "Track0001"});
     ASSERT_EQ(keys.size(), 4u);
     EXPECT_EQ(keys[0], "Session,Session.Preprocess,Track0001,Track0002");
     EXPECT_EQ(keys[1], "ID,KCDBurn,KCDSimulation,KCDDiskAtOnce,KCDNoPause,KCDAutoStart,KCDSpeed,KCDDriveIndex,"
@@ -291,7 +295,8 @@ const KtpReadCase KtpReadCases[] = {
      }},
     {"NoNumberGivesTheDefault",
      "[Session]\nID=KTP\nNumTracks=1\nTrackFileMode=two\nTrackStartNr=1e3\nKCDSpeed=fast\n"
-     "[Track0001]\nStart=12abc\nFinalVolume=loud\nStartVolume=400\nUseFilters=yes\nFilter01=fiA\nFilterNumTimes01=1000000\n",
+     "[Track0001]\nStart=12abc\nFinalVolume=loud\nStartVolume=400\nUseFilters=yes\nFilter01=fiA\nFilterNumTimes01="
+     "1000000\n",
      TSessionReadResult::Read,
      [](const TTrackProcessorSessionContents& r, const std::string&) {
          EXPECT_EQ(r.Settings.TrackFileMode, 1);
@@ -337,8 +342,8 @@ const KtpReadCase KtpReadCases[] = {
          EXPECT_EQ(r.Tracks.Track(2)->ID3v1->Genre(), 255);
          EXPECT_FALSE(r.Settings.UseOutputFileNames);
      }},
-    {"OutputNamesFollowTheTracks", "[Session]\nID=KTP\nNumTracks=1\nUseOutputFileNames=1\n[Track0001]\nFileNameOut=  \n",
-     TSessionReadResult::Read,
+    {"OutputNamesFollowTheTracks",
+     "[Session]\nID=KTP\nNumTracks=1\nUseOutputFileNames=1\n[Track0001]\nFileNameOut=  \n", TSessionReadResult::Read,
      [](const TTrackProcessorSessionContents& r, const std::string&) {
          EXPECT_FALSE(r.Settings.UseOutputFileNames);
          EXPECT_EQ(r.Settings.TargetFolder, "/configured/save/");

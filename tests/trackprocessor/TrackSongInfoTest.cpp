@@ -47,13 +47,16 @@ TEST(TrackSongInfo, GenreGoesIntoEachEnabledTagInItsForm)
     struct TCase {
         const char* Typed;
         bool V1, V2;
-        int V1Genre;            // the ID3v1 tag's number afterwards
-        const char* V2Genre;    // the ID3v2 tag's text afterwards
+        int V1Genre;           // the ID3v1 tag's number afterwards
+        const char* V2Genre;   // the ID3v2 tag's text afterwards
     };
     const TCase cases[] = {
-        {"Rock", true, true, 17, "Rock"},     {" jazz ", true, true, 8, "Jazz"},
-        {"---", true, true, 255, ""},         {"-", true, true, 255, ""},
-        {"Polka Noir", true, true, 255, "Polka Noir"}, {"Rock", false, true, 255, "Rock"},
+        {"Rock", true, true, 17, "Rock"},
+        {" jazz ", true, true, 8, "Jazz"},
+        {"---", true, true, 255, ""},
+        {"-", true, true, 255, ""},
+        {"Polka Noir", true, true, 255, "Polka Noir"},
+        {"Rock", false, true, 255, "Rock"},
         {"Rock", true, false, 17, ""},
     };
     for (const TCase& c : cases) {
@@ -65,8 +68,7 @@ TEST(TrackSongInfo, GenreGoesIntoEachEnabledTagInItsForm)
         SetSongInfoField(*track, TSongInfoField::Genre, c.Typed);
         EXPECT_EQ(track->ID3v1->Genre(), c.V1 ? c.V1Genre : 255) << c.Typed;
         EXPECT_EQ(track->ID3v2->Genre(), c.V2Genre) << c.Typed;
-        EXPECT_EQ(SongInfoFieldText(*track, TSongInfoField::Genre), c.V2 ? c.V2Genre : (c.V1 ? "Rock" : ""))
-            << c.Typed;
+        EXPECT_EQ(SongInfoFieldText(*track, TSongInfoField::Genre), c.V2 ? c.V2Genre : (c.V1 ? "Rock" : "")) << c.Typed;
     }
 }
 

@@ -69,7 +69,8 @@ void Scan(TTrackSplit& aSplit, const std::vector<TStereoSample>& aFrames, int aR
 }
 
 // Stretches of a 1 kHz tone (in the detector's band) and of silence, in order.
-std::vector<TStereoSample> ToneAndSilence(const std::vector<std::pair<double, double>>& aSecondsAndDb, int aRate = TrackSplitRate)
+std::vector<TStereoSample> ToneAndSilence(const std::vector<std::pair<double, double>>& aSecondsAndDb,
+                                          int aRate = TrackSplitRate)
 {
     std::vector<TStereoSample> frames;
     for (const auto& [seconds, db] : aSecondsAndDb) {
@@ -295,7 +296,8 @@ TEST_P(TrackSplitQuietPassage, IsNotCut)
     TTrackSplit split;
     Scan(split, side.Frames, side.Rate, GetParam().Settings);
     for (const int64_t cut : Cuts(split))
-        EXPECT_FALSE(cut >= side.Quiet.First - TrackSplitRate && cut <= side.Quiet.Last + TrackSplitRate) << "cut at " << cut;
+        EXPECT_FALSE(cut >= side.Quiet.First - TrackSplitRate && cut <= side.Quiet.Last + TrackSplitRate)
+            << "cut at " << cut;
     const TSplitScore score = ScoreCuts(side, Cuts(split), 0.040);
     EXPECT_EQ(score.Found, int(side.Pauses.size()));
     EXPECT_EQ(score.FalseCuts, 0);

@@ -21,9 +21,10 @@
 
 namespace {
 
-const bool editorTrackAssiKeys = RegisterTxrKeys("arveditortrackassi.txr", {"SplitTracks", "TrackExpressAssistent", "UncoveredTail"});
-const bool editorTrackAssiWindow = RegisterTxrWindow("TArvEditorTrackAssistentForm",
-                                      [] { return std::make_unique<TArvEditorTrackAssistentForm>(nullptr); });
+const bool editorTrackAssiKeys =
+    RegisterTxrKeys("arveditortrackassi.txr", {"SplitTracks", "TrackExpressAssistent", "UncoveredTail"});
+const bool editorTrackAssiWindow = RegisterTxrWindow(
+    "TArvEditorTrackAssistentForm", [] { return std::make_unique<TArvEditorTrackAssistentForm>(nullptr); });
 
 using TActions = std::vector<std::pair<int, int>>;
 
@@ -73,7 +74,8 @@ TEST_F(TrackAssistant, EachButtonSendsItsCode)
     ShowForm();
     Fill(3);
     form->SelectTrack(2);
-    for (QPushButton* b : {form->BtnStart, form->BtnStop, form->BtnSplit, form->BtnDelete, form->BtnClear, form->BtnBack})
+    for (QPushButton* b :
+         {form->BtnStart, form->BtnStop, form->BtnSplit, form->BtnDelete, form->BtnClear, form->BtnBack})
         QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_EQ(actions, (TActions{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}));
 }
@@ -122,9 +124,11 @@ TEST_F(TrackAssistant, LinesShowNumberStartAndLength)
     form->SetTrackLine(3, 3599999, 3600000 + 59999);
     form->SetTrackLine(0, 5, 6);
     form->SetTrackLine(4, 5, 6);
-    EXPECT_EQ(Lines(), (QStringList{"01  00:01.000  00:01.001", "02  00:00.000  00:00.001", "03  59:59.999  01:00.001"}));
+    EXPECT_EQ(Lines(),
+              (QStringList{"01  00:01.000  00:01.001", "02  00:00.000  00:00.001", "03  59:59.999  01:00.001"}));
     form->SetFirstTrackNumber(5);
-    EXPECT_EQ(Lines(), (QStringList{"05  00:01.000  00:01.001", "06  00:00.000  00:00.001", "07  59:59.999  01:00.001"}));
+    EXPECT_EQ(Lines(),
+              (QStringList{"05  00:01.000  00:01.001", "06  00:00.000  00:00.001", "07  59:59.999  01:00.001"}));
     form->SetTrackLine(2, 61000, 62499);
     EXPECT_EQ(Lines()[1], "06  01:01.000  00:01.500");
     form->SetFirstTrackNumber(99);
@@ -144,7 +148,8 @@ TEST_F(TrackAssistant, ShowsTheUncoveredEndBelowTheList)
     EXPECT_FALSE(form->LabelUncovered->isVisible());
     form->SetUncoveredTail(61000, 62499);
     EXPECT_TRUE(form->LabelUncovered->isVisible());
-    EXPECT_TRUE(form->LabelUncovered->text().endsWith(": 01:01.000  00:01.500")) << form->LabelUncovered->text().toStdString();
+    EXPECT_TRUE(form->LabelUncovered->text().endsWith(": 01:01.000  00:01.500"))
+        << form->LabelUncovered->text().toStdString();
     EXPECT_TRUE(UntranslatedTexts(form.get()).empty());
     EXPECT_EQ(form->ListBox->count(), 2);
     form->SetUncoveredTail(-1, -1);

@@ -25,7 +25,8 @@
 namespace {
 
 const bool subEditorKeys = RegisterTxrKeys("arveditorsubform.txr", {"Track", "HintStartMove", "HintStopMove"});
-const bool subEditorWindow = RegisterTxrWindow("TWavSubEditor", [] { return std::make_unique<TWavSubEditor>(nullptr); });
+const bool subEditorWindow =
+    RegisterTxrWindow("TWavSubEditor", [] { return std::make_unique<TWavSubEditor>(nullptr); });
 
 constexpr int Y = 40;   // a row inside the left wave box
 
@@ -202,7 +203,7 @@ TEST_F(WaveView, AClickWellInsideTheSelectionIsReportedAndKeepsIt)
 TEST_F(WaveView, ADragAfterAPressWhoseReleaseWentElsewhereIsReported)
 {
     view->SetSelection(100000, 299999);
-    Press(200);   // inside: the owner opens its menu, which gets the release
+    Press(200);                   // inside: the owner opens its menu, which gets the release
     view->SetSelection(-1, -1);   // the menu's choice: no selection
     selectionChanges = 0;
     Drag(350, 450);

@@ -181,8 +181,7 @@ int TZodFrameEncoder::EncodeFrame(std::span<const float> aSamples, std::span<uin
     if (!flags.VBR && !flags.FullRate) {
         // Zero bytes up to the nominal rate of all coded so far; a frame that overspent is not
         // made up for. The frame never grows past its limit, whatever the rate asks.
-        const int64_t target =
-            std::llrint(double(samplesCoded) / flags.Frequency * flags.kbps * 1000.0);
+        const int64_t target = std::llrint(double(samplesCoded) / flags.Frequency * flags.kbps * 1000.0);
         const int64_t room = ZodMaxEncodedFrameBytes - int64_t(stream.Position() / 8);
         const int64_t pad = std::clamp<int64_t>((target - bitsWritten) / 8, 0, room);
         std::fill_n(out.begin() + int64_t(stream.Position() / 8), pad, uint8_t(0));

@@ -22,8 +22,7 @@ constexpr int FamilyBits = 2;
 
 struct TUsage {
     std::atomic<bool> Counting{false};
-    std::array<std::array<std::atomic<int>, ZodFamilies>,
-               ZodHighestValueResolution - ZodLowestValueResolution + 1>
+    std::array<std::array<std::atomic<int>, ZodFamilies>, ZodHighestValueResolution - ZodLowestValueResolution + 1>
         Regions{};
 };
 
@@ -231,10 +230,7 @@ TZodSubBand::TReadResult TZodSubBand::ReadBand(TZodBitStream& aStream)
     return TReadResult::Read;
 }
 
-void TZodSubBand::SetCountingUsage(bool aOn) noexcept
-{
-    SharedUsage().Counting = aOn;
-}
+void TZodSubBand::SetCountingUsage(bool aOn) noexcept { SharedUsage().Counting = aOn; }
 
 void TZodSubBand::ClearUsage() noexcept
 {

@@ -64,7 +64,8 @@ TDeEsserFilterForm::TDeEsserFilterForm(QWidget* aOwner) : TEffectPanelForm(aOwne
     setWindowTitle(QStringLiteral("#Caption"));
     TValueRowsPanel rows = MakeValueRowsPanel("CfgPanel");
     CfgPanel = rows.Panel;
-    const TBarRow cut = AddBarRow(rows, "#CutFrequency", "CutFrequencyTrackBar", DeEsserCutRange, "CutFrequencyLabel", 100);
+    const TBarRow cut =
+        AddBarRow(rows, "#CutFrequency", "CutFrequencyTrackBar", DeEsserCutRange, "CutFrequencyLabel", 100);
     CutFrequencyTrackBar = cut.Bar;
     CutFrequencyLabel = cut.Value;
     const TBarRow order = AddBarRow(rows, "#FilterOrder", "FilterOrderTrackBar", DeEsserSlopeRange, "FilterOrderLabel");

@@ -31,8 +31,7 @@ std::array<float, DeEsserSplitPoints> DeEsserLowMagnitudes(int32_t aFrequency, i
     return m;
 }
 
-TDeEsser::TDeEsser()
-    : lowFilter(SplitFilter(DeEsserLowMagnitudes(frequency, cutFrequency, filterOrder)))
+TDeEsser::TDeEsser() : lowFilter(SplitFilter(DeEsserLowMagnitudes(frequency, cutFrequency, filterOrder)))
 {
     detector.OnSignal = [this](float aSignal) {
         detectSignal = aSignal;

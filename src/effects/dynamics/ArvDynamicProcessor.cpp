@@ -30,9 +30,9 @@ constexpr uint32_t MeterInterval = 20;   // ms between two redraws of the meter
 constexpr int MeterGap = 3, MeterHeight = 3, HandleSide = 5;
 const QColor FrameColor(0, 100, 100), GridColor(0, 60, 60), CurveColor(0, 255, 255), MeterColor(255, 0, 0);
 
-constexpr const char* ModeItems[DynamicCurveCount] = {
-    "#None",         "#UserDefined", "#VolumeBoost1", "#VolumeBoost2", "#VolumeBoost3",
-    "#Compress2:3", "#Compress1:2", "#Compress1:3", "#Compress1:4", "#Auto-10dB"};
+constexpr const char* ModeItems[DynamicCurveCount] = {"#None",         "#UserDefined", "#VolumeBoost1", "#VolumeBoost2",
+                                                      "#VolumeBoost3", "#Compress2:3", "#Compress1:2",  "#Compress1:3",
+                                                      "#Compress1:4",  "#Auto-10dB"};
 
 uint32_t SystemMilliseconds()
 {
@@ -110,7 +110,9 @@ TDynamicProcessorForm::TDynamicProcessorForm(QWidget* aOwner)
     TFilterCfgProfiles& profiles = cfgManager->Profiles();
     profiles.FileName = ConfigFileName();
     profiles.Section = DynamicSection;
-    profiles.OnLoad = [this](const TCustomIniReader& aIni, const std::string& aSection) { LoadSettings(aIni, aSection); };
+    profiles.OnLoad = [this](const TCustomIniReader& aIni, const std::string& aSection) {
+        LoadSettings(aIni, aSection);
+    };
     profiles.OnSave = [this](TCustomIniFile& aIni, const std::string& aSection) { SaveSettings(aIni, aSection); };
     cfgManager->FindControls();
 
@@ -313,5 +315,6 @@ void TDynamicProcessorForm::PaintBoxPaint()
     const int meterTop = plot.Top + plot.Height + MeterGap;
     const int meterEnd = plot.XOfIn(float(meterLevel));
     painter.fillRect(QRect(QPoint(plot.XOfIn(90), meterTop), QPoint(meterEnd, meterTop + MeterHeight - 1)), MeterColor);
-    painter.fillRect(QRect(QPoint(meterEnd + 1, meterTop), QPoint(plot.XOfIn(0), meterTop + MeterHeight - 1)), Qt::black);
+    painter.fillRect(QRect(QPoint(meterEnd + 1, meterTop), QPoint(plot.XOfIn(0), meterTop + MeterHeight - 1)),
+                     Qt::black);
 }

@@ -53,8 +53,8 @@ TDynamicSettings ReadDynamicProfile(const std::string& aName)
 
 TDocumentWork DynamicFilterWork(const std::string& aProfile, int32_t aRate, bool aStereo, std::string aText)
 {
-    return [settings = ReadDynamicProfile(aProfile), aStereo, aRate,
-            text = std::move(aText)](TFilterRun& aRun, int64_t aDocumentLength) {
+    return [settings = ReadDynamicProfile(aProfile), aStereo, aRate, text = std::move(aText)](TFilterRun& aRun,
+                                                                                              int64_t aDocumentLength) {
         TDynamicCompressor engine;
         engine.Stereo = aStereo;
         engine.SetSampleRate(aRate);

@@ -35,7 +35,10 @@ float TDynamicCurvePlot::InOfX(int aX) const
     return Width > 0 ? (1.0f - float(aX - Left) / float(Width)) * PlotRange : 0.0f;
 }
 
-float TDynamicCurvePlot::OutOfY(int aY) const { return Height > 0 ? float(aY - Top) / float(Height) * PlotRange : 0.0f; }
+float TDynamicCurvePlot::OutOfY(int aY) const
+{
+    return Height > 0 ? float(aY - Top) / float(Height) * PlotRange : 0.0f;
+}
 
 int TDynamicCurvePlot::HitPoint(const TDynamicCurve& aCurve, int aX, int aY) const
 {

@@ -19,14 +19,13 @@ QString LineDigit(size_t aLine) { return QString::number(aLine + 1); }
 }   // namespace
 
 TEchoProcessorForm::TEchoProcessorForm(QWidget* aOwner)
-    : TEffectProcessorForm(aOwner, "EchoProcessorForm", "#Caption", "EchoProcessor",
-                           std::make_unique<TEchoProcessor>())
+    : TEffectProcessorForm(aOwner, "EchoProcessorForm", "#Caption", "EchoProcessor", std::make_unique<TEchoProcessor>())
 {
     auto* grid = new QGridLayout(SettingsPanel);
     grid->setContentsMargins(0, 0, 0, 0);
     int row = 0;
-    const auto addRow = [&](const QString& aCaption, const char* aChannel, TVclxHTrackBar* aBar,
-                            const QString& aPanel, void (TEchoProcessorForm::*aChange)(const TVclxHTrackBar&)) {
+    const auto addRow = [&](const QString& aCaption, const char* aChannel, TVclxHTrackBar* aBar, const QString& aPanel,
+                            void (TEchoProcessorForm::*aChange)(const TVclxHTrackBar&)) {
         grid->addWidget(new QLabel(aCaption, SettingsPanel), row, 0);
         grid->addWidget(new QLabel(QString::fromLatin1(aChannel), SettingsPanel), row, 1);
         grid->addWidget(aBar, row, 2);
@@ -109,9 +108,7 @@ void TEchoProcessorForm::VolumeTrackBarChange(const TVclxHTrackBar& aSender)
 void TEchoProcessorForm::ModeClick()
 {
     TEchoSettings s = Settings();
-    s.Mode = rbLink->isChecked()     ? TEchoMode::Link
-             : rbStereo->isChecked() ? TEchoMode::Stereo
-                                     : TEchoMode::Normal;
+    s.Mode = rbLink->isChecked() ? TEchoMode::Link : rbStereo->isChecked() ? TEchoMode::Stereo : TEchoMode::Normal;
     Apply(s);
 }
 

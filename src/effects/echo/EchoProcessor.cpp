@@ -13,9 +13,15 @@ TEchoSettings ReadEchoSettings(const TCustomIniReader& aIni, const std::string& 
     const TEchoSettings d;
     TEchoSettings s;
     switch (aIni.ReadInteger(aSection, "Mode", int(d.Mode))) {
-    case 0: s.Mode = TEchoMode::Normal; break;
-    case 1: s.Mode = TEchoMode::Link; break;
-    default: s.Mode = TEchoMode::Stereo; break;
+    case 0:
+        s.Mode = TEchoMode::Normal;
+        break;
+    case 1:
+        s.Mode = TEchoMode::Link;
+        break;
+    default:
+        s.Mode = TEchoMode::Stereo;
+        break;
     }
     const auto read = [&](const char* aKey, int aLine, int aDefault, int aLow, int aHigh) {
         return std::clamp(aIni.ReadInteger(aSection, aKey + std::to_string(aLine + 1), aDefault), aLow, aHigh);

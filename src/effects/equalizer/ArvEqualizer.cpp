@@ -254,7 +254,8 @@ void TEqualizerForm::LoadPreset(const std::string& aName, bool aDefaults)
     cfg = load.Settings.Cfg;
     ShowSettings(load.Settings.Zoom, load.Settings.Scroll);
     if (load.BuiltIn >= 0) {
-        cboxPreset->setCurrentIndex(cboxPreset->findText(QString::fromStdString(FramedEqualizerPresetName(cfg.Preset))));
+        cboxPreset->setCurrentIndex(
+            cboxPreset->findText(QString::fromStdString(FramedEqualizerPresetName(cfg.Preset))));
         presetName.clear();
     } else if (!TrimEqualizerPresetName(aName).empty()) {
         cboxPreset->setCurrentIndex(cboxPreset->findText(QString::fromStdString(cfg.Preset)));
@@ -313,7 +314,8 @@ void TEqualizerForm::showEvent(QShowEvent* aEvent)
         return;
     initialised = true;
     // The start-up runs once the window is up, after whatever its opener set.
-    QMetaObject::invokeMethod(this, [this] { Start(1); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Start(1); }, Qt::QueuedConnection);
 }
 
 void TEqualizerForm::Start(int aShowEditor)
@@ -475,8 +477,7 @@ void TEqualizerForm::BtnSaveClick()
     if (name.empty())
         return;
     if (IsBuiltInPreset(name)) {
-        QMessageBox::critical(this, Text("SaveEqualizerPreset"),
-                              Quoted(name) + " " + Text("ErrIsADefPresetCantSave"));
+        QMessageBox::critical(this, Text("SaveEqualizerPreset"), Quoted(name) + " " + Text("ErrIsADefPresetCantSave"));
         return;
     }
     if (!EqualizerPresetNameUsable(name)) {
@@ -527,7 +528,8 @@ void TEqualizerForm::BtnDeleteClick()
         return;
     }
     FillPresetList();
-    cboxPreset->setCurrentIndex(cboxPreset->findText(QString::fromStdString(FramedEqualizerPresetName(builtInNames.front()))));
+    cboxPreset->setCurrentIndex(
+        cboxPreset->findText(QString::fromStdString(FramedEqualizerPresetName(builtInNames.front()))));
     cboxPresetChange();
 }
 
@@ -609,8 +611,8 @@ bool EqualizerLoadAccepted(QWidget* aParent, const QWidget* aEffectWindow, bool 
     const auto* equalizer = dynamic_cast<const TEqualizerForm*>(aEffectWindow);
     if (!aWarn || !equalizer)
         return true;
-    const bool heavy = equalizer->Mode() == 0 ? equalizer->Size() > HeavyConvolution
-                                              : equalizer->Size() > HeavyTransform;
+    const bool heavy =
+        equalizer->Mode() == 0 ? equalizer->Size() > HeavyConvolution : equalizer->Size() > HeavyTransform;
     if (!heavy)
         return true;
     const TTxtRscAdapter texts(nullptr, EqualizerTextsFile);

@@ -125,13 +125,13 @@ private:
     TEqualizerCfg cfg;
     TEqualizerEngine engine;
     std::vector<std::string> builtInNames;
-    std::string presetName;    // offered when saving
+    std::string presetName;   // offered when saving
     std::string presetToLoad;
     int sampleRate = 44100;
-    bool ready = false;        // the settings are complete: edits reach the engine
-    bool active = false;       // the user works in the window: edits deselect the preset
+    bool ready = false;    // the settings are complete: edits reach the engine
+    bool active = false;   // the user works in the window: edits deselect the preset
     bool initialised = false;
-    bool quiet = false;        // controls set by the program: their handlers do nothing
+    bool quiet = false;   // controls set by the program: their handlers do nothing
     int alarmTicks = 0;
 };
 

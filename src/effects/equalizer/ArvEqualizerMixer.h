@@ -45,8 +45,8 @@ public:
     const THitRect& FrequencyRect(int aIndex) const { return hits[size_t(aIndex)].Frequency; }
     const THitRect& GainRect(int aIndex) const { return hits[size_t(aIndex)].Gain; }
 
-    TNotifyEvent OnChange;      // after every edit
-    TMouseUpEvent OnMouseUp;    // after a drag ends
+    TNotifyEvent OnChange;     // after every edit
+    TMouseUpEvent OnMouseUp;   // after a drag ends
 
     // Components, named as in the layout.
     QWidget* AxisPaintBox;

@@ -77,8 +77,7 @@ QString QuotedPreset(const std::string& aName) { return "\"" + QString::fromStdS
 }   // namespace
 
 TEqualizer10Form::TEqualizer10Form(QWidget* aOwner)
-    : QDialog(aOwner, Qt::Tool),
-      texts(new TTxtRscAdapter(this, TextsFile)),
+    : QDialog(aOwner, Qt::Tool), texts(new TTxtRscAdapter(this, TextsFile)),
       presets(ConfigFileName(), Equalizer10BuiltInNames(*texts))
 {
     setObjectName(QStringLiteral("Equalizer10Form"));
@@ -161,9 +160,8 @@ void TEqualizer10Form::BuildSliderPanel()
 void TEqualizer10Form::BuildBottomPanel()
 {
     BottomPanel = MakePanel(this, "BottomPanel", TopHeight + SliderHeight, BottomHeight);
-    BottomPaintBox = new TEqualizer10PaintBox(BottomPanel, "BottomPaintBox", [](QPainter& c) {
-        PaintGreyGradient(c, FormWidth, BottomHeight, 215, 220);
-    });
+    BottomPaintBox = new TEqualizer10PaintBox(
+        BottomPanel, "BottomPaintBox", [](QPainter& c) { PaintGreyGradient(c, FormWidth, BottomHeight, 215, 220); });
     BottomPaintBox->setGeometry(0, 0, FormWidth, BottomHeight);
     BtnReset = MakeButton(BottomPanel, "BtnReset", QStringLiteral("0"), QRect(8, 6, 30, 24));
     BtnMin = MakeButton(BottomPanel, "BtnMin", QStringLiteral("-12"), QRect(42, 6, 36, 24));
@@ -484,8 +482,8 @@ void TEqualizer10Form::ShowError(const std::string& aCaptionKey, const QString& 
 
 bool TEqualizer10Form::AskYesNo(const QString& aMessage)
 {
-    return QMessageBox::question(this, windowTitle(), aMessage, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(this, windowTitle(), aMessage, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 void TEqualizer10Form::PaintTop(QPainter& aCanvas) const
@@ -497,8 +495,7 @@ void TEqualizer10Form::PaintTop(QPainter& aCanvas) const
         const int high = i % 2 == 1 ? 3 : 1;
         aCanvas.fillRect(35, y - high / 2, 5, high, Qt::black);
         if (i % 2 == 1)
-            aCanvas.drawText(QRect(0, y - 7, 33, 14), Qt::AlignRight | Qt::AlignVCenter,
-                             QString::number(15 - 3 * i));
+            aCanvas.drawText(QRect(0, y - 7, 33, 14), Qt::AlignRight | Qt::AlignVCenter, QString::number(15 - 3 * i));
     }
 }
 

@@ -57,7 +57,8 @@ TTaskResult TStereoExpander::Run(TFilterRun& aRun, std::string_view aProcessingT
 {
     if (std::string why = StereoExpanderRefusal(aRun.Channels()); !why.empty())
         return TTaskResult::Failed(std::move(why));
-    aRun.ProcessFrames(aProcessingText, ProgressInterval, [this](TStereoSample& aFrame) { aFrame = ExpandFrame(aFrame); });
+    aRun.ProcessFrames(aProcessingText, ProgressInterval,
+                       [this](TStereoSample& aFrame) { aFrame = ExpandFrame(aFrame); });
     return aRun.Result();
 }
 

@@ -78,6 +78,6 @@ private:
     TTxtRscAdapter* texts;
     const int number;
     std::string folder;
-    QString fileName;   // of the open wave file, for the title
+    QString fileName;        // of the open wave file, for the title
     bool updating = false;   // the program moves a control: its change handler stays out
 };

@@ -33,8 +33,7 @@ const QColor ResponseGridColor(Qt::gray), LiveColor(Qt::blue), ResponseColor(Qt:
 
 std::unique_ptr<TWavInp> ConfiguredInput()
 {
-    return TWavIOFactory::CreateInput(
-        WavIOFactoryTypeFromInt(ReadAudioDriverMode()).value_or(TWavIOFactoryType::Pcm));
+    return TWavIOFactory::CreateInput(WavIOFactoryTypeFromInt(ReadAudioDriverMode()).value_or(TWavIOFactoryType::Pcm));
 }
 
 QLineEdit* Edit(QWidget* aParent, const char* aName, const char* aText)
@@ -111,8 +110,10 @@ TWobbleGeneratorForm::TWobbleGeneratorForm(QWidget* aOwner)
     auto* row = new QHBoxLayout;
     grpMonitorSource = NamedComponent(new QGroupBox(QStringLiteral("#MonitorSource"), this), "grpMonitorSource");
     auto* sources = new QHBoxLayout(grpMonitorSource);
-    itmInternalLoop = NamedComponent(new QRadioButton(QStringLiteral("#itmInternalLoop"), grpMonitorSource), "itmInternalLoop");
-    itmExternalLoop = NamedComponent(new QRadioButton(QStringLiteral("#itmExternalLoop"), grpMonitorSource), "itmExternalLoop");
+    itmInternalLoop =
+        NamedComponent(new QRadioButton(QStringLiteral("#itmInternalLoop"), grpMonitorSource), "itmInternalLoop");
+    itmExternalLoop =
+        NamedComponent(new QRadioButton(QStringLiteral("#itmExternalLoop"), grpMonitorSource), "itmExternalLoop");
     itmExternalSignal =
         NamedComponent(new QRadioButton(QStringLiteral("#itmExternalSignal"), grpMonitorSource), "itmExternalSignal");
     itmInternalLoop->setChecked(true);
@@ -173,9 +174,8 @@ void TWobbleGeneratorForm::SetDocument(const TWav* aWav)
 void TWobbleGeneratorForm::ValidateEdits()
 {
     // Invalid settings leave the last valid ones in force.
-    const std::optional<TWobbleSettings> valid =
-        ValidateWobbleSettings(edflo->text().toStdString(), edfhi->text().toStdString(),
-                               edWobblePeriod->text().toStdString(), Rate());
+    const std::optional<TWobbleSettings> valid = ValidateWobbleSettings(
+        edflo->text().toStdString(), edfhi->text().toStdString(), edWobblePeriod->text().toStdString(), Rate());
     if (valid)
         settings = *valid;
     BtnMon->setEnabled(valid.has_value());

@@ -16,8 +16,7 @@ constexpr float OutputScale = 32768.0f;
 
 }   // namespace
 
-TWobbleMonitor::TWobbleMonitor()
-    : live(WobbleBins, 0.0), response(WobbleBins, 0.0), calibration(WobbleBins, 1.0)
+TWobbleMonitor::TWobbleMonitor() : live(WobbleBins, 0.0), response(WobbleBins, 0.0), calibration(WobbleBins, 1.0)
 {
     fft.SetSize(WobbleFftSize);
     fft.SetFilter(true);
@@ -44,8 +43,7 @@ void TWobbleMonitor::ResetCalibration() { std::ranges::fill(calibration, 1.0); }
 void TWobbleMonitor::Calibrate(double aVolumeFactor)
 {
     for (int i = 0; i < WobbleBins; ++i)
-        calibration[size_t(i)] =
-            response[size_t(i)] < UnmeasuredResponse ? 1.0 : aVolumeFactor / response[size_t(i)];
+        calibration[size_t(i)] = response[size_t(i)] < UnmeasuredResponse ? 1.0 : aVolumeFactor / response[size_t(i)];
 }
 
 TWobbleStep TWobbleMonitor::Analyse(bool aCaptured, bool aCalibrate, double aVolumeFactor)

@@ -20,8 +20,8 @@ std::string FrequencyLabel(int aHz)
 }   // namespace
 
 TWobblePlot::TWobblePlot(int aWidth, int aHeight, int aMonitorRange, bool aLog, int aRate)
-    : w(std::max(aWidth - 1, SmallestSide)), h(std::max(aHeight - 1, SmallestSide)),
-      decades(1 - aMonitorRange / 20.0), log(aLog), rate(aRate)
+    : w(std::max(aWidth - 1, SmallestSide)), h(std::max(aHeight - 1, SmallestSide)), decades(1 - aMonitorRange / 20.0),
+      log(aLog), rate(aRate)
 {
 }
 

@@ -25,7 +25,7 @@ public:
     int Right() const { return w; }    // the last column
     int Bottom() const { return h; }   // the last row
     int X(double aBin) const;
-    int Y(double aLevel) const;        // a level of 1.0 is 0 dB
+    int Y(double aLevel) const;   // a level of 1.0 is 0 dB
     // Bins 1 .. 2047 at their levels, point 0 repeating point 1.
     std::vector<TWobblePoint> Curve(std::span<const double> aLevels) const;
     std::vector<TWobbleGridLine> LevelLines() const;

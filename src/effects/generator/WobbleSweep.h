@@ -7,9 +7,9 @@
 #include <string_view>
 
 struct TWobbleSettings {
-    double LowFrequency = 10;      // fl, Hz
-    double HighFrequency = 22050;  // fh, Hz
-    double Period = 10;            // T, seconds
+    double LowFrequency = 10;       // fl, Hz
+    double HighFrequency = 22050;   // fh, Hz
+    double Period = 10;             // T, seconds
 };
 
 // The settings the three texts give at this rate, or nothing when one of them is no number or

@@ -39,10 +39,7 @@ bool InRange(const TMultiBandDynamicCompressor::TEdgeRange& aRange, int aHz)
 }
 
 // The curve index each preset puts on its bands.
-int PresetCurve(int aPreset)
-{
-    return aPreset >= 1 && aPreset <= 7 ? aPreset + 2 : 2;
-}
+int PresetCurve(int aPreset) { return aPreset >= 1 && aPreset <= 7 ? aPreset + 2 : 2; }
 
 }   // namespace
 

@@ -102,8 +102,8 @@ private:
     struct TBand {
         TMultiBandBandSettings Settings;
         TDynamicCompressor Compressor;
-        TSingleFifo Align;                 // the rest of the longest look-ahead
-        std::optional<TFaltung> Filter;    // none for the top band, which is what the others leave
+        TSingleFifo Align;                // the rest of the longest look-ahead
+        std::optional<TFaltung> Filter;   // none for the top band, which is what the others leave
     };
 
     void Rebuild();

@@ -27,8 +27,8 @@ constexpr int BandHandleSide = 5;
 const QColor BandFrameColor(0, 100, 100), BandGridColor(0, 60, 60), BandCurveColor(0, 255, 255);
 
 constexpr const char* BandModeItems[DynamicCurveCount] = {
-    "#None",         "#UserDefined", "#VolumeBoost1", "#VolumeBoost2", "#VolumeBoost3",
-    "#Compress2:3", "#Compress1:2", "#Compress1:3", "#Compress1:4", "#Auto-10dB"};
+    "#None",        "#UserDefined", "#VolumeBoost1", "#VolumeBoost2", "#VolumeBoost3",
+    "#Compress2:3", "#Compress1:2", "#Compress1:3",  "#Compress1:4",  "#Auto-10dB"};
 
 }   // namespace
 
@@ -91,7 +91,8 @@ TMultiBandDynamicCompressorBandForm::TMultiBandDynamicCompressorBandForm(QWidget
     connect(coBoxMode, &QComboBox::currentIndexChanged, this, &TMultiBandDynamicCompressorBandForm::coBoxModeChange);
     for (TVclxSpinEdit* edit : {sedAttackTime, sedHoldTime, sedDecayTime})
         connect(edit, &TVclxCustomSpinEdit::OnChange, this, &TMultiBandDynamicCompressorBandForm::TimeChange);
-    connect(VolumeTrackBar, &TVclxHTrackBar::OnChange, this, &TMultiBandDynamicCompressorBandForm::VolumeTrackBarChange);
+    connect(VolumeTrackBar, &TVclxHTrackBar::OnChange, this,
+            &TMultiBandDynamicCompressorBandForm::VolumeTrackBarChange);
     connect(cbEnabled, &QCheckBox::toggled, this, [this](bool aOn) {
         if (!loaded)
             return;
@@ -270,7 +271,8 @@ void TMultiBandDynamicCompressorBandForm::PaintBoxMouseMove(QPoint aAt)
     if (dragPoint < 0 || !loaded)
         return;
     TMultiBandBandSettings s = Band();
-    TDynamicCurvePlot::ForBox(PaintBox->width(), PaintBox->height()).DragPoint(s.Dynamics.Points, dragPoint, aAt.x(), aAt.y());
+    TDynamicCurvePlot::ForBox(PaintBox->width(), PaintBox->height())
+        .DragPoint(s.Dynamics.Points, dragPoint, aAt.x(), aAt.y());
     ApplyToBand(s);
     emit PinsChanged(this);
 }

@@ -36,10 +36,8 @@ const QColor SeparatorColor(80, 80, 80);
 }   // namespace
 
 TMultiBandDynamicCompressorForm::TMultiBandDynamicCompressorForm(QWidget* aOwner)
-    : QDialog(aOwner, Qt::Tool),
-      engine(std::make_unique<TMultiBandDynamicCompressor>()),
-      presets(MultiBandPresetNames()),
-      cfgManager(new TFilterCfgManager(this))
+    : QDialog(aOwner, Qt::Tool), engine(std::make_unique<TMultiBandDynamicCompressor>()),
+      presets(MultiBandPresetNames()), cfgManager(new TFilterCfgManager(this))
 {
     setObjectName(QStringLiteral("MultiBandDynamicCompressorForm"));
     setWindowTitle(QStringLiteral("#Caption"));
@@ -88,7 +86,9 @@ TMultiBandDynamicCompressorForm::TMultiBandDynamicCompressorForm(QWidget* aOwner
     TFilterCfgProfiles& profiles = cfgManager->Profiles();
     profiles.FileName = ConfigFileName();
     profiles.Section = MultiBandSection;
-    profiles.OnLoad = [this](const TCustomIniReader& aIni, const std::string& aSection) { ReadProfile(aIni, aSection); };
+    profiles.OnLoad = [this](const TCustomIniReader& aIni, const std::string& aSection) {
+        ReadProfile(aIni, aSection);
+    };
     profiles.OnSave = [this](TCustomIniFile& aIni, const std::string& aSection) {
         engine->WriteSettings(aIni, aSection);
     };

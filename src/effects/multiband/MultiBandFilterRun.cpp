@@ -37,8 +37,8 @@ TDocumentWork MultiBandFilterWork(const std::string& aProfile, int32_t aRate, bo
             profiles.AddPreset(name);
     const std::string profile = TrimProfileName(aProfile).empty() ? profiles.StoredPreset() : aProfile;
     const TEffectSettingsSnapshot settings(profiles, profile);
-    return [presets = std::move(presets), settings, aStereo, aRate,
-            text = std::move(aText)](TFilterRun& aRun, int64_t aDocumentLength) {
+    return [presets = std::move(presets), settings, aStereo, aRate, text = std::move(aText)](TFilterRun& aRun,
+                                                                                             int64_t aDocumentLength) {
         TMultiBandDynamicCompressor engine;
         engine.SetStereo(aStereo);
         engine.SetSampleRate(aRate);

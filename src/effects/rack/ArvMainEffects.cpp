@@ -69,8 +69,7 @@ bool StoredPlaceUsable(const TCfgRect& aRect)
 }   // namespace
 
 TEffectsForm::TEffectsForm(QWidget* aParent)
-    : QWidget(aParent, Qt::FramelessWindowHint),
-      texts(new TTxtRscAdapter(this, "arvmain.txr")),
+    : QWidget(aParent, Qt::FramelessWindowHint), texts(new TTxtRscAdapter(this, "arvmain.txr")),
       rack([this](int aRow) { return MakeEffect(aRow); })
 {
     setObjectName("EffectsForm");

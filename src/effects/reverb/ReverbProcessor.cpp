@@ -13,9 +13,15 @@ TReverbSettings ReadReverbSettings(const TCustomIniReader& aIni, const std::stri
     s.ReverbVolume = std::clamp(aIni.ReadInteger(aSection, "ReverbVolume", d.ReverbVolume), -60, 0);
     s.Feedback = std::clamp(aIni.ReadInteger(aSection, "Feedback", d.Feedback), 0, 100);
     switch (aIni.ReadInteger(aSection, "Typ", int(d.Room))) {
-    case 1: s.Room = TReverbRoomKind::Small; break;
-    case 2: s.Room = TReverbRoomKind::Medium; break;
-    default: s.Room = TReverbRoomKind::Large; break;
+    case 1:
+        s.Room = TReverbRoomKind::Small;
+        break;
+    case 2:
+        s.Room = TReverbRoomKind::Medium;
+        break;
+    default:
+        s.Room = TReverbRoomKind::Large;
+        break;
     }
     s.MonoReverb = aIni.ReadBool(aSection, "MonoReverb", d.MonoReverb);
     s.Delay = std::clamp(aIni.ReadInteger(aSection, "Delay", d.Delay), 0, 100);
@@ -43,9 +49,15 @@ void TReverbProcessor::MakeRooms()
 {
     for (std::unique_ptr<TReverbVirtualRoom>& room : rooms) {
         switch (settings.Room) {
-        case TReverbRoomKind::Small: room = std::make_unique<TReverbSmallRoom>(); break;
-        case TReverbRoomKind::Medium: room = std::make_unique<TReverbMediumRoom>(); break;
-        case TReverbRoomKind::Large: room = std::make_unique<TReverbLargeRoom>(); break;
+        case TReverbRoomKind::Small:
+            room = std::make_unique<TReverbSmallRoom>();
+            break;
+        case TReverbRoomKind::Medium:
+            room = std::make_unique<TReverbMediumRoom>();
+            break;
+        case TReverbRoomKind::Large:
+            room = std::make_unique<TReverbLargeRoom>();
+            break;
         }
         room->SetSampleRate(sampleRate);
         room->SetPreDelay(settings.Delay);

@@ -9,7 +9,7 @@ namespace {
 // Input is handed to the stretcher in blocks of this many samples: small beside the delay, large
 // enough that the per-call cost of the kit does not count.
 constexpr size_t PumpBlock = 1024;
-}
+}   // namespace
 
 TWavTransposerDiracLE::TWavTransposerDiracLE() : ring(size_t(Delay), 0.0f) { input.reserve(PumpBlock); }
 

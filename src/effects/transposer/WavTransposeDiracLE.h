@@ -33,12 +33,12 @@ private:
 
     std::unique_ptr<TTimeStretch> stretch;
     std::string failure;
-    std::vector<float> ring;         // the input of the last Delay samples, for DelaySample
+    std::vector<float> ring;   // the input of the last Delay samples, for DelaySample
     int ringIndex = 0;
-    std::vector<float> input;        // written since the last Pump
-    std::vector<float> output;       // the stretcher's output not yet returned
+    std::vector<float> input;    // written since the last Pump
+    std::vector<float> output;   // the stretcher's output not yet returned
     size_t outputPos = 0;
-    long long written = 0;           // samples written since Reset
+    long long written = 0;   // samples written since Reset
 };
 
 class TWavTransposerDiracLEStereo final : public TWavTransposerBaseStereo {

@@ -82,10 +82,10 @@ TVibratoTremoloFilterForm::TVibratoTremoloFilterForm(QWidget* aOwner) : TEffectP
     for (const TVibratoTremoloPreset& p : VibratoTremoloPresets) {
         const int i = AddPreset(texts->GetText(p.Key));
         const std::pair<const char*, const char*> values[] = {{"Vibrato", p.Vibrato},
-                                                             {"VibratoDepth", p.VibratoDepth},
-                                                             {"VibratoPeriod", p.VibratoPeriod},
-                                                             {"Tremolo", p.Tremolo},
-                                                             {"TremoloDepth", p.TremoloDepth}};
+                                                              {"VibratoDepth", p.VibratoDepth},
+                                                              {"VibratoPeriod", p.VibratoPeriod},
+                                                              {"Tremolo", p.Tremolo},
+                                                              {"TremoloDepth", p.TremoloDepth}};
         for (const auto& [key, value] : values)
             if (*value)
                 SetPresetValue(i, key, value);

@@ -166,10 +166,7 @@ bool TBandpassFilter::Execute()
     return ExecuteRun(MakeEngine(), true);
 }
 
-TFilterEngine TBandpassFilter::MakeEngine() const
-{
-    return BandFilterEngine(response, ProcessingText.toStdString());
-}
+TFilterEngine TBandpassFilter::MakeEngine() const { return BandFilterEngine(response, ProcessingText.toStdString()); }
 
 void TBandpassFilter::InfoPaintBoxPaint()
 {
@@ -189,7 +186,8 @@ void TBandpassFilter::InfoPaintBoxPaint()
         p.setPen(grid);
         p.drawLine(x(0), y(db), x(rate / 2), y(db));
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(2, y(db) + 4, (db >= 0 ? QStringLiteral(" ") : QString()) + QString::number(db) + QStringLiteral("dB"));
+        p.drawText(2, y(db) + 4,
+                   (db >= 0 ? QStringLiteral(" ") : QString()) + QString::number(db) + QStringLiteral("dB"));
     }
     for (const int f : GridFrequencies(SampleRate())) {
         p.setPen(grid);

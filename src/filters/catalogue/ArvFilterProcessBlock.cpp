@@ -89,8 +89,8 @@ bool CanMakeLiveEffect(const std::string& aId)
 std::unique_ptr<TLiveEffect> CreateRealTimeFilter(QWidget* aOwner, const std::string& aName, int32_t aRate,
                                                   bool aStereo, std::string* aWhy)
 {
-    const auto id = std::find_if(RealTimeIds.begin(), RealTimeIds.end(),
-                                 [&](const char* aId) { return SameId(aName, aId); });
+    const auto id =
+        std::find_if(RealTimeIds.begin(), RealTimeIds.end(), [&](const char* aId) { return SameId(aName, aId); });
     std::unique_ptr<TLiveEffect> live;
     if (id != RealTimeIds.end()) {
         live = MakeLiveEffect(aOwner, *id);

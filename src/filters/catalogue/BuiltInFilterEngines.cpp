@@ -51,36 +51,39 @@ std::vector<std::pair<std::string, TFilterEngineEntry>> BuiltInFilterEngines()
                              return DCOffsetFilterEngine(aSettings, aRate,
                                                          FilterUnitText("arvfilterdcoffset.txr", "Processing"));
                          })},
-        {"fiGap", TypedFilterEngine<TGapFilterSettings>(
-                      "GapFilter", ReadGapFilterSettings, [](const TGapFilterSettings& aSettings, int32_t aRate, bool) {
-                          TGapFilterEngine engine;
-                          engine.SetTexts({FilterUnitText("arvfiltergap.txr", "processing1"),
-                                           FilterUnitText("arvfiltergap.txr", "processing2")});
-                          engine.SetSampleRate(aRate);
-                          engine.SetSettings(aSettings);
-                          return CopyingFilterEngine(std::move(engine));
-                      })},
-        {"fiDNR", TypedFilterEngine<TDNRSettings>(
-                      "DNRFilter", ReadDNRSettings, [](const TDNRSettings& aSettings, int32_t aRate, bool) {
-                          TDNRFilterEngine engine;
-                          engine.SetProcessingText(FilterUnitText("arvfilterdnr.txr", "Processing"));
-                          engine.SetSampleRate(aRate);
-                          engine.SetSettings(aSettings);
-                          return CopyingFilterEngine(std::move(engine));
-                      })},
-        {"fiLimiter", TypedFilterEngine<TLimiterSettings>(
-                          "LimiterFilter", ReadLimiterSettings, [](const TLimiterSettings& aSettings, int32_t, bool) {
-                              TLimiterEngine engine;
-                              engine.SetProcessingText(FilterUnitText("arvfilterlimiter.txr", "Processing"));
-                              engine.SetSettings(aSettings);
-                              return CopyingFilterEngine(std::move(engine));
-                          })},
+        {"fiGap", TypedFilterEngine<TGapFilterSettings>("GapFilter", ReadGapFilterSettings,
+                                                        [](const TGapFilterSettings& aSettings, int32_t aRate, bool) {
+                                                            TGapFilterEngine engine;
+                                                            engine.SetTexts(
+                                                                {FilterUnitText("arvfiltergap.txr", "processing1"),
+                                                                 FilterUnitText("arvfiltergap.txr", "processing2")});
+                                                            engine.SetSampleRate(aRate);
+                                                            engine.SetSettings(aSettings);
+                                                            return CopyingFilterEngine(std::move(engine));
+                                                        })},
+        {"fiDNR", TypedFilterEngine<TDNRSettings>("DNRFilter", ReadDNRSettings,
+                                                  [](const TDNRSettings& aSettings, int32_t aRate, bool) {
+                                                      TDNRFilterEngine engine;
+                                                      engine.SetProcessingText(
+                                                          FilterUnitText("arvfilterdnr.txr", "Processing"));
+                                                      engine.SetSampleRate(aRate);
+                                                      engine.SetSettings(aSettings);
+                                                      return CopyingFilterEngine(std::move(engine));
+                                                  })},
+        {"fiLimiter", TypedFilterEngine<TLimiterSettings>("LimiterFilter", ReadLimiterSettings,
+                                                          [](const TLimiterSettings& aSettings, int32_t, bool) {
+                                                              TLimiterEngine engine;
+                                                              engine.SetProcessingText(
+                                                                  FilterUnitText("arvfilterlimiter.txr", "Processing"));
+                                                              engine.SetSettings(aSettings);
+                                                              return CopyingFilterEngine(std::move(engine));
+                                                          })},
         {"fiClickPop", TypedFilterEngine<TClickFilterSettings>(
                            "ClickFilter", ReadClickFilterSettings,
                            [](const TClickFilterSettings& aSettings, int32_t aRate, bool) {
-                               const TClickFilterEngine::TTexts texts{
-                                   FilterUnitText(ClickTexts, "RemovingClicks"),
-                                   FilterUnitText(ClickTexts, "ExtractingClicks"), FilterUnitText(ClickTexts, "channel")};
+                               const TClickFilterEngine::TTexts texts{FilterUnitText(ClickTexts, "RemovingClicks"),
+                                                                      FilterUnitText(ClickTexts, "ExtractingClicks"),
+                                                                      FilterUnitText(ClickTexts, "channel")};
                                // No user: nothing is asked and no picture is kept.
                                return TFilterEngine([aRate, texts, aSettings](TFilterRun& aRun) {
                                    TClickFilterEngine run;
@@ -96,16 +99,18 @@ std::vector<std::pair<std::string, TFilterEngineEntry>> BuiltInFilterEngines()
         {"fiBandPass", BandFilter("BandPassFilter", {true, true, false})},
         {"fiBandStop", BandFilter("BandStopFilter", {true, true, true})},
         {"fiRumpel", TypedFilterEngine<TRumbleSettings>(
-                         "RumblingFilter", ReadRumbleSettings, [](const TRumbleSettings& aSettings, int32_t aRate, bool) {
+                         "RumblingFilter", ReadRumbleSettings,
+                         [](const TRumbleSettings& aSettings, int32_t aRate, bool) {
                              return ClearBinsEngine(RumbleMdctSize,
                                                     {RumbleBins(aSettings.Frequency, aRate, RumbleMdctSize)},
                                                     FilterUnitText("arvfilterrumpel.txr", "Processing"));
                          })},
-        {"fiNotch", TypedFilterEngine<TNotchSettings>(
-                        "NotchFilter", ReadNotchSettings, [](const TNotchSettings& aSettings, int32_t aRate, bool) {
-                            return ClearBinsEngine(NotchMdctSize, NotchBins(aSettings, aRate, NotchMdctSize),
-                                                   FilterUnitText("arvfilternotch.txr", "Processing"));
-                        })},
+        {"fiNotch", TypedFilterEngine<TNotchSettings>("NotchFilter", ReadNotchSettings,
+                                                      [](const TNotchSettings& aSettings, int32_t aRate, bool) {
+                                                          return ClearBinsEngine(
+                                                              NotchMdctSize, NotchBins(aSettings, aRate, NotchMdctSize),
+                                                              FilterUnitText("arvfilternotch.txr", "Processing"));
+                                                      })},
         {"fiFFTDNR", TypedFilterEngine<TFFTDNRSettings>(
                          "FFTDNRFilter", ReadFFTDNRSettings,
                          [](const TFFTDNRSettings& aSettings, int32_t aRate, bool aStereo) {

@@ -34,10 +34,7 @@ void TGapFilterForm::LoadSettings(const TCustomIniReader& aIni, const std::strin
     sedGapWidth->SetValue(s.MinGapWidth);
 }
 
-TGapFilterSettings TGapFilterForm::SettingsFromControls() const
-{
-    return {sedGapLimit->Value(), sedGapWidth->Value()};
-}
+TGapFilterSettings TGapFilterForm::SettingsFromControls() const { return {sedGapLimit->Value(), sedGapWidth->Value()}; }
 
 void TGapFilterForm::SaveSettings(TCustomIniFile& aIni, const std::string& aSection)
 {

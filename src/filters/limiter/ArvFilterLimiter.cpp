@@ -53,7 +53,10 @@ void TLimiterFilterForm::LoadSettings(const TCustomIniReader& aIni, const std::s
     UpdateCurve();
 }
 
-TLimiterSettings TLimiterFilterForm::SettingsFromControls() const { return {sedLimit->Value(), sedSaturation->Value()}; }
+TLimiterSettings TLimiterFilterForm::SettingsFromControls() const
+{
+    return {sedLimit->Value(), sedSaturation->Value()};
+}
 
 void TLimiterFilterForm::SaveSettings(TCustomIniFile& aIni, const std::string& aSection)
 {

@@ -76,9 +76,9 @@ float TLimiterCurve::LimitSample(float x) const
     const double sign = x >= 0 ? 1.0 : -1.0;
     if (hardLimit)
         return float(sign * limitLevel);
-    const double knee = std::log10(kneeStart + (1 - kneeStart) * (a - limitLevel) / headroom) * kneeScale *
-                            saturationLevel -
-                        kneeOffset + limitLevel;
+    const double knee =
+        std::log10(kneeStart + (1 - kneeStart) * (a - limitLevel) / headroom) * kneeScale * saturationLevel -
+        kneeOffset + limitLevel;
     return float(sign * knee);
 }
 

@@ -7,8 +7,7 @@
 
 #include <QGridLayout>
 
-TBinClearFilterForm::TBinClearFilterForm(QWidget* aOwner, const char* aName, const char* aCaption,
-                                         const char* aTxrFile)
+TBinClearFilterForm::TBinClearFilterForm(QWidget* aOwner, const char* aName, const char* aCaption, const char* aTxrFile)
     : TFilterForm(aOwner), CfgRows(MakeValueRowsPanel("CfgPanel")), txrFile(aTxrFile)
 {
     setObjectName(QString::fromLatin1(aName));

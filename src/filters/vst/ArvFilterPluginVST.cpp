@@ -340,9 +340,8 @@ bool TVstPluginFilterForm::Execute()
         return RunRefused(TTaskResult::Failed(NoEffectOpen));
     CloseEditor();
     const std::string processing = GeneralText("Processing").toStdString();
-    return ExecuteRun([&](TFilterRun& aRun) {
-        return engine.Run(aRun, SampleRate(), Stereo(), Job.DocumentLength, processing);
-    });
+    return ExecuteRun(
+        [&](TFilterRun& aRun) { return engine.Run(aRun, SampleRate(), Stereo(), Job.DocumentLength, processing); });
 }
 
 TFilterEngine TVstPluginFilterForm::MakeEngine() const

@@ -1,8 +1,8 @@
 #pragma once
 // The window of one LV2 effect: it opens the effect by its URI, restores its stored program and
 // state, shows the effect's own window embedded in itself where the effect has one and the
-// program runs on X11 (else it says so and offers the generic parameter list), offers program choice, Default and Save in a small tool window below
-// itself, runs the effect offline over a range and hands it playback blocks for live use.
+// program runs on X11 (else it says so and offers the generic parameter list), offers program choice, Default and Save
+// in a small tool window below itself, runs the effect offline over a range and hands it playback blocks for live use.
 // TVstPluginEngine does the work; TVstStateFiles keeps the state.
 #include "filters/plugin/ArvFilterPlugin.h"
 #include "filters/vst/ArvFilterPluginVSTEngine.h"
@@ -81,7 +81,7 @@ public:
     TVclxButton* BtnParams = nullptr;
     TVclxButton* BtnEditParams = nullptr;
     QLabel* NoEditorLabel;
-    QLabel* StateFailureLabel;   // shows StateFailure while the controls show
+    QLabel* StateFailureLabel;                       // shows StateFailure while the controls show
     TArvVSTParamsEditorForm* ParamsEditor() const;   // the open parameter list, or none
     // The effect's own window while it shows, or none.
     TLv2EffectUi* EffectWindow() const { return ui.get(); }

@@ -55,8 +55,7 @@ public:
     // on a worker thread of its own, so that several files are processed at once; it raises the
     // job's events on the window thread with Sender as their context (dropped once Sender is
     // gone), OnDone last, and frees the job after OnDone.
-    std::function<void(QObject* aElement, std::unique_ptr<TTrackProcessorBatchCfgProcessParams> aJob)>
-        OnProcessFile;
+    std::function<void(QObject* aElement, std::unique_ptr<TTrackProcessorBatchCfgProcessParams> aJob)> OnProcessFile;
     std::function<void(QObject* aWizard)> OnBeforeStart;
     std::function<void(QObject* aWizard)> OnAfterLast;
     std::function<void(QObject* aElement)> OnAbort;
@@ -81,14 +80,14 @@ public:
     // The source's frames, read from the file as they are needed through a loader of the job's
     // own, so that nothing of it is shared with the element's threads or another job.
     std::unique_ptr<TWavTmp> Samples;
-    int64_t NumFrames = 0;        // informational; lengths come from Samples
-    int32_t SourceRate = 0;       // Samples' rate, also after a speed correction
+    int64_t NumFrames = 0;    // informational; lengths come from Samples
+    int32_t SourceRate = 0;   // Samples' rate, also after a speed correction
     // Not 0: before processing, the receiver resamples Samples from SourceRate to this rate into
     // a second store (as TempFiles says) that then counts as SourceRate, so the recording plays
     // at the corrected speed; the tracks' bounds, given in frames of the file, are scaled by
     // SpeedCorrectionRate / SourceRate to the nearest frame.
     int32_t SpeedCorrectionRate = 0;
-    int32_t TargetRate = 0;       // equal to SourceRate: no resampling
+    int32_t TargetRate = 0;   // equal to SourceRate: no resampling
     int32_t Bits = 16;
     bool Stereo = true;
     // One copy per track, bounds in frames of Samples.

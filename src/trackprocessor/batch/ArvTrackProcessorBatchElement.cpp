@@ -160,8 +160,8 @@ void TTrackProcessorBatchElement::BuildLayout()
     BtnCopySongInfo->setToolTip(QStringLiteral("#HintCopySongInfo"));
     BtnCopySongInfo->setEnabled(false);
     connect(BtnCopySongInfo, &QPushButton::clicked, this, [this] { BtnCopySongInfoClick(); });
-    BtnSongInfoCDDB = NamedComponent(new QPushButton(QStringLiteral("#InternetCDDBQuery"), MainPanel),
-                                     "BtnSongInfoCDDB");
+    BtnSongInfoCDDB =
+        NamedComponent(new QPushButton(QStringLiteral("#InternetCDDBQuery"), MainPanel), "BtnSongInfoCDDB");
     connect(BtnSongInfoCDDB, &QPushButton::clicked, this, [this] { BtnSongInfoCDDBClick(); });
 
     cbResample = NamedComponent(new QCheckBox(QStringLiteral("#ResampleOutput"), MainPanel), "cbResample");
@@ -196,8 +196,8 @@ void TTrackProcessorBatchElement::BuildLayout()
     coboxFilterTemplate = NamedComponent(new QComboBox(MainPanel), "coboxFilterTemplate");
     connect(coboxFilterTemplate, &QComboBox::currentIndexChanged, this, [this] { FilterTemplateChange(); });
     connect(coboxFilterTemplate, &QComboBox::activated, this, [this] { missingSessionTemplate.clear(); });
-    BtnFilterTemplate = NamedComponent(new QPushButton(QStringLiteral("#EditTemplate"), MainPanel),
-                                       "BtnFilterTemplate");
+    BtnFilterTemplate =
+        NamedComponent(new QPushButton(QStringLiteral("#EditTemplate"), MainPanel), "BtnFilterTemplate");
     BtnFilterTemplate->setEnabled(false);
     connect(BtnFilterTemplate, &QPushButton::clicked, this, [this] { BtnFilterTemplateClick(); });
 
@@ -247,13 +247,14 @@ void TTrackProcessorBatchElement::BuildMenus()
         aWidget->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(aWidget, &QWidget::customContextMenuRequested, this, [this, aWidget, aWhat, aBelow](const QPoint& aAt) {
             QMenu menu(this);
-            menu.addAction(Text("ApplySettingsToAllFiles"), this, [this, aWhat, aBelow] { AskApplyToAll(aWhat, aBelow); });
+            menu.addAction(Text("ApplySettingsToAllFiles"), this,
+                           [this, aWhat, aBelow] { AskApplyToAll(aWhat, aBelow); });
             menu.exec(aWidget->mapToGlobal(aAt));
         });
     };
-    for (QWidget* widget : {static_cast<QWidget*>(cbResample), ResamplePanel,
-                            static_cast<QWidget*>(coBoxResampleFrequency), static_cast<QWidget*>(coboxResampleBits),
-                            static_cast<QWidget*>(cbResampleStereo)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(cbResample), ResamplePanel, static_cast<QWidget*>(coBoxResampleFrequency),
+          static_cast<QWidget*>(coboxResampleBits), static_cast<QWidget*>(cbResampleStereo)})
         applyMenu(widget, TBatchApplySetting::Resample, cbResample);
     applyMenu(edTargetDir, TBatchApplySetting::TargetPath, edTargetDir);
     applyMenu(coboxAudioFormat, TBatchApplySetting::Format, coboxAudioFormat);

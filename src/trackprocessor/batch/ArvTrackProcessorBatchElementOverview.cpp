@@ -33,8 +33,8 @@ void TTrackProcessorBatchElement::StartWaveFormThread()
         return;
     WaveFormGauge->setValue(0);
     WaveFormGauge->show();
-    waveFormThread = std::make_unique<TTrackProcessorBatchWaveFormThread>(waveFormData,
-                                                                         std::max(1, WaveFormPaintBox->width()));
+    waveFormThread =
+        std::make_unique<TTrackProcessorBatchWaveFormThread>(waveFormData, std::max(1, WaveFormPaintBox->width()));
     waveFormThread->Start();
     repaintWaveFormTimer.start();
 }

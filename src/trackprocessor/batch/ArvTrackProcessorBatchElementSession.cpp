@@ -59,15 +59,16 @@ void TTrackProcessorBatchElement::FillTemplateBox(bool aChooseAgain)
     {
         const QSignalBlocker block(coboxFilterTemplate);
         coboxFilterTemplate->clear();
-        for (const std::string* text : {&templateTexts.NoFilter, &templateTexts.Default, &templateTexts.User,
-                                        &templateTexts.New})
+        for (const std::string* text :
+             {&templateTexts.NoFilter, &templateTexts.Default, &templateTexts.User, &templateTexts.New})
             coboxFilterTemplate->addItem(QString::fromStdString(*text));
         for (const TBatchNamedTemplate& entry : namedTemplates)
             coboxFilterTemplate->addItem(QString::fromStdString(entry.Name));
         if (aChooseAgain)
             coboxFilterTemplate->setCurrentIndex(coboxFilterTemplate->findText(chosen));
         else
-            coboxFilterTemplate->setCurrentIndex(templateIndex < coboxFilterTemplate->count() ? std::max(0, templateIndex) : 0);
+            coboxFilterTemplate->setCurrentIndex(
+                templateIndex < coboxFilterTemplate->count() ? std::max(0, templateIndex) : 0);
     }
     if (aChooseAgain)
         FilterTemplateChange();
@@ -105,7 +106,7 @@ std::string TTrackProcessorBatchElement::MissingTemplateName() const
 }
 
 TTrackProcessorBatchElement::TTemplateSection TTrackProcessorBatchElement::TemplateIniSection(const std::string& aName,
-                                                                                             bool aAllocate)
+                                                                                              bool aAllocate)
 {
     TTemplateSection result;
     const std::string name = TrimBlanks(aName);

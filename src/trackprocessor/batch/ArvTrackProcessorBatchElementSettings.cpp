@@ -35,10 +35,7 @@ std::optional<double> ParseRpm(const std::string& aText)
     return value;
 }
 
-double ExactRpm(double aRpm)
-{
-    return aRpm >= 33.299 && aRpm <= 33.334 ? 100.0 / 3.0 : aRpm;
-}
+double ExactRpm(double aRpm) { return aRpm >= 33.299 && aRpm <= 33.334 ? 100.0 / 3.0 : aRpm; }
 
 int SpeedTargetFrequency(int aEntry, int aUserTarget, int aFileRate)
 {

@@ -10,9 +10,8 @@
 class TCustomIniReader;
 
 // The fixed entries 2..7 of the speed list, "from --> to" in revolutions per minute.
-inline constexpr std::array<const char*, 6> BatchSpeedPairs = {"33,33 --> 45,00", "33,33 --> 78,00",
-                                                              "45,00 --> 33,33", "45,00 --> 78,00",
-                                                              "78,00 --> 33,33", "78,00 --> 45,00"};
+inline constexpr std::array<const char*, 6> BatchSpeedPairs = {"33,33 --> 45,00", "33,33 --> 78,00", "45,00 --> 33,33",
+                                                               "45,00 --> 78,00", "78,00 --> 33,33", "78,00 --> 45,00"};
 inline constexpr int BatchSpeedNone = 0;
 inline constexpr int BatchSpeedUser = 1;
 inline constexpr int BatchSpeedEntries = 2 + int(BatchSpeedPairs.size());

@@ -320,8 +320,7 @@ void TTrackProcessorBatchElement::EditorEditRequest(bool& aAllow)
 
 void TTrackProcessorBatchElement::EditorScanRequest(bool& aAllow)
 {
-    if (!tracks.empty() && scanMode > bsmScanAnyNumber &&
-        !Question("StartTrackScan", Text("MsgBoxQueryTrackStart")))
+    if (!tracks.empty() && scanMode > bsmScanAnyNumber && !Question("StartTrackScan", Text("MsgBoxQueryTrackStart")))
         aAllow = false;
 }
 

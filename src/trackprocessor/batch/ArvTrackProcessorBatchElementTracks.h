@@ -30,9 +30,9 @@ std::vector<TBatchTrackSpan> EvenTrackSpread(int aCount, int64_t aFrames);
 // batch scan of a fixed number found another number and the fail mode asks for that.
 struct TBatchScanOutcome {
     TBatchScanMode Mode = bsmScanDone;
-    bool SingleTrack = false;    // one track over the file, set by hand
+    bool SingleTrack = false;   // one track over the file, set by hand
     int NumTracks = 0;
-    int Expected = 0;            // the expected number afterwards
+    int Expected = 0;   // the expected number afterwards
     bool NumTracksCorrected = false;
 };
 TBatchScanOutcome BatchScanOutcome(int aExpected, int aTracksBefore, int aFound, int aFailMode, bool aBatchScan);

@@ -68,8 +68,8 @@ TTrackProcessorBatchNoTracksForm::TTrackProcessorBatchNoTracksForm(QWidget* aPar
     number->addStretch();
     layout->addLayout(number);
 
-    rgTrackScanFailMode = NamedComponent(new QGroupBox(QStringLiteral("#rgTrackScanFailMode"), this),
-                                         "rgTrackScanFailMode");
+    rgTrackScanFailMode =
+        NamedComponent(new QGroupBox(QStringLiteral("#rgTrackScanFailMode"), this), "rgTrackScanFailMode");
     failModes = new QButtonGroup(this);
     rbTrackScanFailApplyNumTracks = Choice(rgTrackScanFailMode, "rbTrackScanFailApplyNumTracks");
     rbTrackScanFailSetNumTrack1 = Choice(rgTrackScanFailMode, "rbTrackScanFailSetNumTrack1");

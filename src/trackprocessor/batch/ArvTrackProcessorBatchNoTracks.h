@@ -16,7 +16,6 @@ class QRadioButton;
 class TTxtRscAbstract;
 class TVclxSpinEdit;
 
-
 class TTrackProcessorBatchNoTracksForm : public QWidget {
     Q_OBJECT
 public:

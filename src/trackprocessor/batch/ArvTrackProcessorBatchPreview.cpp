@@ -77,10 +77,7 @@ TTrackProcessorBatchPreviewForm::TTrackProcessorBatchPreviewForm(QWidget* aParen
     });
 }
 
-TTrackProcessorBatchPreviewForm::~TTrackProcessorBatchPreviewForm()
-{
-    StopPreview();
-}
+TTrackProcessorBatchPreviewForm::~TTrackProcessorBatchPreviewForm() { StopPreview(); }
 
 void TTrackProcessorBatchPreviewForm::Initialise(const TTxtRscAbstract& aTexts, TTrackProcessorBatchCfg& aCfg,
                                                  std::unique_ptr<TBatchPreviewList> aFiles)
@@ -197,8 +194,8 @@ void TTrackProcessorBatchPreviewForm::PlayTimerTick()
     if (!device || !device->Open() || !device->Start())
         return;
     TWavOut& out = *device;
-    player->Play({[&out](std::span<const TStereoSample> aFrames) { return out.WriteFloat(aFrames); },
-                  [&out] { out.Poll(); }});
+    player->Play(
+        {[&out](std::span<const TStereoSample> aFrames) { return out.WriteFloat(aFrames); }, [&out] { out.Poll(); }});
     ShowDue();
     // A file that no longer loads ends the preview: silence, nothing more selected.
     if (!player->Running())

@@ -248,15 +248,9 @@ void TBatchPreviewPlayer::Play(const TBatchPreviewSink& aSink)
     }
 }
 
-void TBatchPreviewPlayer::JumpToFile(int aLine)
-{
-    Queue(TBatchPreviewTarget::FileList, aLine | JumpToFileFlag);
-}
+void TBatchPreviewPlayer::JumpToFile(int aLine) { Queue(TBatchPreviewTarget::FileList, aLine | JumpToFileFlag); }
 
-void TBatchPreviewPlayer::JumpToTrack(int aLine)
-{
-    Queue(TBatchPreviewTarget::TrackList, aLine | JumpToTrackFlag);
-}
+void TBatchPreviewPlayer::JumpToTrack(int aLine) { Queue(TBatchPreviewTarget::TrackList, aLine | JumpToTrackFlag); }
 
 std::vector<TBatchPreviewShow> TBatchPreviewPlayer::DueShows(int64_t aDevicePosition)
 {

@@ -81,10 +81,7 @@ TTrackProcessorBatchProcessForm::TTrackProcessorBatchProcessForm(QWidget* aParen
     layout->addWidget(ActionLabel);
 }
 
-TTrackProcessorBatchProcessForm::~TTrackProcessorBatchProcessForm()
-{
-    UnhookElement();
-}
+TTrackProcessorBatchProcessForm::~TTrackProcessorBatchProcessForm() { UnhookElement(); }
 
 void TTrackProcessorBatchProcessForm::Initialise(const TTxtRscAbstract& aTexts, TTrackProcessorBatchCfg& aCfg)
 {
@@ -124,7 +121,8 @@ void TTrackProcessorBatchProcessForm::AppendLines(const std::vector<std::string>
         Log(line);
 }
 
-TTrackProcessorBatchProcessForm::TRunning* TTrackProcessorBatchProcessForm::Find(const TTrackProcessorBatchElement* aElement)
+TTrackProcessorBatchProcessForm::TRunning*
+TTrackProcessorBatchProcessForm::Find(const TTrackProcessorBatchElement* aElement)
 {
     const auto at = std::find_if(running.begin(), running.end(),
                                  [aElement](const std::unique_ptr<TRunning>& r) { return r->Key == aElement; });
@@ -277,7 +275,8 @@ void TTrackProcessorBatchProcessForm::RunTrackScanPass(TTrackProcessorBatchEleme
                          Text(defined ? "LogTxtStartTrackAlreadyDefined" : "LogTxtStartTrackScan").toStdString());
     log.Add(r.Block, ElementIndent + aElement->FileName());
     if (defined || r.Aborted)
-        ElementEnded(aElement, ElementIndent + std::to_string(aElement->NumTracks()) + " " + Text("Tracks").toStdString());
+        ElementEnded(aElement,
+                     ElementIndent + std::to_string(aElement->NumTracks()) + " " + Text("Tracks").toStdString());
     else
         aElement->StartBatchScan();
 }
@@ -335,8 +334,8 @@ void TTrackProcessorBatchProcessForm::ElementEnded(TTrackProcessorBatchElement* 
     log.Add(r->Block, aLastLine);
     ShowRunning();
     ShowTotal();
-    QMetaObject::invokeMethod(this, [this, key = r->Key] { FinishElement(key); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, key = r->Key] { FinishElement(key); }, Qt::QueuedConnection);
 }
 
 void TTrackProcessorBatchProcessForm::FinishElement(TTrackProcessorBatchElement* aKey)

@@ -40,7 +40,8 @@ TVclxSpinEdit* ScanSetting(QWidget* aParent, const char* aName, int aMin, int aM
 }   // namespace
 
 TTrackProcessorBatchScanForm::TTrackProcessorBatchScanForm(QWidget* aOwner)
-    : QWidget(aOwner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), split(std::make_unique<TTrackSplit>())
+    : QWidget(aOwner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      split(std::make_unique<TTrackSplit>())
 {
     setObjectName(QStringLiteral("TrackProcessorBatchScanForm"));
     setWindowTitle(QStringLiteral("#CaptionScanForm"));
@@ -199,11 +200,12 @@ void TTrackProcessorBatchScanForm::StartThread()
             Qt::QueuedConnection);
     };
     thread->OnProgress = [this, scan](int aPercent) {
-        QMetaObject::invokeMethod(this, [this, scan, aPercent] { ProgressReported(scan, aPercent); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, scan, aPercent] { ProgressReported(scan, aPercent); }, Qt::QueuedConnection);
     };
     thread->OnEnd = [this, scan] {
-        QMetaObject::invokeMethod(this, [this, scan] { ThreadEnded(scan); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, scan] { ThreadEnded(scan); }, Qt::QueuedConnection);
     };
     thread->Start(TTrackProcessorBatchScanThread::TPriority::Normal);
 }

@@ -64,9 +64,9 @@ TTaskResult TTrackProcessorBatchScanThread::Scan()
         }
         if (read <= 0) {
             if (position < frames)
-                return TTaskResult::Failed(
-                    (why.empty() ? std::string("nothing more could be read") : why) + " (at frame " +
-                    std::to_string(position) + " of " + std::to_string(frames) + ")");
+                return TTaskResult::Failed((why.empty() ? std::string("nothing more could be read") : why) +
+                                           " (at frame " + std::to_string(position) + " of " + std::to_string(frames) +
+                                           ")");
             split.Finish();
             return TTaskResult::Done();
         }

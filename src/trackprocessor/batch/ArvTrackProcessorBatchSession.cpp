@@ -21,15 +21,9 @@ int Within(int aValue, int aFirst, int aLast, int aFallback)
     return aValue < aFirst || aValue > aLast ? aFallback : aValue;
 }
 
-bool IsScanMode(int aMode)
-{
-    return aMode == 0 || aMode == 1 || aMode == 2 || aMode == 8 || aMode == 9;
-}
+bool IsScanMode(int aMode) { return aMode == 0 || aMode == 1 || aMode == 2 || aMode == 8 || aMode == 9; }
 
-QString ExpandedPath(const std::string& aPath)
-{
-    return QFileInfo(QString::fromStdString(aPath)).absoluteFilePath();
-}
+QString ExpandedPath(const std::string& aPath) { return QFileInfo(QString::fromStdString(aPath)).absoluteFilePath(); }
 
 }   // namespace
 

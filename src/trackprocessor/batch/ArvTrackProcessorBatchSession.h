@@ -41,21 +41,21 @@ void WriteBatchSessionIndex(TCustomIniFile& aIni, const std::vector<TBatchSessio
 // can show: an unknown entry falls back to the entry the page starts with.
 struct TBatchElementSettings {
     std::string FileName;
-    int NumTracks = 1;                 // 0 .. BatchMaxTracks
-    int FirstTrack = 1;                // 1 .. 99
-    int ScanMode = 0;                  // a TBatchScanMode
-    int ScanFailMode = 1;              // 0 keep the count found, 1 one track
-    int SpeedCorrection = 0;           // index into the speed list
-    int SpeedFrequency = 44100;        // the user entry's target, 1000 .. 200000
-    int ResampleFrequency = 0;         // 0: no resampling; else one of BatchResampleRates
-    int ResampleBits = 16;             // 16, 24 or 32
+    int NumTracks = 1;            // 0 .. BatchMaxTracks
+    int FirstTrack = 1;           // 1 .. 99
+    int ScanMode = 0;             // a TBatchScanMode
+    int ScanFailMode = 1;         // 0 keep the count found, 1 one track
+    int SpeedCorrection = 0;      // index into the speed list
+    int SpeedFrequency = 44100;   // the user entry's target, 1000 .. 200000
+    int ResampleFrequency = 0;    // 0: no resampling; else one of BatchResampleRates
+    int ResampleBits = 16;        // 16, 24 or 32
     bool ResampleStereo = true;
-    int AudioFormat = 0;               // index into the output formats
-    std::string Path;                  // target folder as typed
-    std::string FilterTemplate;        // a template value: "(none)", "(default)", "(user)" or a name
+    int AudioFormat = 0;          // index into the output formats
+    std::string Path;             // target folder as typed
+    std::string FilterTemplate;   // a template value: "(none)", "(default)", "(user)" or a name
 };
 inline constexpr int BatchMaxTracks = 9999;
-inline constexpr int BatchResampleRates[] = {8000, 11025, 16000, 22050, 24000, 32000,
+inline constexpr int BatchResampleRates[] = {8000,  11025, 16000, 22050, 24000,  32000,
                                              44100, 48000, 88200, 96000, 176400, 192000};
 // Section = the decimal session ID; SavePath stands in for a missing folder, FormatCount is the
 // number of output formats (an index beyond them gives format 0).

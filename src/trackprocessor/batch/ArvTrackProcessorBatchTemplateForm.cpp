@@ -379,8 +379,8 @@ void TTrackProcessorBatchTemplateForm::BtnAddFilterClick()
     for (int i = 0; i < lboxFilter->count(); ++i)
         lines.push_back(lboxFilter->item(i)->text().toStdString());
     if (const int present = FindListedFilter(lines, name); present >= 0 && !duplicatesAccepted) {
-        const QString question = QString::fromStdString(TextBeforeBracket(lines[size_t(present)])) + "\n\n" +
-                                 Text("ErrFilterAlreadyInList");
+        const QString question =
+            QString::fromStdString(TextBeforeBracket(lines[size_t(present)])) + "\n\n" + Text("ErrFilterAlreadyInList");
         if (QMessageBox::question(this, Text("Error"), question, QMessageBox::Yes | QMessageBox::No) !=
             QMessageBox::Yes)
             return;

@@ -65,9 +65,13 @@ TTrackProcessorBatchTrack::TTrackProcessorBatchTrack(QWidget* aParent)
     layout->addStretch();
 
     using enum TBatchTrackField;
-    const std::array<std::pair<QLineEdit*, TBatchTrackField>, 7> edits{
-        {{edFileName, FileName}, {edTitle, Title}, {edArtist, Artist}, {edAlbum, Album}, {edComment, Comment},
-         {edYear, Year}, {edLabel, Label}}};
+    const std::array<std::pair<QLineEdit*, TBatchTrackField>, 7> edits{{{edFileName, FileName},
+                                                                        {edTitle, Title},
+                                                                        {edArtist, Artist},
+                                                                        {edAlbum, Album},
+                                                                        {edComment, Comment},
+                                                                        {edYear, Year},
+                                                                        {edLabel, Label}}};
     for (const auto& [edit, field] : edits)
         connect(edit, &QLineEdit::textChanged, this, [this, field = field] { FieldChanged(field); });
     connect(coboxGenre, &QComboBox::editTextChanged, this, [this] { FieldChanged(Genre); });
@@ -114,14 +118,30 @@ void TTrackProcessorBatchTrack::SetFieldText(TBatchTrackField aField, const std:
 {
     const QString text = QString::fromStdString(aText);
     switch (aField) {
-    case TBatchTrackField::FileName: edFileName->setText(text); break;
-    case TBatchTrackField::Title: edTitle->setText(text); break;
-    case TBatchTrackField::Artist: edArtist->setText(text); break;
-    case TBatchTrackField::Album: edAlbum->setText(text); break;
-    case TBatchTrackField::Comment: edComment->setText(text); break;
-    case TBatchTrackField::Year: edYear->setText(text); break;
-    case TBatchTrackField::Genre: coboxGenre->setEditText(text); break;
-    case TBatchTrackField::Label: edLabel->setText(text); break;
+    case TBatchTrackField::FileName:
+        edFileName->setText(text);
+        break;
+    case TBatchTrackField::Title:
+        edTitle->setText(text);
+        break;
+    case TBatchTrackField::Artist:
+        edArtist->setText(text);
+        break;
+    case TBatchTrackField::Album:
+        edAlbum->setText(text);
+        break;
+    case TBatchTrackField::Comment:
+        edComment->setText(text);
+        break;
+    case TBatchTrackField::Year:
+        edYear->setText(text);
+        break;
+    case TBatchTrackField::Genre:
+        coboxGenre->setEditText(text);
+        break;
+    case TBatchTrackField::Label:
+        edLabel->setText(text);
+        break;
     }
 }
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr std::array<const char*, BatchTrackFieldCount> FieldKeys{"FileName", "Title",   "Artist", "Album",
-                                                                  "Comment",  "Year",    "Genre",  "Label"};
+constexpr std::array<const char*, BatchTrackFieldCount> FieldKeys{"FileName", "Title", "Artist", "Album",
+                                                                  "Comment",  "Year",  "Genre",  "Label"};
 
 // An empty field leaves a dash behind: " -" at the very end or "- " at the very start goes.
 void DropDanglingDash(std::string& aText)
@@ -27,10 +27,7 @@ void DropDanglingDash(std::string& aText)
 
 const char* BatchTrackFieldKey(TBatchTrackField aField) { return FieldKeys[size_t(aField)]; }
 
-int BatchTrackFieldCopyBit(TBatchTrackField aField)
-{
-    return aField == TBatchTrackField::Label ? 0 : 1 << int(aField);
-}
+int BatchTrackFieldCopyBit(TBatchTrackField aField) { return aField == TBatchTrackField::Label ? 0 : 1 << int(aField); }
 
 std::string BuildFileName(const TBatchTrackFields& aFields, int aTrackNumber, uint8_t aReplaceChar)
 {

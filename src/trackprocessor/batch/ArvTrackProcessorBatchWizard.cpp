@@ -106,9 +106,8 @@ TTrackProcessorBatchWizard::TTrackProcessorBatchWizard(TTrackProcessorBatchCfg& 
     resize(900, 640);
     PlaceDefault();
 
-    for (auto [timer, ms] : {std::pair{&LoadTimer, LoadMs},
-                             std::pair{&CloseTimer, CloseMs}, std::pair{&EndOfProcessTimer, EndOfProcessMs},
-                             std::pair{&StartNextTimer, StartNextMs}}) {
+    for (auto [timer, ms] : {std::pair{&LoadTimer, LoadMs}, std::pair{&CloseTimer, CloseMs},
+                             std::pair{&EndOfProcessTimer, EndOfProcessMs}, std::pair{&StartNextTimer, StartNextMs}}) {
         timer->setSingleShot(true);
         timer->setInterval(ms);
     }
@@ -134,8 +133,7 @@ TTrackProcessorBatchWizard::TTrackProcessorBatchWizard(TTrackProcessorBatchCfg& 
 
 TTrackProcessorBatchWizard::~TTrackProcessorBatchWizard()
 {
-    for (QTimer* timer : {&LoadTimer, &CloseTimer, &EndOfProcessTimer, &ZOrderTimer,
-                          &ShutdownTimer, &StartNextTimer})
+    for (QTimer* timer : {&LoadTimer, &CloseTimer, &EndOfProcessTimer, &ZOrderTimer, &ShutdownTimer, &StartNextTimer})
         timer->stop();
     // The elements stop their threads as they go; the list must not point at them meanwhile.
     shownPage = nullptr;
@@ -378,7 +376,8 @@ void TTrackProcessorBatchWizard::StoreWindowRect()
 {
     if (!isVisible() || isMinimized() || isMaximized())
         return;
-    WriteRect(cfg.IniFile, cfg.SubSection("Window"), WizardRectKey, TCfgRect{x(), y(), x() + width() - 1, y() + height() - 1});
+    WriteRect(cfg.IniFile, cfg.SubSection("Window"), WizardRectKey,
+              TCfgRect{x(), y(), x() + width() - 1, y() + height() - 1});
 }
 
 void TTrackProcessorBatchWizard::ZOrderTimerTick()
@@ -411,7 +410,8 @@ void TTrackProcessorBatchWizard::UpdateButtons()
     BtnAdd->setEnabled(idle);
     BtnUp->setEnabled(idle && count > 1 && selected);
     BtnDown->setEnabled(idle && count > 1 && selected);
-    for (QPushButton* button : {BtnClear, BtnDelete, BtnSelectAll, BtnSelectNone, BtnSave, BtnTrackScan, BtnProcess, BtnPreview})
+    for (QPushButton* button :
+         {BtnClear, BtnDelete, BtnSelectAll, BtnSelectNone, BtnSave, BtnTrackScan, BtnProcess, BtnPreview})
         button->setEnabled(idle && count > 0);
     BtnInsert->setEnabled(idle && count > 0 && selected);
     cbShutdownComputer->setEnabled(idle);
@@ -482,9 +482,9 @@ void TTrackProcessorBatchWizard::PrepareFolders(TFileDialogEx& aDialog, const st
                                                 const char* aMemory) const
 {
     aDialog.ClearUserPaths();
-    for (const auto& [folder, key] : {std::pair{cfg.LoadPath, "SynonymLoadPath"}, std::pair{cfg.SavePath, "SynonymSavePath"},
-                                      std::pair{cfg.RecorderPath, "SynonymRecorderPath"},
-                                      std::pair{aLastFolder, "SynonymLastPath"}})
+    for (const auto& [folder, key] :
+         {std::pair{cfg.LoadPath, "SynonymLoadPath"}, std::pair{cfg.SavePath, "SynonymSavePath"},
+          std::pair{cfg.RecorderPath, "SynonymRecorderPath"}, std::pair{aLastFolder, "SynonymLastPath"}})
         if (!folder.empty())
             aDialog.AddUserPath(QText(folder), Text(key));
     std::vector<std::string> history;
@@ -497,7 +497,8 @@ void TTrackProcessorBatchWizard::PrepareFolders(TFileDialogEx& aDialog, const st
     aDialog.PathHistoryAutoUpdate = true;
 }
 
-void TTrackProcessorBatchWizard::RememberFolder(const TFileDialogEx& aDialog, const char* aMemory, const std::string& aFile)
+void TTrackProcessorBatchWizard::RememberFolder(const TFileDialogEx& aDialog, const char* aMemory,
+                                                const std::string& aFile)
 {
     std::vector<std::string> history;
     for (const QString& folder : aDialog.PathHistory())
@@ -638,7 +639,8 @@ std::string TTrackProcessorBatchWizard::ChooseSessionFile(bool aSave, const std:
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowTitle(aSave ? BtnSave->text().remove('&') : QString());
     PrepareFolders(dialog, cfg.LastFolder, WizardSessionDialogPath);
-    dialog.setNameFilter(Text("SessionOpenDialogFilter") + " (" + BatchSessionExtension + ") (*." + BatchSessionExtension + ")");
+    dialog.setNameFilter(Text("SessionOpenDialogFilter") + " (" + BatchSessionExtension + ") (*." +
+                         BatchSessionExtension + ")");
     dialog.setDefaultSuffix(BatchSessionExtension);
     std::string folder = FolderOf(aName);
     if (folder.empty() && !aSave)
@@ -763,9 +765,12 @@ bool TTrackProcessorBatchWizard::CheckSessionChanged()
         return true;
     switch (QMessageBox::question(this, Text("SaveChanges"), Text("MsgBoxQuerySaveChanges"),
                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-    case QMessageBox::Yes: return SaveSession({});
-    case QMessageBox::No: return true;
-    default: return false;
+    case QMessageBox::Yes:
+        return SaveSession({});
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -819,8 +824,9 @@ std::vector<TBatchRunFile> TTrackProcessorBatchWizard::RunFiles() const
     return files;
 }
 
-bool TTrackProcessorBatchWizard::CheckTicked(int (*aFinding)(const std::vector<TBatchRunFile>&), const QString& aCaption,
-                                             const char* aKey, std::string TBatchRunFile::*aDetail)
+bool TTrackProcessorBatchWizard::CheckTicked(int (*aFinding)(const std::vector<TBatchRunFile>&),
+                                             const QString& aCaption, const char* aKey,
+                                             std::string TBatchRunFile::*aDetail)
 {
     const std::vector<TBatchRunFile> files = RunFiles();
     const int i = aFinding(files);
@@ -883,8 +889,10 @@ void TTrackProcessorBatchWizard::BtnProcessClick()
 {
     // A template that is gone would have the tracks written unfiltered.
     if (!CheckScanModes() ||
-        !CheckTicked(FirstTickedWithoutTargetFolder, ErrorCaption(), "ErrTargetPathNotExist", &TBatchRunFile::TargetPath) ||
-        !CheckTicked(FirstTickedWithMissingTemplate, ErrorCaption(), "ErrBatchTemplateMissing", &TBatchRunFile::MissingTemplate) ||
+        !CheckTicked(FirstTickedWithoutTargetFolder, ErrorCaption(), "ErrTargetPathNotExist",
+                     &TBatchRunFile::TargetPath) ||
+        !CheckTicked(FirstTickedWithMissingTemplate, ErrorCaption(), "ErrBatchTemplateMissing",
+                     &TBatchRunFile::MissingTemplate) ||
         !CheckDoubleFileNames() || !CheckFilesExist())
         return;
     if (!SomeTickedNotScanned(RunFiles())) {
@@ -917,8 +925,7 @@ std::vector<bool> TTrackProcessorBatchWizard::TickedFiles() const
 
 void TTrackProcessorBatchWizard::BtnPreviewClick()
 {
-    if (!CheckScanModes() ||
-        !CheckTicked(FirstTickedWithoutTracks, Text("ProcessCaption"), "MsgBoxNoTracksDefined"))
+    if (!CheckScanModes() || !CheckTicked(FirstTickedWithoutTracks, Text("ProcessCaption"), "MsgBoxNoTracksDefined"))
         return;
     std::vector<TBatchPreviewItem> items;
     for (int i = 0; i < ElementCount(); ++i)

@@ -174,7 +174,7 @@ private:
         TTrackProcessorBatchElement* PageBefore = nullptr;
         int LastStarted = -1;   // list index of the file started last in this pass
         std::vector<TTrackProcessorBatchElement*> Working;
-        int FilesDone = 0;      // steps of the run finished
+        int FilesDone = 0;   // steps of the run finished
         int Ticked = 0;
     } run;
     TTrackProcessorBatchProcessForm* runWindow = nullptr;   // while a run lasts

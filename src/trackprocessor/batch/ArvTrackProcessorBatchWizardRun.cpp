@@ -51,7 +51,8 @@ int FirstTickedWithoutTracks(const std::vector<TBatchRunFile>& aFiles)
 
 int FirstTickedWithoutTargetFolder(const std::vector<TBatchRunFile>& aFiles)
 {
-    return FirstTicked(aFiles, [](const TBatchRunFile& f) { return !QFileInfo(QString::fromStdString(f.TargetPath)).isDir(); });
+    return FirstTicked(aFiles,
+                       [](const TBatchRunFile& f) { return !QFileInfo(QString::fromStdString(f.TargetPath)).isDir(); });
 }
 
 int FirstTickedWithMissingTemplate(const std::vector<TBatchRunFile>& aFiles)

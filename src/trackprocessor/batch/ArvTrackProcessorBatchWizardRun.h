@@ -25,12 +25,12 @@ int NextTickedFile(const std::vector<bool>& aTicked, int aAfter);
 
 // One list item as a run and its checks see it.
 struct TBatchRunFile {
-    TBatchCheckFile Check;             // path, tick and the tracks' output paths
+    TBatchCheckFile Check;   // path, tick and the tracks' output paths
     bool ScanModeAdjusted = false;
     bool ScanOk = false;
     int NumTracks = 0;
     std::string TargetPath;
-    std::string MissingTemplate;       // a chosen named template the settings no longer list
+    std::string MissingTemplate;   // a chosen named template the settings no longer list
 };
 // The first ticked file (0-based) that fails the test; -1 when none does.
 int FirstTickedWithoutScanMode(const std::vector<TBatchRunFile>& aFiles);

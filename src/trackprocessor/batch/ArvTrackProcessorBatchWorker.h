@@ -43,6 +43,6 @@ private:
     std::atomic<int> progress{0};
     std::atomic<TPriority> priority{TPriority::Normal};
     TPriority appliedPriority = TPriority::Normal;   // the worker thread's own
-    int normalNiceness = 0;                           // the worker thread's own
+    int normalNiceness = 0;                          // the worker thread's own
     std::thread thread;
 };

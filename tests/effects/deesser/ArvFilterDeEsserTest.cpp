@@ -28,9 +28,9 @@
 
 namespace {
 
-const bool deEsserKeys = RegisterTxrKeys(
-    "arvfilterdeesser.txr", {"Processing", "PresetLight", "PresetLightSoft", "PresetMedium", "PresetMediumSoft",
-                             "PresetStrong", "PresetStrongSoft"});
+const bool deEsserKeys =
+    RegisterTxrKeys("arvfilterdeesser.txr", {"Processing", "PresetLight", "PresetLightSoft", "PresetMedium",
+                                             "PresetMediumSoft", "PresetStrong", "PresetStrongSoft"});
 const bool deEsserWindow =
     RegisterTxrWindow("TDeEsserFilterForm", [] { return std::make_unique<TDeEsserFilterForm>(nullptr); });
 

@@ -46,7 +46,10 @@ struct DynamicWindow : testing::Test {
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), PatienceMs));
     }
-    TDynamicCurvePlot Plot() const { return TDynamicCurvePlot::ForBox(form->PaintBox->width(), form->PaintBox->height()); }
+    TDynamicCurvePlot Plot() const
+    {
+        return TDynamicCurvePlot::ForBox(form->PaintBox->width(), form->PaintBox->height());
+    }
     QPoint Handle(int aPoint) const
     {
         const TDynamicPoint p = form->SettingsFromControls().Points[size_t(aPoint)];

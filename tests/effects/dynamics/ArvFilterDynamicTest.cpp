@@ -119,7 +119,8 @@ TEST_P(DynamicFilterRange, WritesTheRangeAlignedToItsLastFrame)
     form->SetChannelEnabled(1, !c.LeftOnly);
     EXPECT_TRUE(form->Execute());
 
-    const std::vector<TStereoSample> expected = ExpectedDynamicRun(settings, l, right, c.First, last, c.LeftOnly ? 0 : 1);
+    const std::vector<TStereoSample> expected =
+        ExpectedDynamicRun(settings, l, right, c.First, last, c.LeftOnly ? 0 : 1);
     ASSERT_EQ(int64_t(expected.size()), last - c.First + 1);
     for (int64_t i = 0; i < doc.Length(); ++i) {
         const TStereoSample f = doc.Store().GetFrame(i);
@@ -265,7 +266,8 @@ TEST_P(DynamicSoxTone, SettlesOnTheStaticCurve)
     const std::string raw = dir.File("tone.f32");
     char gain[32];
     std::snprintf(gain, sizeof gain, "%g", c.InputDb);
-    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-t", "f32", raw, "synth", "1", "sine", "1000", "gain", "-n", gain})
+    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-t", "f32", raw, "synth", "1", "sine", "1000", "gain",
+                              "-n", gain})
                   .ExitCode,
               0);
     const std::string bytes = ReadFileBytes(raw);
@@ -292,14 +294,12 @@ TEST_P(DynamicSoxTone, SettlesOnTheStaticCurve)
     EXPECT_NEAR(peakDb(doc.Channel(1)), c.OutputDb, 0.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DynamicSoxTone,
-                         testing::Values(DynamicToneCase{"Compress12At0", 6, 0, -3},
-                                         DynamicToneCase{"Compress12At20", 6, -20, -13},
-                                         DynamicToneCase{"Compress12At40", 6, -40, -23},
-                                         DynamicToneCase{"Compress12At60", 6, -60, -33},
-                                         DynamicToneCase{"Auto10At0", 9, 0, -10},
-                                         DynamicToneCase{"Auto10At30", 9, -30, -10},
-                                         DynamicToneCase{"Auto10At60", 9, -60, -10}),
-                         [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, DynamicSoxTone,
+    testing::Values(DynamicToneCase{"Compress12At0", 6, 0, -3}, DynamicToneCase{"Compress12At20", 6, -20, -13},
+                    DynamicToneCase{"Compress12At40", 6, -40, -23}, DynamicToneCase{"Compress12At60", 6, -60, -33},
+                    DynamicToneCase{"Auto10At0", 9, 0, -10}, DynamicToneCase{"Auto10At30", 9, -30, -10},
+                    DynamicToneCase{"Auto10At60", 9, -60, -10}),
+    [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 }   // namespace

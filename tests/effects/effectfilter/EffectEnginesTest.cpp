@@ -126,8 +126,8 @@ TEST_P(EffectEngine, RunsOnThreadsAsItsHiddenWindowRuns)
     TFFTNoiseTestDocument first(signal.Left, signal.Right), second(signal.Left, signal.Right);
     for (const TTaskResult& result : RunEngineAtOnce(engine, {&first.Store(), &second.Store()}, EngineTestFrames))
         EXPECT_EQ(result, TTaskOutcome::Done) << result.Reason();
-    const float changed =
-        ExpectFramesOf(windowed.Store(), {&first.Store(), &second.Store()}, EngineTestFrames, signal.Left, signal.Right);
+    const float changed = ExpectFramesOf(windowed.Store(), {&first.Store(), &second.Store()}, EngineTestFrames,
+                                         signal.Left, signal.Right);
     EXPECT_GT(changed, 1e-3f) << "the comparison means something only when the effect changed the sound";
 }
 

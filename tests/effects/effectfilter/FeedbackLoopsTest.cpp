@@ -60,7 +60,8 @@ TEST_P(FeedbackLoop, AClicksRingingStaysBoundedAndFalls)
     engine->SetSampleRate(c.Rate);
     engine->SetStereo(true);
     engine->Reset();
-    const TRinging r = RingOut([&](std::span<TStereoSample> aFrames) { engine->ProcessBlock(aFrames); }, c.Rate, c.Seconds);
+    const TRinging r =
+        RingOut([&](std::span<TStereoSample> aFrames) { engine->ProcessBlock(aFrames); }, c.Rate, c.Seconds);
     ASSERT_TRUE(r.Finite);
     EXPECT_LT(r.TailPeak, c.Ceiling);
     EXPECT_LT(r.LastSecondRms, r.LoudestSecondRms / 2) << "loudest " << r.LoudestSecondRms;
@@ -71,26 +72,27 @@ constexpr double Unbounded = 1e30;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FeedbackLoop,
-    testing::Values(FeedbackLoopCase{"Small0", LoopReverb<TReverbRoomKind::Small, 0>, 44100, 60, FullScale},
-                    FeedbackLoopCase{"Small50", LoopReverb<TReverbRoomKind::Small, 50>, 44100, 60, FullScale},
-                    FeedbackLoopCase{"Small90", LoopReverb<TReverbRoomKind::Small, 90>, 44100, 60, FullScale},
-                    FeedbackLoopCase{"Small95", LoopReverb<TReverbRoomKind::Small, 95>, 44100, 60, FullScale},
-                    FeedbackLoopCase{"Small100", LoopReverb<TReverbRoomKind::Small, 100>, 44100, 60, FullScale},
-                    FeedbackLoopCase{"Small100At22050", LoopReverb<TReverbRoomKind::Small, 100>, 22050, 60, FullScale},
-                    FeedbackLoopCase{"Medium0", LoopReverb<TReverbRoomKind::Medium, 0>, 44100, 60, FullScale},
-                    FeedbackLoopCase{"Medium50", LoopReverb<TReverbRoomKind::Medium, 50>, 44100, 60, FullScale},
-                    FeedbackLoopCase{"Medium90", LoopReverb<TReverbRoomKind::Medium, 90>, 44100, 60, FullScale},
-                    FeedbackLoopCase{"Medium95", LoopReverb<TReverbRoomKind::Medium, 95>, 44100, 60, FullScale},
-                    FeedbackLoopCase{"Medium100", LoopReverb<TReverbRoomKind::Medium, 100>, 44100, 60, FullScale},
-                    FeedbackLoopCase{"Large0", LoopReverb<TReverbRoomKind::Large, 0>, 44100, 60, FullScale},
-                    FeedbackLoopCase{"Large50", LoopReverb<TReverbRoomKind::Large, 50>, 44100, 60, FullScale},
-                    FeedbackLoopCase{"Large90", LoopReverb<TReverbRoomKind::Large, 90>, 44100, 60, FullScale},
-                    FeedbackLoopCase{"Large95", LoopReverb<TReverbRoomKind::Large, 95>, 44100, 60, FullScale},
-                    FeedbackLoopCase{"Large100", LoopReverb<TReverbRoomKind::Large, 100>, 44100, 60, FullScale},
-                    FeedbackLoopCase{"EchoNormalLongest", LoopEcho<TEchoMode::Normal, 1000, 1000>, 8000, 300, Unbounded},
-                    FeedbackLoopCase{"EchoLinkLongest", LoopEcho<TEchoMode::Link, 1000, 1000>, 8000, 300, Unbounded},
-                    FeedbackLoopCase{"EchoLinkShortest", LoopEcho<TEchoMode::Link, 0, 0>, 8000, 300, Unbounded},
-                    FeedbackLoopCase{"EchoStereoShortAndLong", LoopEcho<TEchoMode::Stereo, 0, 1000>, 8000, 300, Unbounded}),
+    testing::Values(
+        FeedbackLoopCase{"Small0", LoopReverb<TReverbRoomKind::Small, 0>, 44100, 60, FullScale},
+        FeedbackLoopCase{"Small50", LoopReverb<TReverbRoomKind::Small, 50>, 44100, 60, FullScale},
+        FeedbackLoopCase{"Small90", LoopReverb<TReverbRoomKind::Small, 90>, 44100, 60, FullScale},
+        FeedbackLoopCase{"Small95", LoopReverb<TReverbRoomKind::Small, 95>, 44100, 60, FullScale},
+        FeedbackLoopCase{"Small100", LoopReverb<TReverbRoomKind::Small, 100>, 44100, 60, FullScale},
+        FeedbackLoopCase{"Small100At22050", LoopReverb<TReverbRoomKind::Small, 100>, 22050, 60, FullScale},
+        FeedbackLoopCase{"Medium0", LoopReverb<TReverbRoomKind::Medium, 0>, 44100, 60, FullScale},
+        FeedbackLoopCase{"Medium50", LoopReverb<TReverbRoomKind::Medium, 50>, 44100, 60, FullScale},
+        FeedbackLoopCase{"Medium90", LoopReverb<TReverbRoomKind::Medium, 90>, 44100, 60, FullScale},
+        FeedbackLoopCase{"Medium95", LoopReverb<TReverbRoomKind::Medium, 95>, 44100, 60, FullScale},
+        FeedbackLoopCase{"Medium100", LoopReverb<TReverbRoomKind::Medium, 100>, 44100, 60, FullScale},
+        FeedbackLoopCase{"Large0", LoopReverb<TReverbRoomKind::Large, 0>, 44100, 60, FullScale},
+        FeedbackLoopCase{"Large50", LoopReverb<TReverbRoomKind::Large, 50>, 44100, 60, FullScale},
+        FeedbackLoopCase{"Large90", LoopReverb<TReverbRoomKind::Large, 90>, 44100, 60, FullScale},
+        FeedbackLoopCase{"Large95", LoopReverb<TReverbRoomKind::Large, 95>, 44100, 60, FullScale},
+        FeedbackLoopCase{"Large100", LoopReverb<TReverbRoomKind::Large, 100>, 44100, 60, FullScale},
+        FeedbackLoopCase{"EchoNormalLongest", LoopEcho<TEchoMode::Normal, 1000, 1000>, 8000, 300, Unbounded},
+        FeedbackLoopCase{"EchoLinkLongest", LoopEcho<TEchoMode::Link, 1000, 1000>, 8000, 300, Unbounded},
+        FeedbackLoopCase{"EchoLinkShortest", LoopEcho<TEchoMode::Link, 0, 0>, 8000, 300, Unbounded},
+        FeedbackLoopCase{"EchoStereoShortAndLong", LoopEcho<TEchoMode::Stereo, 0, 1000>, 8000, 300, Unbounded}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 }   // namespace

@@ -30,14 +30,29 @@
 
 namespace {
 
-const bool equalizerKeys = RegisterTxrKeys(
-    "arvequalizer.txr",
-    {"Caption", "Processing", "EnterPresetName", "Name", "SaveEqualizerPreset", "ErrIsADefPresetCantSave",
-     "AlreadyExistOverwrite", "DeleteEqualizerPreset", "ErrIsADefPresetCantDelete", "Delete", "ErrCannotWriteSettings",
-     "WarnEqualizerBigFFT", "PresetDefault", "PresetTelephone", "Preset15kHzLowPassCut",
-     "PresetHumanPhysiologicalCurve", "PresetDampLowFrequencies", "PresetForceLowFrequencies",
-     "PresetDampHighFrequencies", "PresetForceHighFrequencies", "PresetDampMediumFrequencies",
-     "PresetForceMediumFrequencies", "PresetDeemphasisCCITTJ17"});
+const bool equalizerKeys = RegisterTxrKeys("arvequalizer.txr", {"Caption",
+                                                                "Processing",
+                                                                "EnterPresetName",
+                                                                "Name",
+                                                                "SaveEqualizerPreset",
+                                                                "ErrIsADefPresetCantSave",
+                                                                "AlreadyExistOverwrite",
+                                                                "DeleteEqualizerPreset",
+                                                                "ErrIsADefPresetCantDelete",
+                                                                "Delete",
+                                                                "ErrCannotWriteSettings",
+                                                                "WarnEqualizerBigFFT",
+                                                                "PresetDefault",
+                                                                "PresetTelephone",
+                                                                "Preset15kHzLowPassCut",
+                                                                "PresetHumanPhysiologicalCurve",
+                                                                "PresetDampLowFrequencies",
+                                                                "PresetForceLowFrequencies",
+                                                                "PresetDampHighFrequencies",
+                                                                "PresetForceHighFrequencies",
+                                                                "PresetDampMediumFrequencies",
+                                                                "PresetForceMediumFrequencies",
+                                                                "PresetDeemphasisCCITTJ17"});
 const bool equalizerWindow =
     RegisterTxrWindow("TEqualizerForm", [] { return std::make_unique<TEqualizerForm>(nullptr); });
 const bool equalizerLiveWindow =
@@ -81,7 +96,7 @@ struct EqualizerSettingsFile : testing::Test {
 };
 
 // Probe tones away from the curve's corners, each on a whole number of cycles in the window.
-const std::vector<double> ProbeTones = {150,  400,  700,  1500, 2000, 2600, 3200, 4700, 5500, 6400,
+const std::vector<double> ProbeTones = {150,  400,  700,  1500,  2000,  2600,  3200,  4700,  5500,  6400,
                                         7300, 8200, 9800, 10600, 11400, 12300, 13200, 14000, 16500, 19000};
 constexpr int64_t ProbeWindow = 1 << 15;
 
@@ -98,7 +113,10 @@ std::vector<TStereoSample> ProbeSignal(int64_t aFrames)
     return frames;
 }
 
-double ToneDb(std::span<const float> aOut, double aHz) { return 20 * std::log10(FitSine(aOut, aHz, EqRate).Amplitude / 0.02); }
+double ToneDb(std::span<const float> aOut, double aHz)
+{
+    return 20 * std::log10(FitSine(aOut, aHz, EqRate).Amplitude / 0.02);
+}
 
 struct LiveCase {
     const char* Name;
@@ -143,9 +161,9 @@ TEST_P(EqualizerLiveSlot, FollowsTheCurveAndAgreesWithFirequalizer)
     for (int i = 0; i < cfg.NumSlider; ++i)
         entries += (i ? ";" : "") + std::string("entry(") + std::to_string(cfg.Sliders[size_t(i)].Frequency) + "," +
                    std::to_string(cfg.Sliders[size_t(i)].Gain) + ")";
-    const TToolResult r = RunTool("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-i",
-                                             dir.File("probe.wav"), "-af", "firequalizer=gain_entry='" + entries + "'",
-                                             "-f", "f32le", dir.File("peer.raw")});
+    const TToolResult r =
+        RunTool("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-i", dir.File("probe.wav"), "-af",
+                           "firequalizer=gain_entry='" + entries + "'", "-f", "f32le", dir.File("peer.raw")});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     std::ifstream raw(dir.File("peer.raw"), std::ios::binary);
     std::vector<TStereoSample> peerFrames(in.size());

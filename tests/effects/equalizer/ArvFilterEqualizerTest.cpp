@@ -147,7 +147,8 @@ TEST_F(EqualizerFilterFile, ConfigureCancelKeepsTheProfileName)
     });
     EXPECT_TRUE(filter.Configure());
     EXPECT_EQ(filter.GetProfileName(), "Warm");
-    EXPECT_EQ(TIniFile(ConfigFileName()).ReadString("Equalizer", "Preset", "<none>"), "<none>") << "Cancel saves nothing";
+    EXPECT_EQ(TIniFile(ConfigFileName()).ReadString("Equalizer", "Preset", "<none>"), "<none>")
+        << "Cancel saves nothing";
 
     AnswerNextModal([](QWidget* aWindow) {
         auto* equalizer = qobject_cast<TEqualizerForm*>(aWindow);
@@ -156,8 +157,8 @@ TEST_F(EqualizerFilterFile, ConfigureCancelKeepsTheProfileName)
         const int telephone = equalizer->cboxPreset->findText(
             QString::fromStdString(FramedEqualizerPresetName(equalizer->BuiltInPresetNames()[1])));
         while (equalizer->cboxPreset->currentIndex() != telephone)
-            QTest::keyClick(equalizer->cboxPreset, equalizer->cboxPreset->currentIndex() < telephone ? Qt::Key_Down
-                                                                                                     : Qt::Key_Up);
+            QTest::keyClick(equalizer->cboxPreset,
+                            equalizer->cboxPreset->currentIndex() < telephone ? Qt::Key_Down : Qt::Key_Up);
         QTest::mouseClick(equalizer->BtnOk, Qt::LeftButton);
     });
     EXPECT_TRUE(filter.Configure());

@@ -32,13 +32,13 @@
 
 namespace {
 
-const bool equalizer10Keys = RegisterTxrKeys(
-    "arvequalizer10.txr",
-    {"Processing", "EnterPresetName", "Name", "SaveEqualizerPreset", "DeleteEqualizerPreset", "ErrIsADefPresetCantSave",
-     "ErrIsADefPresetCantDelete", "AlreadyExistOverwrite", "Delete", "ErrPresetNotWritten", "ErrPresetMissing",
-     "PresetDefault", "PresetHumanPhysiologicalCurve", "PresetDampLowFrequencies", "PresetForceLowFrequencies",
-     "PresetDampHighFrequencies", "PresetForceHighFrequencies", "PresetDampMediumFrequencies",
-     "PresetForceMediumFrequencies"});
+const bool equalizer10Keys =
+    RegisterTxrKeys("arvequalizer10.txr",
+                    {"Processing", "EnterPresetName", "Name", "SaveEqualizerPreset", "DeleteEqualizerPreset",
+                     "ErrIsADefPresetCantSave", "ErrIsADefPresetCantDelete", "AlreadyExistOverwrite", "Delete",
+                     "ErrPresetNotWritten", "ErrPresetMissing", "PresetDefault", "PresetHumanPhysiologicalCurve",
+                     "PresetDampLowFrequencies", "PresetForceLowFrequencies", "PresetDampHighFrequencies",
+                     "PresetForceHighFrequencies", "PresetDampMediumFrequencies", "PresetForceMediumFrequencies"});
 const bool equalizer10Window =
     RegisterTxrWindow("TEqualizer10Form", [] { return std::make_unique<TEqualizer10Form>(nullptr); });
 

@@ -45,8 +45,11 @@ struct EqualizerFilter10 : testing::Test {
 TEST_F(EqualizerFilter10, TheSectionNamesThePresetToRun)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"Equalizer10.Mine", "Mine"}, {"equalizer10.Two words", "Two words"}, {"Equalizer10", ""},
-        {"Equalizer.Mine", ""},        {"Other", ""},
+        {"Equalizer10.Mine", "Mine"},
+        {"equalizer10.Two words", "Two words"},
+        {"Equalizer10", ""},
+        {"Equalizer.Mine", ""},
+        {"Other", ""},
     };
     const TIniFile ini(ConfigFileName());
     for (const auto& [section, preset] : cases) {

@@ -36,9 +36,9 @@
 
 namespace {
 
-const bool specialsKeys = RegisterTxrKeys(
-    "arvspecial.txr", {"ErrSoundOutput", "ErrDiskOutput", "ErrTimeLimit", "NoSaver", "ErrorTitle", "SignalGenerator",
-                       "WaveFile", "ErrWaveFile", "OpenWaveFile", "HintBtnWobbleGen"});
+const bool specialsKeys = RegisterTxrKeys("arvspecial.txr", {"ErrSoundOutput", "ErrDiskOutput", "ErrTimeLimit",
+                                                             "NoSaver", "ErrorTitle", "SignalGenerator", "WaveFile",
+                                                             "ErrWaveFile", "OpenWaveFile", "HintBtnWobbleGen"});
 const bool specialsWindow = RegisterTxrWindow("TSpecialsForm", [] { return std::make_unique<TSpecialsForm>(); });
 
 // The level of Frequency in interleaved 16-bit stereo at 44.1 kHz (left channel), as a fraction

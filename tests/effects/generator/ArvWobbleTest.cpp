@@ -28,9 +28,9 @@
 
 namespace {
 
-const bool wobbleKeys = RegisterTxrKeys(
-    "arvwobble.txr", {"calibrating", "calibrated", "WaitForNextPeriod", "NotCalibrated", "itmInternalLoop",
-                      "itmExternalLoop", "itmExternalSignal", "ErrOpenInput"});
+const bool wobbleKeys =
+    RegisterTxrKeys("arvwobble.txr", {"calibrating", "calibrated", "WaitForNextPeriod", "NotCalibrated",
+                                      "itmInternalLoop", "itmExternalLoop", "itmExternalSignal", "ErrOpenInput"});
 const bool wobbleWindow =
     RegisterTxrWindow("TWobbleGeneratorForm", [] { return std::make_unique<TWobbleGeneratorForm>(nullptr); });
 

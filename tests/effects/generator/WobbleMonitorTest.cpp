@@ -34,8 +34,8 @@ bool AllFinite(std::span<const double> aValues)
 
 struct JumpCase {
     const char* Name;
-    int Back;       // bins the peak moves down
-    bool NewSweep;  // taken as the start of a new sweep, else as jitter
+    int Back;        // bins the peak moves down
+    bool NewSweep;   // taken as the start of a new sweep, else as jitter
 };
 
 void PrintTo(const JumpCase& c, std::ostream* os) { *os << c.Name; }

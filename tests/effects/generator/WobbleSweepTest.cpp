@@ -87,18 +87,17 @@ TEST_P(WobbleSettingsCheck, TakesOnlyWhatIsInBounds)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, WobbleSettingsCheck,
-    testing::Values(SettingsCase{"DocumentAt22050", "1", "11025", "10", 22050, true},
-                    SettingsCase{"SpanOf99", "10", "109", "10", 44100, false},
-                    SettingsCase{"SpanOf100", "10", "110", "10", 44100, true},
-                    SettingsCase{"LowBelow1Hz", "0.5", "1000", "10", 44100, false},
-                    SettingsCase{"HighAboveHalfTheRate", "10", "22051", "10", 44100, false},
-                    SettingsCase{"PeriodOf1s", "10", "1000", "1", 44100, true},
-                    SettingsCase{"PeriodBelow1s", "10", "1000", "0.5", 44100, false},
-                    SettingsCase{"PeriodOf100s", "10", "1000", "100", 44100, true},
-                    SettingsCase{"PeriodAbove100s", "10", "1000", "101", 44100, false},
-                    SettingsCase{"NoNumber", "abc", "1000", "10", 44100, false},
-                    SettingsCase{"EmptyPeriod", "10", "1000", "", 44100, false},
-                    SettingsCase{"Blanks", " 10 ", "1000", "10", 44100, true}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, WobbleSettingsCheck,
+                         testing::Values(SettingsCase{"DocumentAt22050", "1", "11025", "10", 22050, true},
+                                         SettingsCase{"SpanOf99", "10", "109", "10", 44100, false},
+                                         SettingsCase{"SpanOf100", "10", "110", "10", 44100, true},
+                                         SettingsCase{"LowBelow1Hz", "0.5", "1000", "10", 44100, false},
+                                         SettingsCase{"HighAboveHalfTheRate", "10", "22051", "10", 44100, false},
+                                         SettingsCase{"PeriodOf1s", "10", "1000", "1", 44100, true},
+                                         SettingsCase{"PeriodBelow1s", "10", "1000", "0.5", 44100, false},
+                                         SettingsCase{"PeriodOf100s", "10", "1000", "100", 44100, true},
+                                         SettingsCase{"PeriodAbove100s", "10", "1000", "101", 44100, false},
+                                         SettingsCase{"NoNumber", "abc", "1000", "10", 44100, false},
+                                         SettingsCase{"EmptyPeriod", "10", "1000", "", 44100, false},
+                                         SettingsCase{"Blanks", " 10 ", "1000", "10", 44100, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });

@@ -389,7 +389,8 @@ TEST_P(LoudnessRuns, EqualFrameByFrame)
 INSTANTIATE_TEST_SUITE_P(Table, LoudnessRuns,
                          testing::Values(LoudnessRunCase{"StereoPeak", true, TArvLoudnessPeakMode::pmMax, false, true},
                                          LoudnessRunCase{"MonoPeak", false, TArvLoudnessPeakMode::pmMax, false, true},
-                                         LoudnessRunCase{"RightDisabled", true, TArvLoudnessPeakMode::pmMax, false, false},
+                                         LoudnessRunCase{"RightDisabled", true, TArvLoudnessPeakMode::pmMax, false,
+                                                         false},
                                          LoudnessRunCase{"StereoMean", true, TArvLoudnessPeakMode::pmAvg, false, true},
                                          LoudnessRunCase{"HumanPeak", true, TArvLoudnessPeakMode::pmMax, true, true}),
                          [](const auto& info) { return std::string(info.param.Name); });

@@ -29,7 +29,8 @@
 
 namespace {
 
-const bool filterMultiBandKeys = RegisterTxrKeys("arvfiltermultibanddynamic.txr", {"MultiBandDynamicFilter", "Processing"});
+const bool filterMultiBandKeys =
+    RegisterTxrKeys("arvfiltermultibanddynamic.txr", {"MultiBandDynamicFilter", "Processing"});
 const bool filterMultiBandWindow = RegisterTxrWindow(
     "TArvMultiBandDynamicFilterForm", [] { return std::make_unique<TArvMultiBandDynamicFilterForm>(nullptr); });
 
@@ -70,7 +71,8 @@ struct MultiBandFilter : testing::Test {
 // frames outside the range stay, and the one channel chosen is the only one written.
 TEST_F(MultiBandFilter, AnIdentityRunLeavesTheRangeBitForBit)
 {
-    Store("[MultiBandDynamicCompressor]\nNumBands=1\nGain=1000000\n[0.MultiBandDynamicCompressor]\nIndex=0\nAttack=20\n");
+    Store(
+        "[MultiBandDynamicCompressor]\nNumBands=1\nGain=1000000\n[0.MultiBandDynamicCompressor]\nIndex=0\nAttack=20\n");
     const std::vector<float> left = SeededNoise(20000, 3, 0.9f), right = SeededNoise(20000, 4, 0.9f);
     TFFTNoiseTestDocument doc(left, right);
     Aim(doc, 0, doc.Length() - 1);
@@ -117,7 +119,8 @@ TEST_F(MultiBandFilter, APresetProfileAppliesThePreset)
 // What the rack's multiband row plays equals what the filter writes, less the rack's latency.
 TEST_F(MultiBandFilter, OfflineOutputEqualsTheRacksLiveOutput)
 {
-    Store("[MultiBandDynamicCompressor]\nNumBands=4\nFilterOrder=6\n[1.MultiBandDynamicCompressor]\nIndex=7\nAttack=9\n");
+    Store(
+        "[MultiBandDynamicCompressor]\nNumBands=4\nFilterOrder=6\n[1.MultiBandDynamicCompressor]\nIndex=7\nAttack=9\n");
     const std::vector<float> l = ::Sine(30000, 440, 44100, 0.3), right = SeededNoise(30000, 8, 0.5f);
     TFFTNoiseTestDocument doc(l, right);
     Aim(doc, 0, doc.Length() - 1);

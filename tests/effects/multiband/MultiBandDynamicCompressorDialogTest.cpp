@@ -28,13 +28,13 @@
 
 namespace {
 
-const bool multiBandDialogKeys = RegisterTxrKeys(
-    "arvmultibanddynamicdialog.txr",
-    {"Caption", "Bands", "Master", "FilterOrder", "IndividualBands", "HintBtnMinimize", "Preset0", "Preset7"});
-const bool multiBandBandKeys = RegisterTxrKeys("arvmultibanddynamicbanddialog.txr",
-                                               {"None", "UserDefined", "Compress1:2", "AttackTime", "HoldTime",
-                                                "DecayTime", "Frequency", "Enabled", "Graph", "out", "inp",
-                                                "BandFrequencyRefused", "BandFrequencyRange"});
+const bool multiBandDialogKeys =
+    RegisterTxrKeys("arvmultibanddynamicdialog.txr", {"Caption", "Bands", "Master", "FilterOrder", "IndividualBands",
+                                                      "HintBtnMinimize", "Preset0", "Preset7"});
+const bool multiBandBandKeys =
+    RegisterTxrKeys("arvmultibanddynamicbanddialog.txr",
+                    {"None", "UserDefined", "Compress1:2", "AttackTime", "HoldTime", "DecayTime", "Frequency",
+                     "Enabled", "Graph", "out", "inp", "BandFrequencyRefused", "BandFrequencyRange"});
 const bool multiBandDialogWindow = RegisterTxrWindow(
     "TMultiBandDynamicCompressorForm", [] { return std::make_unique<TMultiBandDynamicCompressorForm>(nullptr); });
 
@@ -226,7 +226,8 @@ TEST_F(MultiBandDialog, AnEdgeThatWouldMakeBandsOverlapIsRefusedWithAMessage)
 // The recorder's slot sequence on a window that is never shown.
 TEST_F(MultiBandDialog, ARecorderSlotNeverShownProcesses)
 {
-    WriteFileBytes(ConfigFileName(), "[MultiBandDynamicCompressor]\nNumBands=1\nGain=1000000\n[0.MultiBandDynamicCompressor]\nIndex=0\n");
+    WriteFileBytes(ConfigFileName(),
+                   "[MultiBandDynamicCompressor]\nNumBands=1\nGain=1000000\n[0.MultiBandDynamicCompressor]\nIndex=0\n");
     std::unique_ptr<TLiveEffect> live = RegisteredEffect("fiMultiBandDynamic")->MakeLive(nullptr);
     live->LoadProfile("");
     live->SetSampleRate(48000);

@@ -182,9 +182,9 @@ TEST(MultiBandDynamicCompressor, BadSettingsAreHeldToTheirRanges)
         int Bands, Order, Edge0;
     };
     const TBadCase cases[] = {
-        {"NumBands", "S", 9, 5, 2, 150},    {"NumBands", "S", 0, 1, 2, 0},
-        {"FilterOrder", "S", -4, 3, 1, 150}, {"FilterOrder", "S", 99, 3, 16, 150},
-        {"BandFrequency", "0.S", -5, 3, 2, 150}, {"BandFrequency", "0.S", 30000, 3, 2, 150},
+        {"NumBands", "S", 9, 5, 2, 150},           {"NumBands", "S", 0, 1, 2, 0},
+        {"FilterOrder", "S", -4, 3, 1, 150},       {"FilterOrder", "S", 99, 3, 16, 150},
+        {"BandFrequency", "0.S", -5, 3, 2, 150},   {"BandFrequency", "0.S", 30000, 3, 2, 150},
         {"BandFrequency", "0.S", 3000, 3, 2, 150}, {"BandFrequency", "0.S", 400, 3, 2, 400},
     };
     for (const TBadCase& c : cases) {
@@ -223,8 +223,8 @@ TEST(MultiBandDynamicCompressor, AnEdgeThatWouldMakeBandsOverlapIsRefused)
     struct TEdgeCase {
         int Band, Hz;
         bool Taken;
-    } rows[] = {{0, 2000, false}, {0, 0, false},     {1, 150, false},   {1, 22050, false},
-                {2, 5000, false}, {-1, 100, false},  {1, 22049, true},  {0, 1999, true}};
+    } rows[] = {{0, 2000, false}, {0, 0, false},    {1, 150, false},  {1, 22050, false},
+                {2, 5000, false}, {-1, 100, false}, {1, 22049, true}, {0, 1999, true}};
     for (const TEdgeCase& row : rows) {
         const std::vector<int> before{engine.GetBandFrequency(0), engine.GetBandFrequency(1)};
         EXPECT_EQ(engine.SetBandFrequency(row.Band, row.Hz), row.Taken) << row.Band << ": " << row.Hz;
@@ -311,4 +311,3 @@ TEST(MultiBandDynamicCompressor, StereoCopiesTheBandsAndTheRestorePointGoesBack)
     engine.RestoreRestorePoint();
     EXPECT_EQ(MultiBandWritten(engine), before);
 }
-

@@ -54,7 +54,8 @@ struct EffectsForm : testing::Test {
     void DoubleClickRow(int aRow) const
     {
         const QPoint centre = rack->CheckListBox->visualItemRect(Row(aRow)).center();
-        QTest::mouseDClick(rack->windowHandle(), Qt::LeftButton, {}, rack->CheckListBox->viewport()->mapTo(rack, centre));
+        QTest::mouseDClick(rack->windowHandle(), Qt::LeftButton, {},
+                           rack->CheckListBox->viewport()->mapTo(rack, centre));
     }
     // Where an effect's window belongs: right of the rack, level with the row.
     QPoint BesideRow(int aRow) const
@@ -84,12 +85,12 @@ TEST_F(EffectsForm, SetEffectStateModes)
         {LimiterRow, -2, 0, false, false, false, false},   // off: asking does not make it
         {LimiterRow, 1, 0, true, true, true, false},       // on, made hidden
         {LimiterRow, -2, 0, true, true, true, false},
-        {LimiterRow, -3, 0, false, true, true, false},     // on, but its window is hidden
+        {LimiterRow, -3, 0, false, true, true, false},   // on, but its window is hidden
         {LimiterRow, -1, 0, true, true, true, false},
-        {LimiterRow, 1, 1, true, true, true, true},        // shown
+        {LimiterRow, 1, 1, true, true, true, true},   // shown
         {LimiterRow, -3, 0, true, true, true, true},
-        {LimiterRow, 0, 0, false, false, false, false},    // off, freed
-        {11, 1, 0, false, false, false, false},            // no such row
+        {LimiterRow, 0, 0, false, false, false, false},   // off, freed
+        {11, 1, 0, false, false, false, false},           // no such row
         {-1, -2, 0, false, false, false, false},
     };
     if (missing >= 0)

@@ -76,10 +76,9 @@ TEST_F(EffectsRackRows, TheDocumentReachesEveryEffectAndTheBufferOnlyTheFilterRo
     rack.SetFrequency(48000);
     rack.SetBufferLength(512);
     rack.ResetEffects();
-    const std::vector<std::string> expected = {"1 rate 48000", "1 stereo",   "4 rate 48000", "4 stereo",
-                                               "4 buffer 0",   "10 rate 48000", "10 stereo", "10 buffer 0",
-                                               "4 buffer 512", "10 buffer 512", "1 reset",   "4 reset",
-                                               "10 reset"};
+    const std::vector<std::string> expected = {
+        "1 rate 48000", "1 stereo",     "4 rate 48000",  "4 stereo", "4 buffer 0", "10 rate 48000", "10 stereo",
+        "10 buffer 0",  "4 buffer 512", "10 buffer 512", "1 reset",  "4 reset",    "10 reset"};
     EXPECT_EQ(log, expected);
 }
 

@@ -30,8 +30,8 @@
 
 namespace {
 
-const bool roomFilterKeys = RegisterTxrKeys("arvfilterreverb.txr", {"Processing"}) &&
-                            RegisterTxrKeys("arvfilterecho.txr", {"Processing"});
+const bool roomFilterKeys =
+    RegisterTxrKeys("arvfilterreverb.txr", {"Processing"}) && RegisterTxrKeys("arvfilterecho.txr", {"Processing"});
 const bool roomWindows =
     RegisterTxrWindow("TReverbProcessorForm", [] { return std::make_unique<TReverbProcessorForm>(nullptr); }) &&
     RegisterTxrWindow("TEchoProcessorForm", [] { return std::make_unique<TEchoProcessorForm>(nullptr); }) &&
@@ -67,7 +67,8 @@ std::vector<TStereoSample> LiveOutput(const std::string& aId, std::vector<TStere
     live->SetSampleRate(44100);
     live->SetStereo(true);
     live->ResetRealTime();
-    EXPECT_EQ(live->GetSampleDelay(), aId == "fiEcho" ? 0 : dynamic_cast<TReverbProcessorForm&>(*live).Processor().GetDelay());
+    EXPECT_EQ(live->GetSampleDelay(),
+              aId == "fiEcho" ? 0 : dynamic_cast<TReverbProcessorForm&>(*live).Processor().GetDelay());
     for (size_t at = 0; at < aFrames.size(); at += 441)
         live->ProcessBlock(std::span(aFrames).subspan(at, std::min<size_t>(441, aFrames.size() - at)));
     EXPECT_FALSE(dynamic_cast<QWidget&>(*live).isVisible());
@@ -123,7 +124,8 @@ TEST_P(RoomEffectFilter, ProcessesTheRangeToItsLastFrameAsTheLiveWindowDoes)
     const std::vector<float> outLeft = doc.Channel(0), outRight = doc.Channel(1);
     for (int64_t i = 0; i < total; ++i) {
         const bool inside = i >= c.Start && i < c.Start + c.Length;
-        const TStereoSample want = inside ? live[size_t(i - c.Start)] : TStereoSample{left[size_t(i)], right[size_t(i)]};
+        const TStereoSample want =
+            inside ? live[size_t(i - c.Start)] : TStereoSample{left[size_t(i)], right[size_t(i)]};
         ASSERT_EQ(outLeft[size_t(i)], want.Left) << i;
         ASSERT_EQ(outRight[size_t(i)], want.Right) << i;
     }

@@ -78,7 +78,10 @@ TShiftMeasure MeasureShift(std::span<const float> aOut, int64_t aFrom, double aE
 }
 
 // Our peak within 5 cents of the peer's.
-void ExpectPeerPeak(double aOurs, double aTheirs) { EXPECT_LT(std::abs(Cents(aOurs, aTheirs)), 5.0) << aOurs << " " << aTheirs; }
+void ExpectPeerPeak(double aOurs, double aTheirs)
+{
+    EXPECT_LT(std::abs(Cents(aOurs, aTheirs)), 5.0) << aOurs << " " << aTheirs;
+}
 
 // Mono float samples of a sound file, through sox.
 std::vector<float> SoxMonoSamples(const TTempDir& aDir, const std::string& aFile)
@@ -121,7 +124,8 @@ TEST(WavTransposer, RatioIsLimitedAndSetsTheSegment)
     TWavTransposer refused;
     refused.SetFrequency(0);
     EXPECT_EQ(refused.Frequency(), 1);
-    for (const double bad : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    for (const double bad :
+         {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         refused.SetRatio(bad);
         EXPECT_EQ(refused.Ratio(), 1.0) << bad;
     }
@@ -163,7 +167,8 @@ TEST(WavTransposer, SinesMoveByTheRatioWhereTheHeadsAgree)
             t.SetRatio(r);
             t.Reset();
             const double headSpacing = t.SegmentLength() * std::abs(r - 1) / 3;   // samples
-            const double f = std::max(1.0, std::round(target * headSpacing / TransposeRate)) * TransposeRate / headSpacing;
+            const double f =
+                std::max(1.0, std::round(target * headSpacing / TransposeRate)) * TransposeRate / headSpacing;
             const auto in = ::Sine(5 * TransposeRate / 2 + t.GetSampleDelay(), f, TransposeRate, 0.5);
             const auto out = Transposed(t, in);
             ASSERT_EQ(out.size(), in.size());
@@ -190,8 +195,10 @@ TEST(WavTransposer, PeaksNearWhereSoxPitchPeaks)
         ASSERT_EQ(run.ExitCode, 0) << run.Err;
         const auto theirs = SoxMonoSamples(dir, shifted);
         ASSERT_GT(theirs.size(), size_t(2 * TransposeRate));
-        const double ourPeak = PeakFrequency(std::span(ours).subspan(size_t(t.GetSampleDelay()), TransposeRate / 2), r * 1000);
-        const double theirPeak = PeakFrequency(std::span(theirs).subspan(TransposeRate / 2, TransposeRate / 2), r * 1000);
+        const double ourPeak =
+            PeakFrequency(std::span(ours).subspan(size_t(t.GetSampleDelay()), TransposeRate / 2), r * 1000);
+        const double theirPeak =
+            PeakFrequency(std::span(theirs).subspan(TransposeRate / 2, TransposeRate / 2), r * 1000);
         SCOPED_TRACE(r);
         ExpectPeerPeak(ourPeak, theirPeak);
     }
@@ -253,7 +260,8 @@ TEST_P(KitPitch, PreviewAndGoodKeepSteadyTonesWithinFiveCents)
     for (const auto q : {TWavTransposerQuality::wtqPreview, TWavTransposerQuality::wtqGood}) {
         const std::vector<float> out = KitTransposed(q, r, in);
         ASSERT_EQ(out.size(), in.size());
-        const auto settled = std::span(out).subspan(TWavTransposerDiracLE::Delay + TransposeRate / 2, 2 * TransposeRate);
+        const auto settled =
+            std::span(out).subspan(TWavTransposerDiracLE::Delay + TransposeRate / 2, 2 * TransposeRate);
         for (const double tone : {low, middle})
             EXPECT_LT(std::abs(Cents(PeakFrequency(settled, r * tone), r * tone)), 5.0)
                 << tone << " Hz at quality " << int(q);
@@ -264,8 +272,8 @@ INSTANTIATE_TEST_SUITE_P(Table, KitPitch,
                          testing::Values(KitPitchCase{"Down12", 0.5}, KitPitchCase{"Down7", std::pow(2.0, -7.0 / 12)},
                                          KitPitchCase{"Down3", std::pow(2.0, -3.0 / 12)},
                                          KitPitchCase{"Up7Cents", std::pow(2.0, 7.0 / 1200)},
-                                         KitPitchCase{"Up3", std::pow(2.0, 3.0 / 12)},
-                                         KitPitchCase{"Up12", 2.0}, KitPitchCase{"HeldAtSpeed075", 1 / 0.75},
+                                         KitPitchCase{"Up3", std::pow(2.0, 3.0 / 12)}, KitPitchCase{"Up12", 2.0},
+                                         KitPitchCase{"HeldAtSpeed075", 1 / 0.75},
                                          KitPitchCase{"HeldAtSpeed110", 1 / 1.1},
                                          KitPitchCase{"HeldAtSpeed150", 1 / 1.5}),
                          [](const auto& aInfo) { return std::string(aInfo.param.Name); });

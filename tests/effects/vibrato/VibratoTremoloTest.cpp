@@ -29,11 +29,11 @@
 
 namespace {
 
-const bool vibratoKeys = RegisterTxrKeys(
-    "arvfiltervibratotremolo.txr",
-    {"Processing", "PresetVibratoSmall", "PresetVibratoMedium", "PresetVibratoBig", "PresetVibratoCrazy",
-     "PresetVibratoTremoloSmall", "PresetVibratoTremoloBig", "PresetVibratoTremoloMedium", "PresetTremoloSmall",
-     "PresetTremoloMedium", "PresetTremoloBig"});
+const bool vibratoKeys =
+    RegisterTxrKeys("arvfiltervibratotremolo.txr",
+                    {"Processing", "PresetVibratoSmall", "PresetVibratoMedium", "PresetVibratoBig",
+                     "PresetVibratoCrazy", "PresetVibratoTremoloSmall", "PresetVibratoTremoloBig",
+                     "PresetVibratoTremoloMedium", "PresetTremoloSmall", "PresetTremoloMedium", "PresetTremoloBig"});
 const bool vibratoWindow =
     RegisterTxrWindow("TVibratoTremoloFilterForm", [] { return std::make_unique<TVibratoTremoloFilterForm>(nullptr); });
 
@@ -137,7 +137,8 @@ TEST(VibratoTremolo, FullTremoloFollowsTheRaisedCosineOfFfmpeg)
     const TTempDir dir;
     const std::string in = dir.File("dc.wav"), out = dir.File("tremolo.f32");
     ASSERT_TRUE(WriteStereoFloatWav(in, VibratoRate, std::vector<TStereoSample>(dcFrames, TStereoSample{0.5f, 0.5f})));
-    const TToolResult r = RunTool("ffmpeg", {"-v", "error", "-y", "-i", in, "-af", "tremolo=f=5:d=1", "-f", "f32le", out});
+    const TToolResult r =
+        RunTool("ffmpeg", {"-v", "error", "-y", "-i", in, "-af", "tremolo=f=5:d=1", "-f", "f32le", out});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     const std::string bytes = ReadFileBytes(out);
     ASSERT_EQ(bytes.size(), dcFrames * sizeof(TStereoSample));

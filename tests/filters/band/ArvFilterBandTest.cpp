@@ -114,11 +114,11 @@ TEST(BandFilterResponse, PointsLieAtMostAThirdOfTheLowestCornerApart)
         int32_t Rate;
         int Points;
     };
-    for (const TCase c : {TCase{{true, false, false}, {100, 0, 10}, 44100, 1024},
-                          TCase{{true, true, false}, {1000, 16000, 10}, 44100, 128},
-                          TCase{{false, true, false}, {0, 300, 10}, 96000, 512},
-                          TCase{{true, true, true}, {2000, 8000, 10}, 44100, 64},
-                          TCase{{true, false, false}, {50, 0, 10}, 96000, 4096}}) {
+    for (const TCase c :
+         {TCase{{true, false, false}, {100, 0, 10}, 44100, 1024},
+          TCase{{true, true, false}, {1000, 16000, 10}, 44100, 128},
+          TCase{{false, true, false}, {0, 300, 10}, 96000, 512}, TCase{{true, true, true}, {2000, 8000, 10}, 44100, 64},
+          TCase{{true, false, false}, {50, 0, 10}, 96000, 4096}}) {
         const TBandResponse r = BandFilterResponse(c.Shape, c.Settings, c.Rate);
         EXPECT_EQ(int(r.size()), c.Points) << c.Settings.FrequencyLo << " " << c.Settings.FrequencyHi;
         EXPECT_EQ(TBandFilterEngine::Delay(r), c.Points - 1);

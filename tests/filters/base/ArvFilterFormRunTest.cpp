@@ -175,8 +175,9 @@ TEST(BlockRunRead, DelayedOutputLandsOnItsFrames)
                     EXPECT_EQ(in.Left, BlockRunOriginal(aFirst + j).Left) << "frame " << aFirst + j;
                     line.push_back(in);
                     const int64_t from = int64_t(line.size()) - 1 - Delay;
-                    out[size_t(j)] = from >= 0 ? TStereoSample{line[size_t(from)].Left * 2, line[size_t(from)].Right * 2}
-                                               : TStereoSample{9, 9};
+                    out[size_t(j)] = from >= 0
+                                         ? TStereoSample{line[size_t(from)].Left * 2, line[size_t(from)].Right * 2}
+                                         : TStereoSample{9, 9};
                 }
                 return true;
             },

@@ -70,8 +70,8 @@ TEST(RealTimeFilters, ARegisteredEffectRunsInASlotUnshown)
     TRealTimeFilterRun run;
     ASSERT_TRUE(run.Add(live.get(), why)) << why;
     EXPECT_EQ(run.Latency(), 37);
-    EXPECT_EQ(reverb.Last->Calls, (std::vector<std::string>{"LoadProfile ", "SetSampleRate 48000", "SetStereo 0",
-                                                              "ResetRealTime"}));
+    EXPECT_EQ(reverb.Last->Calls,
+              (std::vector<std::string>{"LoadProfile ", "SetSampleRate 48000", "SetStereo 0", "ResetRealTime"}));
     std::vector<TStereoSample> frames = Frames(512);
     ASSERT_TRUE(run.Process(frames, why)) << why;
     EXPECT_FLOAT_EQ(frames[10].Left, Frames(512)[10].Left * 0.5f);

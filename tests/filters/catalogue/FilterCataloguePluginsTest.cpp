@@ -125,9 +125,8 @@ TEST(FilterCataloguePlugins, UnknownNamesAndPathsAreRefusedWithAReason)
 // the host lacks or refuses, or a file path where a URI belongs, is listed with the reason.
 TEST(FilterCataloguePlugins, RegisteredEffectsAreVstRowsThatSayWhyTheyCannotRun)
 {
-    const TVSTPluginList registered{"",
-                                    {"Gain", "Odd", "Gone", "Library"},
-                                    {"urn:test:gain", "urn:test:odd", "urn:test:gone", "/usr/lib/x.so"}};
+    const TVSTPluginList registered{
+        "", {"Gain", "Odd", "Gone", "Library"}, {"urn:test:gain", "urn:test:odd", "urn:test:gone", "/usr/lib/x.so"}};
     const std::vector<TLv2EffectEntry> installed = {{"urn:test:odd", "Odd", "it needs the feature urn:x"},
                                                     {"urn:test:gain", "Gain", ""}};
     const std::vector<TFilterPluginEntry> rows = Lv2CatalogueEntries(registered, installed);

@@ -19,7 +19,8 @@
 
 namespace {
 
-const bool filterCatalogueWindow = RegisterTxrWindow("TDlgFilter", [] { return std::make_unique<TDlgFilter>(nullptr); });
+const bool filterCatalogueWindow =
+    RegisterTxrWindow("TDlgFilter", [] { return std::make_unique<TDlgFilter>(nullptr); });
 
 // The texts of the language it sets, back to German afterwards.
 struct TLanguage {
@@ -106,7 +107,8 @@ TEST(FilterCatalogue, MakesTheFilterAnEffectRegistered)
     ASSERT_NE(RegisteredEffect("fiEcho"), nullptr) << "ids are found whatever their case";
     EXPECT_TRUE(CanMakeFilter(echoEntry));
     EXPECT_NE(dynamic_cast<TGapFilterForm*>(CreateFilterFormById(nullptr, "fiEcho").get()), nullptr);
-    EXPECT_NE(dynamic_cast<TGapFilterForm*>(CreateFilterFormByName(nullptr, FilterNameFromId("fiEcho")).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TGapFilterForm*>(CreateFilterFormByName(nullptr, FilterNameFromId("fiEcho")).get()),
+              nullptr);
     EXPECT_EQ(RegisteredEffect("fiReverb"), nullptr);
 }
 

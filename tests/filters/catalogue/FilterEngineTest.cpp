@@ -89,8 +89,7 @@ TTaskResult RunHiddenWindow(TFilterForm& aForm, TWavTmp& aStore)
 }
 
 // The engine run on a thread of its own over the whole store.
-std::thread RunEngineOnThread(const TFilterEngine& aEngine, TWavTmp& aStore, TCountingSink& aSink,
-                              TTaskResult& aResult)
+std::thread RunEngineOnThread(const TFilterEngine& aEngine, TWavTmp& aStore, TCountingSink& aSink, TTaskResult& aResult)
 {
     return std::thread([&aEngine, &aStore, &aSink, &aResult] {
         TFilterRun run(aStore, {0, EngineFrames - 1}, {true, {true, true}}, aSink);

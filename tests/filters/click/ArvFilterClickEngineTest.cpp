@@ -113,7 +113,8 @@ TEST_P(EngineChannels, RepairOnlyTheChosenChannels)
 INSTANTIATE_TEST_SUITE_P(Table, EngineChannels,
                          testing::Values(FilterClickEngineChannelCase{"LeftOnly", {true, {true, false}}, true, false},
                                          FilterClickEngineChannelCase{"RightOnly", {true, {false, true}}, false, true},
-                                         FilterClickEngineChannelCase{"NoChannel", {true, {false, false}}, false, false},
+                                         FilterClickEngineChannelCase{
+                                             "NoChannel", {true, {false, false}}, false, false},
                                          FilterClickEngineChannelCase{"Mono", {false, {true, true}}, true, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 

@@ -31,7 +31,8 @@ const bool filterClickKeys =
                                            "ExtractingClicks", "ShowDetails", "HideDetails", "PresetClicksSmall",
                                            "PresetClicksBig", "PresetClicksPopsSmall", "PresetClicksPopsBig"});
 const bool cfgKeys = RegisterTxrKeys("arvfiltercfgmanager.txr", {"ok", "cancel", "ErrInvalidProfileName"});
-const bool filterClickWindow = RegisterTxrWindow("TClickFilter", [] { return std::make_unique<TClickFilter>(nullptr); });
+const bool filterClickWindow =
+    RegisterTxrWindow("TClickFilter", [] { return std::make_unique<TClickFilter>(nullptr); });
 
 std::string ClickText(const std::string& aKey)
 {

@@ -66,7 +66,8 @@ TEST(DCOffsetEngine, AConstantSignalIsZeroFromTheFirstFrame)
 TEST(DCOffsetEngine, RefusesAStereoRunWithAChannelDisabled)
 {
     const std::vector<float> x(1000, 0.3f);
-    for (const std::array<bool, 2> enabled : {std::array{true, false}, std::array{false, true}, std::array{false, false}}) {
+    for (const std::array<bool, 2> enabled :
+         {std::array{true, false}, std::array{false, true}, std::array{false, false}}) {
         TFFTNoiseTestDocument doc(x);
         TStopAtSink sink;
         TFilterRun run(doc.Store(), {0, 999}, {true, enabled}, sink);
@@ -106,7 +107,8 @@ TEST(DCOffsetSettings, AStoredFrequencyIsClampedIntoItsRange)
     TTempDir dir;
     TCacheIniFile ini(dir.File("settings.ini"));
     EXPECT_EQ(ReadDCOffsetSettings(ini, "DCOffsetFilter").Frequency, 10);
-    for (const auto& [stored, expected] : {std::pair{"200", 100}, std::pair{"0", 5}, std::pair{"-7", 5}, std::pair{"35", 35}}) {
+    for (const auto& [stored, expected] :
+         {std::pair{"200", 100}, std::pair{"0", 5}, std::pair{"-7", 5}, std::pair{"35", 35}}) {
         ini.WriteString("DCOffsetFilter", "Frequency", stored);
         EXPECT_EQ(ReadDCOffsetSettings(ini, "DCOffsetFilter").Frequency, expected) << stored;
     }

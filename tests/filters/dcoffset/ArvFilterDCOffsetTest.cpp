@@ -16,7 +16,8 @@
 namespace {
 
 const bool filterDCOffsetKeys = RegisterTxrKeys("arvfilterdcoffset.txr", {"Processing"});
-const bool filterDCOffsetWindow = RegisterTxrWindow("TDCOffsetFilter", [] { return std::make_unique<TDCOffsetFilter>(nullptr); });
+const bool filterDCOffsetWindow =
+    RegisterTxrWindow("TDCOffsetFilter", [] { return std::make_unique<TDCOffsetFilter>(nullptr); });
 
 struct DCOffsetForm : testing::Test {
     DCOffsetForm()

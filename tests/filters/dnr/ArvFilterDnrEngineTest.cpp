@@ -82,8 +82,8 @@ TEST(DNRSettings, StoredValuesAreKeptWithinTheControls)
     TCacheIniFile ini(dir.File("settings.ini"));
     EXPECT_EQ(ReadDNRSettings(ini, "DNRFilter"), TDNRSettings{});
     // The trigger level in thousandths: 999 is kept at 500, 1000 or more is the default, 0 is 1.
-    for (const auto& [stored, expected] : {std::pair{"999", 0.5}, std::pair{"1000", 0.05}, std::pair{"0", 0.001},
-                                           std::pair{"123", 0.123}}) {
+    for (const auto& [stored, expected] :
+         {std::pair{"999", 0.5}, std::pair{"1000", 0.05}, std::pair{"0", 0.001}, std::pair{"123", 0.123}}) {
         ini.WriteString("DNRFilter", "TriggerLevel", stored);
         EXPECT_DOUBLE_EQ(ReadDNRSettings(ini, "DNRFilter").TriggerLevel, expected) << stored;
     }

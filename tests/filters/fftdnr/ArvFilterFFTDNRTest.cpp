@@ -19,7 +19,8 @@
 namespace {
 
 const bool filterFFTDNRKeys = RegisterTxrKeys("arvfilterfftdnr.txr", {"Processing", "NoiseFloor", "NoiseLevel"});
-const bool filterFFTDNRWindow = RegisterTxrWindow("TFFTDNRFilterForm", [] { return std::make_unique<TFFTDNRFilterForm>(nullptr); });
+const bool filterFFTDNRWindow =
+    RegisterTxrWindow("TFFTDNRFilterForm", [] { return std::make_unique<TFFTDNRFilterForm>(nullptr); });
 
 constexpr int FilterFFTDNRRate = 44100;
 constexpr int64_t Length = 4 * FilterFFTDNRRate;

@@ -26,8 +26,8 @@ constexpr int64_t FilterFFTNoiseEngineFrames = 8 * FilterFFTNoiseEngineRate;
 std::vector<float> ToneOverNoise(bool aPink, double aSnrDb, uint32_t aSeed)
 {
     const double noiseRms = ToneAmplitude / std::sqrt(2.0) / std::pow(10.0, aSnrDb / 20);
-    std::vector<float> x =
-        aPink ? PinkNoise(FilterFFTNoiseEngineFrames, aSeed, noiseRms) : SeededNoise(FilterFFTNoiseEngineFrames, aSeed, float(noiseRms * std::sqrt(3.0)));
+    std::vector<float> x = aPink ? PinkNoise(FilterFFTNoiseEngineFrames, aSeed, noiseRms)
+                                 : SeededNoise(FilterFFTNoiseEngineFrames, aSeed, float(noiseRms * std::sqrt(3.0)));
     const std::vector<float> tone = Sine(FilterFFTNoiseEngineFrames, ToneHz, FilterFFTNoiseEngineRate, ToneAmplitude);
     for (int64_t i = QuietFrames; i < FilterFFTNoiseEngineFrames; ++i)
         x[size_t(i)] += tone[size_t(i)];
@@ -100,10 +100,12 @@ TEST_P(FFTNoiseQuality, LowersTheNoiseAndKeepsTheTone)
     for (int ch = 0; ch < 2; ++ch) {
         const std::vector<float> output = doc.Channel(ch);
         const std::vector<float> before = ToneStretch(input[size_t(ch)]), after = ToneStretch(output);
-        const double gain =
-            20 * std::log10(FitSine(after, ToneHz, FilterFFTNoiseEngineRate).Amplitude / FitSine(before, ToneHz, FilterFFTNoiseEngineRate).Amplitude);
+        const double gain = 20 * std::log10(FitSine(after, ToneHz, FilterFFTNoiseEngineRate).Amplitude /
+                                            FitSine(before, ToneHz, FilterFFTNoiseEngineRate).Amplitude);
         EXPECT_NEAR(gain, 0.0, 0.3) << "channel " << ch;
-        EXPECT_GT(SineSnrDb(after, ToneHz, FilterFFTNoiseEngineRate) - SineSnrDb(before, ToneHz, FilterFFTNoiseEngineRate), c.MinToneSnrGainDb)
+        EXPECT_GT(SineSnrDb(after, ToneHz, FilterFFTNoiseEngineRate) -
+                      SineSnrDb(before, ToneHz, FilterFFTNoiseEngineRate),
+                  c.MinToneSnrGainDb)
             << "channel " << ch;
         EXPECT_GT(DropDb(QuietAbove200Hz(input[size_t(ch)]), QuietAbove200Hz(output)), c.MinQuietDropDb)
             << "channel " << ch;
@@ -148,7 +150,9 @@ TEST(FFTNoiseFilterEngine, CancelIsNeverDone)
         TFilterRun run(doc.Store(), {0, FilterFFTNoiseEngineFrames - 1}, {}, sink);
         EXPECT_EQ(engine.Run(run), TTaskOutcome::Cancelled) << phase;
         EXPECT_EQ(run.Wrote(), phase == texts.ProgressReduce) << phase;
-        EXPECT_EQ(doc.Channel(0, FilterFFTNoiseEngineFrames - FilterFFTNoiseEngineRate, FilterFFTNoiseEngineRate), std::vector<float>(x.end() - FilterFFTNoiseEngineRate, x.end())) << phase;
+        EXPECT_EQ(doc.Channel(0, FilterFFTNoiseEngineFrames - FilterFFTNoiseEngineRate, FilterFFTNoiseEngineRate),
+                  std::vector<float>(x.end() - FilterFFTNoiseEngineRate, x.end()))
+            << phase;
     }
 }
 
@@ -160,7 +164,9 @@ TEST(FFTNoiseFilterEngine, StoreAbortedInTheMiddleFailsTheRun)
     const std::vector<float> x = ToneOverNoise(false, 20, 4);
     for (const bool duringPass : {false, true}) {
         SCOPED_TRACE(duringPass ? "during the pass" : "while learning");
-        TSignalLoader loader(FilterFFTNoiseEngineFrames, FilterFFTNoiseEngineRate, [&x](int64_t i) { return TStereoSample{x[size_t(i)], x[size_t(i)]}; });
+        TSignalLoader loader(FilterFFTNoiseEngineFrames, FilterFFTNoiseEngineRate, [&x](int64_t i) {
+            return TStereoSample{x[size_t(i)], x[size_t(i)]};
+        });
         TWavTmp store;
         ASSERT_TRUE(store.Open("", &loader, false));
         TScriptedErrors errors({TFatalErrorAnswer::Abort});

@@ -24,10 +24,10 @@
 
 namespace {
 
-const bool filterFFTNoiseKeys = RegisterTxrKeys("arvfilterfftnoise.txr",
-                                  {"Caption", "Auto", "channel", "ProgressVolume", "ProgressRandom", "ProgressOptimize",
-                                   "ProgressNoise", "ProgressProfile", "ProgressExtract", "ProgressReduce",
-                                   "ErrRangeTooShort", "PresetGrammophone", "PresetVinyl", "PresetTape"});
+const bool filterFFTNoiseKeys = RegisterTxrKeys(
+    "arvfilterfftnoise.txr", {"Caption", "Auto", "channel", "ProgressVolume", "ProgressRandom", "ProgressOptimize",
+                              "ProgressNoise", "ProgressProfile", "ProgressExtract", "ProgressReduce",
+                              "ErrRangeTooShort", "PresetGrammophone", "PresetVinyl", "PresetTape"});
 const bool filterFFTNoiseWindow =
     RegisterTxrWindow("TFFTNoiseFilterForm", [] { return std::make_unique<TFFTNoiseFilterForm>(nullptr); });
 

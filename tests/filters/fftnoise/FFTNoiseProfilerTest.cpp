@@ -59,7 +59,8 @@ TEST(FFTNoiseProfiler, LearnsTheNoiseFromTheQuietStretchOnly)
     // the profile there a thousandfold. Blocks that only touch the start of the tone may be
     // taken, which is why a little rise is allowed.
     const int64_t total = 10 * FFTNoiseProfilerRate;
-    TProfilerOnSignal s(FFTNoiseProfilerNoiseThenTone(3 * FFTNoiseProfilerRate, total, 8000, 1), FFTNoiseProfilerNoiseThenTone(3 * FFTNoiseProfilerRate, total, 8000, 2));
+    TProfilerOnSignal s(FFTNoiseProfilerNoiseThenTone(3 * FFTNoiseProfilerRate, total, 8000, 1),
+                        FFTNoiseProfilerNoiseThenTone(3 * FFTNoiseProfilerRate, total, 8000, 2));
     s.p.Interpolate = false;
     ASSERT_EQ(s.p.ExtractProfile(), TTaskOutcome::Done);
     for (int c = 0; c < 2; ++c) {
@@ -199,7 +200,8 @@ class FFTNoiseProfilerSubtraction : public testing::TestWithParam<TSubtractCase>
 TEST_P(FFTNoiseProfilerSubtraction, ScalesTheProfile)
 {
     const TSubtractCase& c = GetParam();
-    TProfilerOnSignal s(SeededNoise(2 * FFTNoiseProfilerRate, 11, 0.01f), SeededNoise(2 * FFTNoiseProfilerRate, 12, 0.01f));
+    TProfilerOnSignal s(SeededNoise(2 * FFTNoiseProfilerRate, 11, 0.01f),
+                        SeededNoise(2 * FFTNoiseProfilerRate, 12, 0.01f));
     s.p.Interpolate = false;
     s.p.Reduction = c.Reduction;
     s.p.SetNoiseLimit(0);

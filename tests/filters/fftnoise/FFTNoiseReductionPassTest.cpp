@@ -101,7 +101,8 @@ namespace {
 // unless the mask or the noise minimum touch them.
 class FFTNoisePassRun : public testing::Test {
 protected:
-    FFTNoisePassRun() : doc(Sine(Length, 1000, FFTNoiseReductionPassRate, 0.5), Sine(Length, 3000, FFTNoiseReductionPassRate, 0.25))
+    FFTNoisePassRun()
+        : doc(Sine(Length, 1000, FFTNoiseReductionPassRate, 0.5), Sine(Length, 3000, FFTNoiseReductionPassRate, 0.25))
     {
         mdct.SetSize(N);
         profiler.SetSize(N);

@@ -73,12 +73,13 @@ TEST_P(GapBridge, BridgesADropoutInAToneWithASmallError)
     EXPECT_EQ(doc.Channel(1), clean);   // an intact channel is left alone
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, GapBridge,
-    testing::Values(BridgeCase{"WholePeriod441Hz", 441, 20000, 882, 40}, BridgeCase{"Tone1kHz", 1000, 20000, 882, 30},
-                    BridgeCase{"Tone440Hz", 440, 15000, 882, 20}, BridgeCase{"LongSilence200ms", 441, 10000, 8820, 40},
-                    BridgeCase{"Short5ms", 1000, 30000, 220, 30}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, GapBridge,
+                         testing::Values(BridgeCase{"WholePeriod441Hz", 441, 20000, 882, 40},
+                                         BridgeCase{"Tone1kHz", 1000, 20000, 882, 30},
+                                         BridgeCase{"Tone440Hz", 440, 15000, 882, 20},
+                                         BridgeCase{"LongSilence200ms", 441, 10000, 8820, 40},
+                                         BridgeCase{"Short5ms", 1000, 30000, 220, 30}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // Two drop-outs 3 ms apart: too little signal between them for the backward search, so the
 // first is bridged from before alone; the second then finds the bridged first one as its past.
@@ -105,25 +106,25 @@ class GapLeftAlone : public testing::TestWithParam<LeftAloneCase> {};
 TEST_P(GapLeftAlone, LeavesTheDocumentUnchanged)
 {
     const LeftAloneCase& c = GetParam();
-    const std::vector<float> damaged = WithDropouts(Sine(FilterGapEngineFrames, 441, FilterGapEngineRate, 0.5), {{c.GapStart, c.GapLength}});
+    const std::vector<float> damaged =
+        WithDropouts(Sine(FilterGapEngineFrames, 441, FilterGapEngineRate, 0.5), {{c.GapStart, c.GapLength}});
     TFFTNoiseTestDocument doc(damaged);
     TStopAtSink sink;
     ASSERT_EQ(RunGapFilter(doc, c.Range, sink), TTaskOutcome::Done);
     EXPECT_EQ(doc.Channel(0), damaged);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, GapLeftAlone,
-    testing::Values(
-        // Less than 50 ms + 2 ms of sound before it.
-        LeftAloneCase{"TooCloseToTheStart", 2000, 882, {0, FilterGapEngineFrames - 1}},
-        // Still flat at the end of the range.
-        LeftAloneCase{"OpenAtTheRangeEnd", 20000, 882, {0, 20500}},
-        // The fade after the gap would reach past the range's end.
-        LeftAloneCase{"FadeOutPastTheRange", 20000, 882, {0, 20882 + 40}},
-        // The fade before the gap would begin before the range.
-        LeftAloneCase{"FadeInBeforeTheRange", 20000, 882, {19950, FilterGapEngineFrames - 1}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, GapLeftAlone,
+                         testing::Values(
+                             // Less than 50 ms + 2 ms of sound before it.
+                             LeftAloneCase{"TooCloseToTheStart", 2000, 882, {0, FilterGapEngineFrames - 1}},
+                             // Still flat at the end of the range.
+                             LeftAloneCase{"OpenAtTheRangeEnd", 20000, 882, {0, 20500}},
+                             // The fade after the gap would reach past the range's end.
+                             LeftAloneCase{"FadeOutPastTheRange", 20000, 882, {0, 20882 + 40}},
+                             // The fade before the gap would begin before the range.
+                             LeftAloneCase{"FadeInBeforeTheRange", 20000, 882, {19950, FilterGapEngineFrames - 1}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // A cancel during the scan ends the run as cancelled: the bridges made so far stay, the rest of
 // the range is untouched.

@@ -14,7 +14,8 @@
 namespace {
 
 const bool filterGapKeys = RegisterTxrKeys("arvfiltergap.txr", {"processing1", "processing2"});
-const bool filterGapWindow = RegisterTxrWindow("TGapFilterForm", [] { return std::make_unique<TGapFilterForm>(nullptr); });
+const bool filterGapWindow =
+    RegisterTxrWindow("TGapFilterForm", [] { return std::make_unique<TGapFilterForm>(nullptr); });
 
 TEST(GapForm, ExecuteBridgesADropoutOfTheRange)
 {

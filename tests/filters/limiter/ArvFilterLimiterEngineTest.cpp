@@ -49,13 +49,14 @@ TEST_P(LimiterCurve, IsTransparentBelowTheLimitAndStaysUnderTheCeiling)
     EXPECT_NEAR(curve.LimitSample(1.0f), ceiling, 2e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LimiterCurve,
-    testing::Values(CurveCase{"Defaults", 70, 5}, CurveCase{"NoSaturation", 70, 0}, CurveCase{"MostSaturation", 75, 25},
-                    CurveCase{"LowLimit", 2, 25}, CurveCase{"LowLimitSmallSaturation", 2, 1},
-                    CurveCase{"FullScaleLimit", 100, 0}, CurveCase{"SaturationHundred", 2, 100},
-                    CurveCase{"SaturationHundredNoLimit", 0, 100}, CurveCase{"LimitAndSaturationAbove", 90, 25}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, LimiterCurve,
+                         testing::Values(CurveCase{"Defaults", 70, 5}, CurveCase{"NoSaturation", 70, 0},
+                                         CurveCase{"MostSaturation", 75, 25}, CurveCase{"LowLimit", 2, 25},
+                                         CurveCase{"LowLimitSmallSaturation", 2, 1},
+                                         CurveCase{"FullScaleLimit", 100, 0}, CurveCase{"SaturationHundred", 2, 100},
+                                         CurveCase{"SaturationHundredNoLimit", 0, 100},
+                                         CurveCase{"LimitAndSaturationAbove", 90, 25}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(LimiterCurve, DefaultsMapFullScaleOntoLimitPlusSaturationAndGoOnAbove)
 {
@@ -81,9 +82,9 @@ TEST(LimiterSettings, StoredValuesAreKeptWithinTheControls)
     TTempDir dir;
     TCacheIniFile ini(dir.File("settings.ini"));
     const std::pair<std::pair<const char*, const char*>, TLimiterSettings> cases[] = {
-        {{"", ""}, {70, 5}},         // defaults
-        {{"90", "25"}, {75, 25}},    // the limit stays below 100 - saturation
-        {{"1", "30"}, {2, 25}},      // both into their ranges
+        {{"", ""}, {70, 5}},        // defaults
+        {{"90", "25"}, {75, 25}},   // the limit stays below 100 - saturation
+        {{"1", "30"}, {2, 25}},     // both into their ranges
         {{"100", "-3"}, {100, 0}},
     };
     for (const auto& [stored, expected] : cases) {

@@ -15,7 +15,8 @@
 namespace {
 
 const bool filterPluginKeys = RegisterTxrKeys("arvgeneral.txr", {"Processing", "ScanningData", "NoPluginConfigDialog"});
-const bool filterPluginWindow = RegisterTxrWindow("TPluginFilterForm", [] { return std::make_unique<TPluginFilterForm>(nullptr); });
+const bool filterPluginWindow =
+    RegisterTxrWindow("TPluginFilterForm", [] { return std::make_unique<TPluginFilterForm>(nullptr); });
 
 // The window binds the library: its caption is the plug-in's name, the plug-in learns its
 // settings file (whose folder is made), and the version is shown as major.minor.

@@ -17,7 +17,7 @@
 namespace {
 
 const bool filterRumbleKeys[] = {RegisterTxrKeys("arvfilterrumpel.txr", {"Processing"}),
-                     RegisterTxrKeys("arvfilternotch.txr", {"Processing"})};
+                                 RegisterTxrKeys("arvfilternotch.txr", {"Processing"})};
 const bool filterRumbleWindows[] = {
     RegisterTxrWindow("TRumpelFilter", [] { return std::make_unique<TRumpelFilter>(nullptr); }),
     RegisterTxrWindow("TNotchFilter", [] { return std::make_unique<TNotchFilter>(nullptr); }),
@@ -47,23 +47,20 @@ class FilterBins : public testing::TestWithParam<BinCase> {};
 
 }   // namespace
 
-TEST_P(FilterBins, AreThoseOfTheSettings)
-{
-    EXPECT_EQ(GetParam().Got, GetParam().Expected);
-}
+TEST_P(FilterBins, AreThoseOfTheSettings) { EXPECT_EQ(GetParam().Got, GetParam().Expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FilterBins,
-    testing::Values(BinCase{"Rumble30Hz", {RumbleBins(30, FilterRumbleRate, 8192)}, {{0, 10}}},
-                    // Bins past the spectrum are not there to clear.
-                    BinCase{"RumbleClampedToTheSpectrum", {RumbleBins(300, 400, 8192)}, {{0, 8191}}},
-                    BinCase{"Notch50HzOneHarmonic", NotchBins({45, 55, 1}, FilterRumbleRate, 16384), {{33, 41}, {70, 78}}},
-                    BinCase{"NotchFundamentalOnly", NotchBins({45, 55, 0}, FilterRumbleRate, 16384), {{33, 41}}},
-                    BinCase{"NotchEdgesTheWrongWayRound", NotchBins({50, 50, 0}, FilterRumbleRate, 16384), {{37, 38}}},
-                    // At 8 kHz the band around 4000 Hz is the last that starts below half the
-                    // rate: it is cut at the top bin, and those above it are skipped.
-                    BinCase{"NotchHarmonicsStopAtHalfTheRate", {NotchBins({45, 55, 99}, 8000, 16384).back()},
-                            {{16363, 16383}}}),
+    testing::Values(
+        BinCase{"Rumble30Hz", {RumbleBins(30, FilterRumbleRate, 8192)}, {{0, 10}}},
+        // Bins past the spectrum are not there to clear.
+        BinCase{"RumbleClampedToTheSpectrum", {RumbleBins(300, 400, 8192)}, {{0, 8191}}},
+        BinCase{"Notch50HzOneHarmonic", NotchBins({45, 55, 1}, FilterRumbleRate, 16384), {{33, 41}, {70, 78}}},
+        BinCase{"NotchFundamentalOnly", NotchBins({45, 55, 0}, FilterRumbleRate, 16384), {{33, 41}}},
+        BinCase{"NotchEdgesTheWrongWayRound", NotchBins({50, 50, 0}, FilterRumbleRate, 16384), {{37, 38}}},
+        // At 8 kHz the band around 4000 Hz is the last that starts below half the
+        // rate: it is cut at the top bin, and those above it are skipped.
+        BinCase{"NotchHarmonicsStopAtHalfTheRate", {NotchBins({45, 55, 99}, 8000, 16384).back()}, {{16363, 16383}}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(FilterBinsCount, NotchHarmonicsAboveHalfTheRateAreSkipped)
@@ -147,7 +144,8 @@ TEST_F(BinClearForm, CancelStopsTheRun)
     TFFTNoiseTestDocument doc(Sine(FilterRumbleFrames, 15, FilterRumbleRate, 0.3));
     TStopAtSink sink(FilterRumbleRate);
     TFilterRun run(doc.Store(), {0, FilterRumbleFrames - 1}, {}, sink);
-    EXPECT_EQ(ClearBinsPass(run, RumbleMdctSize, {RumbleBins(30, FilterRumbleRate, RumbleMdctSize)}, "x"), TTaskOutcome::Cancelled);
+    EXPECT_EQ(ClearBinsPass(run, RumbleMdctSize, {RumbleBins(30, FilterRumbleRate, RumbleMdctSize)}, "x"),
+              TTaskOutcome::Cancelled);
     EXPECT_LT(sink.Furthest, 2 * FilterRumbleRate);
 }
 

@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const bool filterPluginVSTKeys = RegisterTxrKeys("arvfilterpluginvst.txr",
-                                  {"Default", "HintBtnDefault", "Save", "HintBtnSave", "Params", "HintBtnParams"});
+const bool filterPluginVSTKeys = RegisterTxrKeys(
+    "arvfilterpluginvst.txr", {"Default", "HintBtnDefault", "Save", "HintBtnSave", "Params", "HintBtnParams"});
 const bool filterPluginVSTWindow =
     RegisterTxrWindow("TVstPluginFilterForm", [] { return std::make_unique<TVstPluginFilterForm>(nullptr); });
 
@@ -103,8 +103,8 @@ TEST_P(VstFilterLv2Apply, RangeEqualsLv2applyShiftedByTheLatency)
             raw.append(reinterpret_cast<const char*>(ch == 0 ? &left[size_t(i)] : &right[size_t(i)]), sizeof(float));
     WriteFileBytes(dir.File("in.raw"), raw);
     const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
-    ASSERT_EQ(RunTool("sox", {"-t", "f32", "-r", "44100", "-c", std::to_string(inputs), dir.File("in.raw"), in}).ExitCode,
-              0);
+    ASSERT_EQ(
+        RunTool("sox", {"-t", "f32", "-r", "44100", "-c", std::to_string(inputs), dir.File("in.raw"), in}).ExitCode, 0);
     const TToolResult applied = ApplyLv2Controls(effect, c.Uri, c.Controls, in, out);
     ASSERT_EQ(applied.ExitCode, 0) << applied.Err;
     ASSERT_EQ(RunTool("sox", {out, "-t", "f32", dir.File("out.raw")}).ExitCode, 0);
@@ -143,13 +143,10 @@ TEST_P(VstFilterLv2Apply, RangeEqualsLv2applyShiftedByTheLatency)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, VstFilterLv2Apply,
-    testing::Values(TApplyCase{"MonoGain", Amp, false, {{"Amps gain (dB)", "gain", 0.45f, "-7"}}, 0},
-                    TApplyCase{"MonoGainInAStereoDocumentOnBothChannels",
-                               Amp,
-                               true,
-                               {{"Amps gain (dB)", "gain", 0.45f, "-7"}},
-                               0},
-                    TApplyCase{"StereoHilbertWithLatency", Hilbert, true, {}, 99}),
+    testing::Values(
+        TApplyCase{"MonoGain", Amp, false, {{"Amps gain (dB)", "gain", 0.45f, "-7"}}, 0},
+        TApplyCase{"MonoGainInAStereoDocumentOnBothChannels", Amp, true, {{"Amps gain (dB)", "gain", 0.45f, "-7"}}, 0},
+        TApplyCase{"StereoHilbertWithLatency", Hilbert, true, {}, 99}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct TLiveCase {
@@ -350,9 +347,9 @@ TEST(VstPluginFilterForm, EffectsOwnWindowEmbedsOnX11)
     ARV_SKIP_UNLESS_TOOLS("Xvfb");
     QProcess server;
     // Xvfb picks a free display and writes its number once it accepts clients.
-    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                          QStringLiteral("1024x768x24")});
+    server.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                  QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")});
     ASSERT_TRUE(server.waitForStarted(PatienceMs)) << server.errorString().toStdString();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return server.canReadLine() || server.state() != QProcess::Running; }, PatienceMs));
@@ -442,10 +439,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "is larger than"},
                     TRefusedCase{"AnotherEffectsState",
                                  [](const TVstStateFiles& f, const std::string&) {
-                                     WriteFileBytes(f.ChunkFile(0, false),
-                                                    "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
-                                                    "<urn:aurivestra:lv2-state> a <http://lv2plug.in/ns/ext/presets#Preset> ;\n"
-                                                    "  lv2:appliesTo <http://plugin.org.uk/swh-plugins/amp> .\n");
+                                     WriteFileBytes(
+                                         f.ChunkFile(0, false),
+                                         "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                                         "<urn:aurivestra:lv2-state> a <http://lv2plug.in/ns/ext/presets#Preset> ;\n"
+                                         "  lv2:appliesTo <http://plugin.org.uk/swh-plugins/amp> .\n");
                                  },
                                  "belongs to"},
                     TRefusedCase{"LinkOutOfTheFolder",

@@ -23,7 +23,8 @@ std::string BatchElementFault(const TBatchElementSettings& aSettings)
         return "speed entry " + std::to_string(s.SpeedCorrection);
     if (s.SpeedFrequency < 1000 || s.SpeedFrequency > 200000)
         return "a speed target of " + std::to_string(s.SpeedFrequency);
-    if (s.ResampleFrequency != 0 && std::ranges::find(BatchResampleRates, s.ResampleFrequency) == std::end(BatchResampleRates))
+    if (s.ResampleFrequency != 0 &&
+        std::ranges::find(BatchResampleRates, s.ResampleFrequency) == std::end(BatchResampleRates))
         return "an output rate of " + std::to_string(s.ResampleFrequency);
     if (s.ResampleBits != 16 && s.ResampleBits != 24 && s.ResampleBits != 32)
         return std::to_string(s.ResampleBits) + " output bits";

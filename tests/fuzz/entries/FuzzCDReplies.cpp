@@ -10,12 +10,14 @@
 TFuzzResult FuzzCDToc(std::span<const uint8_t> aData)
 {
     const TAspiCDTOCData toc = ParseTOC(aData);
-    if (toc.EntryCount < 0 || toc.EntryCount > 100 || (toc.EntryCount > 0 && size_t(4 + 8 * toc.EntryCount) > aData.size()))
+    if (toc.EntryCount < 0 || toc.EntryCount > 100 ||
+        (toc.EntryCount > 0 && size_t(4 + 8 * toc.EntryCount) > aData.size()))
         return FuzzBroken("the table holds more entries than the reply");
     for (int32_t i = 0; i < toc.EntryCount; ++i) {
         const uint8_t* d = aData.data() + 4 + 8 * i;
         const TAspiCDTOCEntry& e = toc.Entries[size_t(i)];
-        if (e.Track != d[2] || e.StartSector != (uint32_t(d[4]) << 24 | uint32_t(d[5]) << 16 | uint32_t(d[6]) << 8 | d[7]))
+        if (e.Track != d[2] ||
+            e.StartSector != (uint32_t(d[4]) << 24 | uint32_t(d[5]) << 16 | uint32_t(d[6]) << 8 | d[7]))
             return FuzzBroken("entry " + std::to_string(i) + " differs from its descriptor");
     }
     return FuzzAccepted(std::to_string(toc.EntryCount) + " entries");

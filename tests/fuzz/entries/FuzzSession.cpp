@@ -42,10 +42,14 @@ TFuzzResult FuzzSession(std::span<const uint8_t> aData)
     const TTrackProcessorDefaults defaults;
     TTrackProcessorSessionContents read;
     switch (ReadSessionFile(file, defaults, "/save/", FuzzSessionFormats, read)) {
-    case TSessionReadResult::Read: break;
-    case TSessionReadResult::InvalidId: return FuzzRefused("no session: its ID is not KTP");
-    case TSessionReadResult::TooLarge: return FuzzRefused("larger than a session may be");
-    case TSessionReadResult::Unreadable: return FuzzRefused("unreadable");
+    case TSessionReadResult::Read:
+        break;
+    case TSessionReadResult::InvalidId:
+        return FuzzRefused("no session: its ID is not KTP");
+    case TSessionReadResult::TooLarge:
+        return FuzzRefused("larger than a session may be");
+    case TSessionReadResult::Unreadable:
+        return FuzzRefused("unreadable");
     }
     const TTrackProcessorSettings& s = read.Settings;
     if (read.Tracks.Count() < 0 || read.Tracks.Count() > MaxSessionTracks)

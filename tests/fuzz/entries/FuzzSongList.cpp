@@ -26,7 +26,8 @@ TFuzzResult FuzzSongList(std::span<const uint8_t> aData)
     if (names.empty())
         return FuzzAccepted("no lists");
     // A list whose name the file cannot keep apart is refused by the window, never written.
-    const auto first = std::find_if(names.begin(), names.end(), [](const std::string& n) { return !SongListNameRefused(n); });
+    const auto first =
+        std::find_if(names.begin(), names.end(), [](const std::string& n) { return !SongListNameRefused(n); });
     if (first == names.end())
         return FuzzAccepted(std::to_string(names.size()) + " lists, none writable");
     const size_t at = size_t(first - names.begin());

@@ -55,7 +55,8 @@ TFuzzResult FuzzStreamerLink(std::span<const uint8_t> aData)
     }
     const int streamChannels = link.Channels, streamRate = link.Frequency;
     if (streamChannels < 1 || streamChannels > 8 || streamRate < 4000 || streamRate > 384000)
-        return FuzzBroken("kept " + std::to_string(streamChannels) + " channels at " + std::to_string(streamRate) + " Hz");
+        return FuzzBroken("kept " + std::to_string(streamChannels) + " channels at " + std::to_string(streamRate) +
+                          " Hz");
 
     const auto bytes = std::as_bytes(std::span(pcm));
     const size_t piece = pcm.empty() ? 1 : size_t(uint8_t(pcm[0])) % 97 + 1;

@@ -48,7 +48,8 @@ TFuzzResult FuzzTrackNaming(std::span<const uint8_t> aData)
     const int tracks = std::min<int>(TCDDBhttpInfo::MaxTracks, std::max<int>(1, int(lines.size()) - 2));
     for (int n = 0; n + 2 < int(lines.size()) && n < tracks; ++n)
         names.TrackTitles[size_t(n)] = lines[size_t(n) + 2];
-    for (const TImportArtistMode mode : {TImportArtistMode::FromTitle, TImportArtistMode::FromTrack, TImportArtistMode::Auto}) {
+    for (const TImportArtistMode mode :
+         {TImportArtistMode::FromTitle, TImportArtistMode::FromTrack, TImportArtistMode::Auto}) {
         format.ArtistMode = mode;
         for (int n = 0; n < tracks; ++n) {
             const std::string name = GetTrackFileName(format, &names, n);

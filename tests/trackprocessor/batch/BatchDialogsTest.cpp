@@ -138,7 +138,8 @@ TEST(BatchApplySettings, OnlyOkRunsTheCallback)
             EXPECT_EQ(form->InfoLabel->text(), "Use 48000 Hz for all?");
             ClickOn(form->BtnOk);
         } else if (answer == 1) {
-            EXPECT_EQ(form->InfoLabel->text(), QString::fromStdString(BatchTestTexts().GetText("ApplySettingsToAllFiles")));
+            EXPECT_EQ(form->InfoLabel->text(),
+                      QString::fromStdString(BatchTestTexts().GetText("ApplySettingsToAllFiles")));
             ClickOn(form->BtnCancel);
         } else {
             QTest::mouseClick(&owner, Qt::LeftButton, {}, QPoint(250, 180));
@@ -197,10 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
         TNoTracksCase{"ScanFixedNumber", {"rbNumTracksFixedUseTrackScan"}, 12, bsmScanFixedNumber, 12, true, true},
         TNoTracksCase{"ByHand", {"rbNumTracksFixedUseTrackByHand"}, 5, bsmFixedNumberByHand, 5, true, false},
         TNoTracksCase{"OneTrack", {"rbNumTracks1"}, 0, bsmOneTrack, 1, false, false},
-        TNoTracksCase{"FixedThenOneTrack",
-                      {"rbNumTracksFixedUseTrackScan", "rbNumTracks1"}, 7, bsmOneTrack, 1, false, false},
-        TNoTracksCase{"NumberAtMostTwoDigits", {"rbNumTracksFixedUseTrackByHand"}, 123, bsmFixedNumberByHand, 12,
-                      true, false}),
+        TNoTracksCase{
+            "FixedThenOneTrack", {"rbNumTracksFixedUseTrackScan", "rbNumTracks1"}, 7, bsmOneTrack, 1, false, false},
+        TNoTracksCase{
+            "NumberAtMostTwoDigits", {"rbNumTracksFixedUseTrackByHand"}, 123, bsmFixedNumberByHand, 12, true, false}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 // The fail mode is the index of the group's choice.

@@ -28,12 +28,11 @@ TEST_P(BatchSpeedCorrection, GivesTheTargetRateAndRatio)
 
 INSTANTIATE_TEST_SUITE_P(Entries, BatchSpeedCorrection,
                          testing::Values(TSpeedCase{0, 1000, 44100, 44100, 1.0},
-                                         TSpeedCase{2, 0, 44100, 32667, 44100.0 / 32667},   // 33,33 --> 45,00
-                                         TSpeedCase{4, 0, 44100, 59535, 0.7407},            // 45,00 --> 33,33
+                                         TSpeedCase{2, 0, 44100, 32667, 44100.0 / 32667},     // 33,33 --> 45,00
+                                         TSpeedCase{4, 0, 44100, 59535, 0.7407},              // 45,00 --> 33,33
                                          TSpeedCase{6, 0, 48000, 112320, 48000.0 / 112320},   // 78,00 --> 33,33,
-                                         TSpeedCase{1, 1000, 192000, 1000, 100.0},   // held at the limit
-                                         TSpeedCase{1, 0, 44100, 0, 0.01},
-                                         TSpeedCase{8, 0, 44100, 44100, 1.0}));
+                                         TSpeedCase{1, 1000, 192000, 1000, 100.0},            // held at the limit
+                                         TSpeedCase{1, 0, 44100, 0, 0.01}, TSpeedCase{8, 0, 44100, 44100, 1.0}));
 
 TEST(BatchSpeedCorrection, ReadsSpeedsWithADecimalComma)
 {

@@ -54,17 +54,51 @@ namespace {
 
 constexpr int ElementID = 12345;
 
-const bool elementKeys = RegisterTxrKeys(
-    "arvtrackprocessorbatchwizard.txr",
-    {"fitNoFilter", "fitDefault", "fitUser", "fitNew", "noname", "ErrFileNotFound", "ErrFileRead", "AudioFormat",
-     "Length", "corrected", "Mono", "Stereo", "Tracks", "Track", "to", "CreateTemplate", "EditTemplate",
-     "ApplySettingsToAllFiles", "DeleteTrack", "DeleteAllTracks", "TrackScanZoom", "SelectTargetDirectory",
-     "PathHistory", "SynonymSavePath", "SynonymLoadPath", "SynonymRecorderPath", "SynonymLastPath",
-     "LogTxtErrLoadFile", "LogTxtErrCreateWavTmp", "LogTxtErrTemplateMissing", "MsgBoxCaptionChangeNumTracks",
-     "MsgBoxQueryChangeNumTracks", "NoTrackSelectedInfoText", "MsgBoxCaptionQueryGotoManualMode",
-     "MsgBoxQueryGotoManualMode", "StartTrackScan", "MsgBoxQueryTrackStart", "MsgBoxCaptionStandardLayout",
-     "MsgBoxQueryDefaultLayout", "InternetCDDBQuery", "MsgBoxQueryApplyTrackLength", "ErrorTrackMarkerOutOfRange",
-     "InfoTrackMarkerOutOfRangeCorrect", "ScanUncoveredTail", "LogTxtErrNoTracks"});
+const bool elementKeys = RegisterTxrKeys("arvtrackprocessorbatchwizard.txr", {"fitNoFilter",
+                                                                              "fitDefault",
+                                                                              "fitUser",
+                                                                              "fitNew",
+                                                                              "noname",
+                                                                              "ErrFileNotFound",
+                                                                              "ErrFileRead",
+                                                                              "AudioFormat",
+                                                                              "Length",
+                                                                              "corrected",
+                                                                              "Mono",
+                                                                              "Stereo",
+                                                                              "Tracks",
+                                                                              "Track",
+                                                                              "to",
+                                                                              "CreateTemplate",
+                                                                              "EditTemplate",
+                                                                              "ApplySettingsToAllFiles",
+                                                                              "DeleteTrack",
+                                                                              "DeleteAllTracks",
+                                                                              "TrackScanZoom",
+                                                                              "SelectTargetDirectory",
+                                                                              "PathHistory",
+                                                                              "SynonymSavePath",
+                                                                              "SynonymLoadPath",
+                                                                              "SynonymRecorderPath",
+                                                                              "SynonymLastPath",
+                                                                              "LogTxtErrLoadFile",
+                                                                              "LogTxtErrCreateWavTmp",
+                                                                              "LogTxtErrTemplateMissing",
+                                                                              "MsgBoxCaptionChangeNumTracks",
+                                                                              "MsgBoxQueryChangeNumTracks",
+                                                                              "NoTrackSelectedInfoText",
+                                                                              "MsgBoxCaptionQueryGotoManualMode",
+                                                                              "MsgBoxQueryGotoManualMode",
+                                                                              "StartTrackScan",
+                                                                              "MsgBoxQueryTrackStart",
+                                                                              "MsgBoxCaptionStandardLayout",
+                                                                              "MsgBoxQueryDefaultLayout",
+                                                                              "InternetCDDBQuery",
+                                                                              "MsgBoxQueryApplyTrackLength",
+                                                                              "ErrorTrackMarkerOutOfRange",
+                                                                              "InfoTrackMarkerOutOfRangeCorrect",
+                                                                              "ScanUncoveredTail",
+                                                                              "LogTxtErrNoTracks"});
 const bool elementWindow = RegisterTxrWindow("TTrackProcessorBatchElement", [] {
     static TTrackProcessorBatchCfg cfg(GetProgramFolder() + "no-such-settings.ini", "Trackprocessor.BatchWizard");
     auto element = std::make_unique<TTrackProcessorBatchElement>(nullptr);
@@ -73,7 +107,10 @@ const bool elementWindow = RegisterTxrWindow("TTrackProcessorBatchElement", [] {
 });
 
 // On its circle: a radio button takes clicks only on the circle and its text.
-void ClickRadio(QRadioButton* aButton) { QTest::mouseClick(aButton, Qt::LeftButton, {}, QPoint(6, aButton->height() / 2)); }
+void ClickRadio(QRadioButton* aButton)
+{
+    QTest::mouseClick(aButton, Qt::LeftButton, {}, QPoint(6, aButton->height() / 2));
+}
 
 QString ElementText(const char* aKey) { return QString::fromStdString(BatchTestTexts().GetText(aKey)); }
 
@@ -92,7 +129,8 @@ protected:
     {
         const std::string tone = Tone("one.wav", 22050, "4", 1);
         const std::string gap = dir.File("gap.wav");
-        if (tone.empty() || RunTool("sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", gap, "trim", "0", "3"}).ExitCode)
+        if (tone.empty() ||
+            RunTool("sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", gap, "trim", "0", "3"}).ExitCode)
             return {};
         std::vector<std::string> parts;
         for (int i = 0; i < aCount; ++i) {
@@ -221,9 +259,9 @@ TEST_F(BatchElementPage, SessionSectionsReadByPythonAndReadBack)
         ktb, {id + "/FileName", id + "/NumTracks", id + "/FirstTrack", id + "/TrackScanMode", id + "/SpeedCorrection",
               id + "/SpeedFrequency", id + "/ResampleFrequency", id + "/ResampleBits", id + "/ResampleStereo",
               id + "/AudioFormat", id + "/Path", id + "/FilterTemplate", id + ".5/Start"});
-    EXPECT_EQ(values, (std::vector<std::string>{file, "3", "4", "8", "1", "47000", "48000", "24", "0", "1",
-                                                 dir.Path().string(), "(none)",
-                                                 std::to_string(page.Track(1).TrackData().Start)}));
+    EXPECT_EQ(values,
+              (std::vector<std::string>{file, "3", "4", "8", "1", "47000", "48000", "24", "0", "1", dir.Path().string(),
+                                        "(none)", std::to_string(page.Track(1).TrackData().Start)}));
 
     TTrackProcessorBatchElement copy(nullptr);
     copy.Initialise(BatchTestTexts(), "", 1, cfg);
@@ -264,8 +302,8 @@ TEST_F(BatchElementPage, SessionTemplateNameInOtherCaseOrMissing)
         QString Shown;
         std::string Missing;
     };
-    for (const TCase& c : {TCase{"vinyl CLEAN", "Vinyl Clean", ""}, TCase{"tape hiss", ElementText("fitNoFilter"),
-                                                                          "tape hiss"}}) {
+    for (const TCase& c :
+         {TCase{"vinyl CLEAN", "Vinyl Clean", ""}, TCase{"tape hiss", ElementText("fitNoFilter"), "tape hiss"}}) {
         TMemIniFile session;
         session.WriteString(id, "FilterTemplate", c.Stored);
         TTrackProcessorBatchElement page(nullptr);
@@ -461,11 +499,9 @@ TEST_F(BatchElementPage, FiveFixedTracksSpreadOverTenMillionFrames)
     ChooseTracks("rbNumTracksFixedUseTrackScan", 5);
     EXPECT_EQ(element->ScanMode(), bsmScanFixedNumber);
     EXPECT_EQ(element->ExpectedTracks(), 5);
-    EXPECT_EQ(Spans(), (std::vector<TBatchTrackSpan>{{0, 1999999},
-                                                     {2000000, 3999999},
-                                                     {4000000, 5999999},
-                                                     {6000000, 7999999},
-                                                     {8000000, 9999999}}));
+    EXPECT_EQ(Spans(),
+              (std::vector<TBatchTrackSpan>{
+                  {0, 1999999}, {2000000, 3999999}, {4000000, 5999999}, {6000000, 7999999}, {8000000, 9999999}}));
     EXPECT_EQ(element->TrackListBox->item(4)->text(), "Track 05");
 }
 

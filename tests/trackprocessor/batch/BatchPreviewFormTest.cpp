@@ -33,8 +33,8 @@ namespace {
 constexpr int PfDeviceRate = 44100;
 constexpr int16_t PfFullLevel = 16384;   // the files' constant level of one half
 
-const bool previewFormTexts = RegisterTxrKeys("arvtrackprocessorbatchwizard.txr",
-                                              {"PreviewCaption", "Track", "ErrPreviewDevice", "ErrPreviewDeviceNoReason"});
+const bool previewFormTexts = RegisterTxrKeys(
+    "arvtrackprocessorbatchwizard.txr", {"PreviewCaption", "Track", "ErrPreviewDevice", "ErrPreviewDeviceNoReason"});
 
 // Files made of a formula, each with its tracks and names.
 class TPfFiles final : public TBatchPreviewList {
@@ -146,8 +146,8 @@ TEST_F(BatchPreviewForm, PlaysFadedSnippetsWithASecondOfSilenceBetween)
     TSinkMonitor monitor(sink);
     ASSERT_EQ(monitor.Why(), "");
     constexpr int64_t snippet = 2 * PfDeviceRate;
-    ASSERT_NO_FATAL_FAILURE(
-        Open({{PfDeviceRate, 12 * PfDeviceRate, {{PfDeviceRate, 11 * PfDeviceRate}}, [](int64_t) { return 0.5f; }}}, 2));
+    ASSERT_NO_FATAL_FAILURE(Open(
+        {{PfDeviceRate, 12 * PfDeviceRate, {{PfDeviceRate, 11 * PfDeviceRate}}, [](int64_t) { return 0.5f; }}}, 2));
     const std::vector<int16_t> left = Heard(monitor, 2 * (snippet + PfDeviceRate) + snippet);
     EXPECT_TRUE(form.PlayTimer.isActive()) << form.DeviceFailure().toStdString();
 
@@ -180,10 +180,12 @@ TEST_F(BatchPreviewForm, AnotherRateIsHeardAtItsPitch)
     TSinkMonitor monitor(sink);
     ASSERT_EQ(monitor.Why(), "");
     constexpr int fileRate = 48000;
-    ASSERT_NO_FATAL_FAILURE(Open({{fileRate, 10 * fileRate, {{0, 10 * fileRate - 1}}, [](int64_t i) {
-                                       return 0.5f * float(std::sin(2 * std::numbers::pi * 1000 * double(i) / fileRate));
-                                   }}},
-                                 2));
+    ASSERT_NO_FATAL_FAILURE(
+        Open({{fileRate,
+               10 * fileRate,
+               {{0, 10 * fileRate - 1}},
+               [](int64_t i) { return 0.5f * float(std::sin(2 * std::numbers::pi * 1000 * double(i) / fileRate)); }}},
+             2));
     const std::vector<int16_t> left = Heard(monitor, PfDeviceRate);
     ASSERT_GE(left.size(), size_t(PfDeviceRate));
     std::vector<float> settled;

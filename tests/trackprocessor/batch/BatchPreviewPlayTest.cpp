@@ -101,11 +101,11 @@ TEST(BatchPreviewPlay, LongTrackPlaysFadedStartAndEndSnippetsWithASecondBetween)
     EXPECT_EQ(runs[3], 44100u);
 
     const std::vector<TStereoSample>& f = capture.Frames;
-    EXPECT_NEAR(f[0].Left, PreviewLevel * 0.00003, 1e-6);      // -90.46 dB at the edge
+    EXPECT_NEAR(f[0].Left, PreviewLevel * 0.00003, 1e-6);   // -90.46 dB at the edge
     EXPECT_NEAR(f[4410].Left, PreviewLevel * std::pow(10.0, 0.05 * -90.46 / 2), 1e-4);
-    EXPECT_FLOAT_EQ(f[8819].Left, PreviewLevel);               // the fade spans one 0.2 s block
+    EXPECT_FLOAT_EQ(f[8819].Left, PreviewLevel);   // the fade spans one 0.2 s block
     EXPECT_FLOAT_EQ(f[8820].Left, PreviewLevel);
-    EXPECT_FLOAT_EQ(f[441000 - 8820].Left, PreviewLevel);      // the fade-out block's first frame
+    EXPECT_FLOAT_EQ(f[441000 - 8820].Left, PreviewLevel);   // the fade-out block's first frame
     EXPECT_NEAR(f[441000 - 1].Left, PreviewLevel * 0.00003, 1e-6);
 }
 

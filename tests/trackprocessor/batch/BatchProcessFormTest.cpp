@@ -25,12 +25,27 @@
 
 namespace {
 
-const bool processFormTexts = RegisterTxrKeys(
-    "arvtrackprocessorbatchwizard.txr",
-    {"Status", "Progress", "ProgressTotal", "Action", "TrackScan", "TrackProcessing", "Finished",
-     "LogTxtStartTrackScan", "LogTxtStartTrackAlreadyDefined", "LogTxtStartTrackProcess", "LogTxtNumTracksCorrected",
-     "Tracks", "LogTxtResampleInput", "LogTxtProcessTrack", "LogTxtDone", "LogTxtFailed", "LogTxtCancelled",
-     "LogTxtFilesFailed", "LogTxtScanFoundNoTrack", "ScanUncoveredTail", "LogTxtErrNoTracks"});
+const bool processFormTexts = RegisterTxrKeys("arvtrackprocessorbatchwizard.txr", {"Status",
+                                                                                   "Progress",
+                                                                                   "ProgressTotal",
+                                                                                   "Action",
+                                                                                   "TrackScan",
+                                                                                   "TrackProcessing",
+                                                                                   "Finished",
+                                                                                   "LogTxtStartTrackScan",
+                                                                                   "LogTxtStartTrackAlreadyDefined",
+                                                                                   "LogTxtStartTrackProcess",
+                                                                                   "LogTxtNumTracksCorrected",
+                                                                                   "Tracks",
+                                                                                   "LogTxtResampleInput",
+                                                                                   "LogTxtProcessTrack",
+                                                                                   "LogTxtDone",
+                                                                                   "LogTxtFailed",
+                                                                                   "LogTxtCancelled",
+                                                                                   "LogTxtFilesFailed",
+                                                                                   "LogTxtScanFoundNoTrack",
+                                                                                   "ScanUncoveredTail",
+                                                                                   "LogTxtErrNoTracks"});
 const bool processForm = RegisterTxrWindow("TTrackProcessorBatchProcessForm", [] {
     static TTrackProcessorBatchCfg cfg(GetProgramFolder() + "no-such-settings.ini", "Trackprocessor.BatchWizard");
     auto form = std::make_unique<TTrackProcessorBatchProcessForm>(nullptr);
@@ -38,10 +53,7 @@ const bool processForm = RegisterTxrWindow("TTrackProcessorBatchProcessForm", []
     return form;
 });
 
-std::string PrText(const char* aKey)
-{
-    return BatchTestTexts().GetText(aKey);
-}
+std::string PrText(const char* aKey) { return BatchTestTexts().GetText(aKey); }
 
 // What an element's own events did while the run window did not hold them.
 struct TPrOwnEvents {
@@ -119,8 +131,8 @@ protected:
         std::vector<std::string> lines;
         for (const QString& line : form.Memo->toPlainText().split(u'\n')) {
             std::string text = line.toStdString();
-            for (const char* key : {"LogTxtStartTrackAlreadyDefined", "LogTxtStartTrackScan", "LogTxtStartTrackProcess",
-                                    "LogTxtDone"}) {
+            for (const char* key :
+                 {"LogTxtStartTrackAlreadyDefined", "LogTxtStartTrackScan", "LogTxtStartTrackProcess", "LogTxtDone"}) {
                 const std::string suffix = " " + PrText(key);
                 if (text.size() > suffix.size() && text.ends_with(suffix) && text[0] != ' ')
                     text = "@" + suffix;
@@ -196,12 +208,14 @@ TEST_F(BatchProcessForm, BothPassesLogFileAfterFileWhateverOrderTheyEnd)
     JobOf(1).Job->OnLog("the disk is full");
     JobOf(1).Job->OnDone(TTaskResult::Failed("the disk is full"));
     WaitForEnded(3);
-    EXPECT_EQ(ended, (std::vector<TTrackProcessorBatchElement*>{elements[2].get(), elements[0].get(), elements[1].get()}));
+    EXPECT_EQ(ended,
+              (std::vector<TTrackProcessorBatchElement*>{elements[2].get(), elements[0].get(), elements[1].get()}));
     EXPECT_EQ(form.TotalGauge->value(), 100);
 
     const std::string track1 = "    " + PrText("LogTxtProcessTrack") + " 1";
     const auto processBlock = [&](size_t aElement, std::vector<std::string> aInner, const std::string& aLast) {
-        expected.insert(expected.end(), {"", "@ " + PrText("LogTxtStartTrackProcess"), "    " + elements[aElement]->FileName()});
+        expected.insert(expected.end(),
+                        {"", "@ " + PrText("LogTxtStartTrackProcess"), "    " + elements[aElement]->FileName()});
         expected.insert(expected.end(), aInner.begin(), aInner.end());
         expected.push_back("    " + aLast);
     };

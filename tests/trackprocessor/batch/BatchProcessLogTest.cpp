@@ -34,11 +34,9 @@ TEST(BatchProcessLog, TotalPercentCountsSteps)
         int PercentSum, Done, Total, Expected;
     };
     const std::vector<TPlCase> cases{
-        {50, 0, 6, 8},      // half the first of six steps: rint(0.5 / 6 x 100)
-        {0, 0, 6, 0},
-        {0, 6, 6, 100},
-        {150, 2, 6, 58},    // two files at once, at 100 % and 50 %, after two steps
-        {30, 0, 0, 0},      // no steps: nothing to show
+        {50, 0, 6, 8},                                    // half the first of six steps: rint(0.5 / 6 x 100)
+        {0, 0, 6, 0},  {0, 6, 6, 100}, {150, 2, 6, 58},   // two files at once, at 100 % and 50 %, after two steps
+        {30, 0, 0, 0},                                    // no steps: nothing to show
     };
     for (const TPlCase& c : cases)
         EXPECT_EQ(BatchTotalPercent(c.PercentSum, c.Done, c.Total), c.Expected)

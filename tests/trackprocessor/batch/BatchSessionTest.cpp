@@ -27,8 +27,9 @@ TEST(BatchSessionIndex, WritesEveryItemAndOnlyTheTickedSelectKeys)
         WriteBatchSessionIndex(ini, {{11111, true}, {22222, false}, {33333, true}});
         ASSERT_TRUE(ini.UpdateFile());
     }
-    EXPECT_EQ(PythonIniValues(file, {"Batch/Count", "Batch/1", "Batch/2", "Batch/3", "Select/1", "Select/2", "Select/3"}),
-              (std::vector<std::string>{"3", "11111", "22222", "33333", "1", "<none>", "1"}));
+    EXPECT_EQ(
+        PythonIniValues(file, {"Batch/Count", "Batch/1", "Batch/2", "Batch/3", "Select/1", "Select/2", "Select/3"}),
+        (std::vector<std::string>{"3", "11111", "22222", "33333", "1", "<none>", "1"}));
     std::mt19937 random(1);
     const TBatchSessionIndex read = ReadBatchSessionIndex(TCacheIniFile(file), random);
     EXPECT_EQ(SessionIDsOf(read), (std::vector<int>{11111, 22222, 33333}));

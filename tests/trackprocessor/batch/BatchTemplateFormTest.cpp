@@ -80,16 +80,15 @@ struct TNameCase {
 TEST(BatchTemplateNames, ReservedAndCleanedNames)
 {
     const std::vector<std::string> fixed{"(no filter)", "(track processor's default filters)", "(own)"};
-    const std::vector<TNameCase> cases{
-        {"Live / Studio?", "Live Studio", false},
-        {"(Default)", "(Default)", true},
-        {"(NONE)", "(NONE)", true},
-        {"(user)", "(user)", true},
-        {"(No Filter)", "(No Filter)", true},
-        {"  Vinyl  #1  ", "Vinyl 1", false},
-        {"a\tb\x7f\"c", "abc", false},
-        {"#$%'*,./:;<=>?@[\\]^`{|}~", "", false},
-        {"Küche & Bad", "Küche & Bad", false}};
+    const std::vector<TNameCase> cases{{"Live / Studio?", "Live Studio", false},
+                                       {"(Default)", "(Default)", true},
+                                       {"(NONE)", "(NONE)", true},
+                                       {"(user)", "(user)", true},
+                                       {"(No Filter)", "(No Filter)", true},
+                                       {"  Vinyl  #1  ", "Vinyl 1", false},
+                                       {"a\tb\x7f\"c", "abc", false},
+                                       {"#$%'*,./:;<=>?@[\\]^`{|}~", "", false},
+                                       {"Küche & Bad", "Küche & Bad", false}};
     for (const TNameCase& c : cases) {
         EXPECT_EQ(CleanTemplateName(c.Typed), c.Cleaned) << c.Typed;
         EXPECT_EQ(IsReservedTemplateName(c.Typed, fixed), c.Reserved) << c.Typed;
@@ -197,11 +196,11 @@ TEST_F(BatchTemplateForm, FixedEntriesExplainThemselvesNamedOnesListTheirFilters
     for (const char* fixed : {"fitNoFilter", "fitDefault"}) {
         form.coboxTemplate->setCurrentIndex(form.coboxTemplate->findText(BatchText(fixed)));
         EXPECT_EQ(ListLines(form.lboxFilter),
-                  std::vector<std::string>{BatchText(fixed == std::string("fitNoFilter") ? "fitNoFilterInfoText"
-                                                                                          : "fitDefaultInfoText")
-                                               .toStdString()});
-        for (const QPushButton* button : {form.BtnAddFilter, form.BtnCfgFilter, form.BtnDelFilter, form.BtnUpFilter,
-                                          form.BtnDownFilter})
+                  std::vector<std::string>{
+                      BatchText(fixed == std::string("fitNoFilter") ? "fitNoFilterInfoText" : "fitDefaultInfoText")
+                          .toStdString()});
+        for (const QPushButton* button :
+             {form.BtnAddFilter, form.BtnCfgFilter, form.BtnDelFilter, form.BtnUpFilter, form.BtnDownFilter})
             EXPECT_FALSE(button->isEnabled()) << fixed << " " << button->objectName().toStdString();
         EXPECT_FALSE(form.FilterPanel->isEnabled());
         EXPECT_FALSE(form.BtnDeleteTemplate->isEnabled());
@@ -260,7 +259,8 @@ TEST_F(BatchTemplateForm, FilterListEditing)
     EXPECT_EQ(second->size(), 1);
     PickFilterWhenAsked(QString::fromStdString(equalizer));
     ClickButton(form.BtnAddFilter);
-    EXPECT_EQ(ListLines(form.lboxFilter), (std::vector<std::string>{clicks + " [Vinyl]", equalizer, clicks, equalizer}));
+    EXPECT_EQ(ListLines(form.lboxFilter),
+              (std::vector<std::string>{clicks + " [Vinyl]", equalizer, clicks, equalizer}));
     EXPECT_EQ(second->size(), 1) << "asked only once";
 
     // The profile box of the first line holds its profile choices with "---" first; "---" drops

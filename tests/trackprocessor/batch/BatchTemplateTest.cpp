@@ -47,20 +47,23 @@ TEST_P(BatchTemplateRead, ReadsTheEntriesTheSectionHolds)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BatchTemplateRead,
-    testing::Values(
-        TTemplateReadCase{"EmptyEntrySkipped", "NumFilter=3\nFilter01=fiClickPop\nFilter02=\nFilter03=fiDCOffset\n"
-                                               "FilterUserProfile03=Vinyl\n",
-                          {{"fiClickPop", ""}, {"fiDCOffset", "Vinyl"}}},
-        TTemplateReadCase{"MissingSectionIsEmpty", "", {}},
-        TTemplateReadCase{"NegativeCountReadsNothing", "NumFilter=-4\nFilter01=fiClickPop\n", {}},
-        TTemplateReadCase{"CountNoNumber", "NumFilter=x\nFilter01=fiClickPop\n", {}},
-        TTemplateReadCase{"OnlyTheCountedEntries", "NumFilter=1\nFilter01=fiClickPop\nFilter02=fiNotch\n",
-                          {{"fiClickPop", ""}}},
-        TTemplateReadCase{"HugeCountLimited", "NumFilter=2000000000\nFilter01=fiClickPop\nFilter9999=fiNotch\n"
-                                              "Filter10000=fiGap\n",
-                          {{"fiClickPop", ""}, {"fiNotch", ""}}},
-        TTemplateReadCase{"ThreeDigitKeys", "NumFilter=100\nFilter100=VST:urn:x\nFilterUserProfile100=Warm\n",
-                          {{"VST:urn:x", "Warm"}}}),
+    testing::Values(TTemplateReadCase{"EmptyEntrySkipped",
+                                      "NumFilter=3\nFilter01=fiClickPop\nFilter02=\nFilter03=fiDCOffset\n"
+                                      "FilterUserProfile03=Vinyl\n",
+                                      {{"fiClickPop", ""}, {"fiDCOffset", "Vinyl"}}},
+                    TTemplateReadCase{"MissingSectionIsEmpty", "", {}},
+                    TTemplateReadCase{"NegativeCountReadsNothing", "NumFilter=-4\nFilter01=fiClickPop\n", {}},
+                    TTemplateReadCase{"CountNoNumber", "NumFilter=x\nFilter01=fiClickPop\n", {}},
+                    TTemplateReadCase{"OnlyTheCountedEntries",
+                                      "NumFilter=1\nFilter01=fiClickPop\nFilter02=fiNotch\n",
+                                      {{"fiClickPop", ""}}},
+                    TTemplateReadCase{"HugeCountLimited",
+                                      "NumFilter=2000000000\nFilter01=fiClickPop\nFilter9999=fiNotch\n"
+                                      "Filter10000=fiGap\n",
+                                      {{"fiClickPop", ""}, {"fiNotch", ""}}},
+                    TTemplateReadCase{"ThreeDigitKeys",
+                                      "NumFilter=100\nFilter100=VST:urn:x\nFilterUserProfile100=Warm\n",
+                                      {{"VST:urn:x", "Warm"}}}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 // Writing two entries over a section of five leaves no stale key behind, keeps the owner's own
@@ -123,12 +126,11 @@ TEST(BatchTemplateWrite, HugeOldCountIsLimited)
 
 TEST(BatchTemplate, OneDefaultEntryInAnyCaseKeepsTheDefaultChain)
 {
-    const std::vector<std::pair<TBatchEntries, bool>> cases{
-        {{{"(default)", "(default)"}}, true},
-        {{{"(DeFault)", ""}}, true},
-        {{}, false},
-        {{{"(default)", ""}, {"fiClickPop", ""}}, false},
-        {{{"fiClickPop", ""}}, false}};
+    const std::vector<std::pair<TBatchEntries, bool>> cases{{{{"(default)", "(default)"}}, true},
+                                                            {{{"(DeFault)", ""}}, true},
+                                                            {{}, false},
+                                                            {{{"(default)", ""}, {"fiClickPop", ""}}, false},
+                                                            {{{"fiClickPop", ""}}, false}};
     for (const auto& [entries, keeps] : cases) {
         TTrackProcessorBatchTemplate t;
         for (const auto& [name, profile] : entries)

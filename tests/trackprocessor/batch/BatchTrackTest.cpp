@@ -22,9 +22,9 @@
 
 namespace {
 
-const bool batchTrackKeys = RegisterTxrKeys("arvtrackprocessorbatchwizard.txr",
-                                            {"HintFileName", "FileName", "Title", "Artist", "Album", "Comment",
-                                             "Year", "Genre"});
+const bool batchTrackKeys =
+    RegisterTxrKeys("arvtrackprocessorbatchwizard.txr",
+                    {"HintFileName", "FileName", "Title", "Artist", "Album", "Comment", "Year", "Genre"});
 const bool batchTrackForm = RegisterTxrWindow("TTrackProcessorBatchTrack", [] {
     auto form = std::make_unique<TTrackProcessorBatchTrack>(nullptr);
     form->Setup(BatchTestTexts(), 10423);
@@ -64,17 +64,16 @@ TEST_P(BatchTrackFileName, FollowsThePatternAsTyped)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BatchTrackFileName,
-    testing::Values(
-        TFileNameCase{"EmptyTitleLeavesNoDash", "%N %A - %T", "", "X", 3, '_', "03 X"},
-        TFileNameCase{"EmptyArtistKeepsTheDash", "%N %A - %T", "Intro", "", 7, '_', "07 - Intro"},
-        TFileNameCase{"EmptyArtistAtTheStart", "%A - %T", "Intro", "", 7, '_', "Intro"},
-        TFileNameCase{"BadCharactersReplaced", "%T", "Part 1/2: Intro?", "", 1, '_', "Part 1_2_ Intro_"},
-        TFileNameCase{"BadCharactersRemoved", "%T", "Part 1/2: Intro?", "", 1, 0, "Part 12 Intro"},
-        TFileNameCase{"Latin1ReplacementInUtf8", "%T", "Part 1/2", "", 1, 0xE9, "Part 1\u00e92"},
-        TFileNameCase{"PlaceholderInAValueStays", "%t", "100%t", "", 1, '_', "100_t"},
-        TFileNameCase{"AnyCaseAndOrder", "%y-%c-%n", "", "", 5, '_', "1977-Album-05"},
-        TFileNameCase{"ThreeDigitNumbersStayWhole", "%N", "", "", 123, '_', "123"},
-        TFileNameCase{"BlanksShrink", "%A   %T", "b", "a", 1, '_', "a b"}),
+    testing::Values(TFileNameCase{"EmptyTitleLeavesNoDash", "%N %A - %T", "", "X", 3, '_', "03 X"},
+                    TFileNameCase{"EmptyArtistKeepsTheDash", "%N %A - %T", "Intro", "", 7, '_', "07 - Intro"},
+                    TFileNameCase{"EmptyArtistAtTheStart", "%A - %T", "Intro", "", 7, '_', "Intro"},
+                    TFileNameCase{"BadCharactersReplaced", "%T", "Part 1/2: Intro?", "", 1, '_', "Part 1_2_ Intro_"},
+                    TFileNameCase{"BadCharactersRemoved", "%T", "Part 1/2: Intro?", "", 1, 0, "Part 12 Intro"},
+                    TFileNameCase{"Latin1ReplacementInUtf8", "%T", "Part 1/2", "", 1, 0xE9, "Part 1\u00e92"},
+                    TFileNameCase{"PlaceholderInAValueStays", "%t", "100%t", "", 1, '_', "100_t"},
+                    TFileNameCase{"AnyCaseAndOrder", "%y-%c-%n", "", "", 5, '_', "1977-Album-05"},
+                    TFileNameCase{"ThreeDigitNumbersStayWhole", "%N", "", "", 123, '_', "123"},
+                    TFileNameCase{"BlanksShrink", "%A   %T", "b", "a", 1, '_', "a b"}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 TEST(BatchTrackForm, FieldsGoIntoBothTagsAndAStrangeGenreOnlyIntoTheNewerOne)
@@ -139,9 +138,9 @@ TEST(BatchTrackSession, RangeIsSetOnlyWhenInOrderAndTextsRoundTrip)
 {
     const TTempDir dir;
     const std::string file = dir.File("session.ktb");
-    for (const TRangeCase& c : {TRangeCase{"500", "400", -1, -1}, TRangeCase{"-5", "400", -1, -1},
-                                TRangeCase{"5", "-1", -1, -1}, TRangeCase{"x", "9", -1, -1},
-                                TRangeCase{"0", "0", 0, 0}, TRangeCase{"100", "900", 100, 900}}) {
+    for (const TRangeCase& c :
+         {TRangeCase{"500", "400", -1, -1}, TRangeCase{"-5", "400", -1, -1}, TRangeCase{"5", "-1", -1, -1},
+          TRangeCase{"x", "9", -1, -1}, TRangeCase{"0", "0", 0, 0}, TRangeCase{"100", "900", 100, 900}}) {
         WriteFileBytes(file, std::string("[10423.3]\nStart=") + c.Start + "\nStop=" + c.Stop +
                                  "\nTitle=Song\nArtist=Band\nGenre=Kraut Jazz\nLabel=Lbl\n");
         const TCacheIniFile ini(file);
@@ -166,10 +165,10 @@ TEST(BatchTrackSession, RangeIsSetOnlyWhenInOrderAndTextsRoundTrip)
         form.WriteSession(ini);
         ASSERT_TRUE(ini.UpdateFile());
     }
-    EXPECT_EQ(PythonIniValues(file, {"10423.3/Start", "10423.3/Stop", "10423.3/FileName", "10423.3/Title",
-                                     "10423.3/Artist", "10423.3/Comment", "10423.3/Genre", "10423.3/Year"}),
-              (std::vector<std::string>{"44100", "88199", "%N %A - %T", "Song", "<none>", "spaced", "Kraut Jazz",
-                                        "<none>"}));
+    EXPECT_EQ(
+        PythonIniValues(file, {"10423.3/Start", "10423.3/Stop", "10423.3/FileName", "10423.3/Title", "10423.3/Artist",
+                               "10423.3/Comment", "10423.3/Genre", "10423.3/Year"}),
+        (std::vector<std::string>{"44100", "88199", "%N %A - %T", "Song", "<none>", "spaced", "Kraut Jazz", "<none>"}));
 }
 
 // The time entry takes digits, ":" and "." only; a time without minutes' colon is minutes, and a
@@ -181,8 +180,8 @@ TEST(BatchTimeEntry, TypedTimesAndTheirFrames)
     for (const char key : std::string("a -,\b\x7f"))
         EXPECT_FALSE(TimeEntryAccepts(key)) << int(key);
     const std::vector<std::pair<const char*, std::optional<int64_t>>> cases{
-        {"12", 12 * 60 * 44100}, {"1:30", 90 * 44100}, {"0:00.500", 22050}, {" 2:03.010 ", 5424741},
-        {"0:60", std::nullopt},  {"1.5", std::nullopt}, {"", std::nullopt}, {"::", std::nullopt}};
+        {"12", 12 * 60 * 44100}, {"1:30", 90 * 44100},  {"0:00.500", 22050}, {" 2:03.010 ", 5424741},
+        {"0:60", std::nullopt},  {"1.5", std::nullopt}, {"", std::nullopt},  {"::", std::nullopt}};
     for (const auto& [text, frame] : cases)
         EXPECT_EQ(TimeEntryFrame(text, 44100), frame) << text;
 }

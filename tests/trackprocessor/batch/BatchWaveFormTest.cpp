@@ -136,7 +136,7 @@ TEST(OverviewPaint, FullLevelStopsOneRowShortOfTheEdge)
 
 TEST(OverviewPaint, EachCellGetsItsColumns)
 {
-    const QImage picture = OverviewPicture({64, 128}, 16, 100, QColor());   // no background
+    const QImage picture = OverviewPicture({64, 128}, 16, 100, QColor());           // no background
     EXPECT_EQ(OverviewPaintedRows(picture, 3), std::make_pair(50 - 12, 50 + 12));   // 64 × 50 >> 8
     EXPECT_EQ(OverviewPaintedRows(picture, 12), std::make_pair(50 - 25, 50 + 25));
     EXPECT_EQ(picture.pixelColor(3, 5), QColor(Qt::white));   // the background was left alone

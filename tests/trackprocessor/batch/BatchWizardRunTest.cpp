@@ -19,7 +19,8 @@ TEST(BatchWizardPasses, PassesAndTheOrderOfTheFiles)
         int First, Last;
         bool ScanOnly;
     };
-    for (const TCase& c : {TCase{true, false, 1, 1, true}, TCase{true, true, 1, 2, false}, TCase{false, true, 2, 2, false}}) {
+    for (const TCase& c :
+         {TCase{true, false, 1, 1, true}, TCase{true, true, 1, 2, false}, TCase{false, true, 2, 2, false}}) {
         const TBatchPassPlan plan = BatchPassPlan(c.Scan, c.Process);
         EXPECT_EQ(plan.First, c.First) << c.Scan << c.Process;
         EXPECT_EQ(plan.Last, c.Last) << c.Scan << c.Process;

@@ -35,14 +35,34 @@
 
 namespace {
 
-const bool wizardKeys = RegisterTxrKeys(
-    "arvtrackprocessorbatchwizard.txr",
-    {"NewSession", "Error", "ProcessCaption", "MsgBoxTrackScanModeNotAdjusted", "MsgBoxNoTracksDefined",
-     "ErrTargetPathNotExist", "ErrDoubleFileName", "Track", "ErrFilesAlreadyExist", "TargetFolders",
-     "DoYouWantOverwriteTheseFiles", "MsgBoxTrackScanNotOkForSomeFiles", "Information", "MsgBoxNoFilesSelected",
-     "SaveChanges", "MsgBoxQuerySaveChanges", "SessionOpenDialogFilter", "Loading", "AllSupportedAudioFormats",
-     "SynonymLoadPath", "SynonymSavePath", "SynonymRecorderPath", "SynonymLastPath", "ErrBatchSessionNotSaved",
-     "ErrBatchSessionNotRead", "ErrBatchSessionTooLarge", "ErrBatchTemplateMissing", "SettingsForSelectedFile"});
+const bool wizardKeys = RegisterTxrKeys("arvtrackprocessorbatchwizard.txr", {"NewSession",
+                                                                             "Error",
+                                                                             "ProcessCaption",
+                                                                             "MsgBoxTrackScanModeNotAdjusted",
+                                                                             "MsgBoxNoTracksDefined",
+                                                                             "ErrTargetPathNotExist",
+                                                                             "ErrDoubleFileName",
+                                                                             "Track",
+                                                                             "ErrFilesAlreadyExist",
+                                                                             "TargetFolders",
+                                                                             "DoYouWantOverwriteTheseFiles",
+                                                                             "MsgBoxTrackScanNotOkForSomeFiles",
+                                                                             "Information",
+                                                                             "MsgBoxNoFilesSelected",
+                                                                             "SaveChanges",
+                                                                             "MsgBoxQuerySaveChanges",
+                                                                             "SessionOpenDialogFilter",
+                                                                             "Loading",
+                                                                             "AllSupportedAudioFormats",
+                                                                             "SynonymLoadPath",
+                                                                             "SynonymSavePath",
+                                                                             "SynonymRecorderPath",
+                                                                             "SynonymLastPath",
+                                                                             "ErrBatchSessionNotSaved",
+                                                                             "ErrBatchSessionNotRead",
+                                                                             "ErrBatchSessionTooLarge",
+                                                                             "ErrBatchTemplateMissing",
+                                                                             "SettingsForSelectedFile"});
 const bool wizardWindow = RegisterTxrWindow("TTrackProcessorBatchWizard", [] {
     static TTrackProcessorBatchCfg cfg(GetProgramFolder() + "no-such-settings.ini", "Trackprocessor.BatchWizard");
     return std::make_unique<TTrackProcessorBatchWizard>(cfg);
@@ -84,7 +104,10 @@ public:
         const QRect mark = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, mark.center());
     }
-    static void Click(QAbstractButton* aButton) { QTest::mouseClick(aButton, Qt::LeftButton, {}, aButton->rect().center()); }
+    static void Click(QAbstractButton* aButton)
+    {
+        QTest::mouseClick(aButton, Qt::LeftButton, {}, aButton->rect().center());
+    }
 
     const TTempDir Dir;
     const std::string Out = Dir.File("out");
@@ -108,7 +131,8 @@ TEST(BatchWizardSession, WritesEveryFileAndOnlyTheTicksAndReadsThemBack)
     const std::string session = rig.File("set.ktb");
     ASSERT_TRUE(rig.Wizard->SaveSession(session));
     const int id2 = rig.Wizard->Element(1)->SessionID();
-    EXPECT_EQ(PythonIniValues(session, {"Batch/Count", "Batch/2", "Select/1", "Select/2", "Select/3", std::to_string(id2) + "/FileName"}),
+    EXPECT_EQ(PythonIniValues(session, {"Batch/Count", "Batch/2", "Select/1", "Select/2", "Select/3",
+                                        std::to_string(id2) + "/FileName"}),
               (std::vector<std::string>{"3", std::to_string(id2), "1", "<none>", "1", rig.File("b.wav")}));
     EXPECT_EQ(rig.Wizard->StatusPanel->text().toStdString(), session);
 
@@ -135,9 +159,14 @@ TEST(BatchWizardSession, SkipsEmptyEntriesAndLeavesOutMissingFiles)
     ARV_BATCH_WIZARD_RIG(rig);
     const std::string session = rig.File("hand.ktb");
     WriteFileBytes(session, "[Batch]\nCount=4\n1=11111\n2=0\n3=33333\n4=44444\n[Select]\n3=1\n"
-                            "[11111]\nFileName=" + rig.File("a.wav") + "\nNumTracks=0\n"
-                            "[33333]\nFileName=" + rig.File("b.wav") + "\nNumTracks=0\n"
-                            "[44444]\nFileName=" + rig.File("gone.wav") + "\n");
+                            "[11111]\nFileName=" +
+                                rig.File("a.wav") +
+                                "\nNumTracks=0\n"
+                                "[33333]\nFileName=" +
+                                rig.File("b.wav") +
+                                "\nNumTracks=0\n"
+                                "[44444]\nFileName=" +
+                                rig.File("gone.wav") + "\n");
     const auto boxes = AnswerMessageBoxes({QMessageBox::Ok, QMessageBox::Ok});
     ASSERT_TRUE(rig.Wizard->LoadSession(session));
     ASSERT_EQ(rig.Wizard->ElementCount(), 2);
@@ -161,7 +190,7 @@ TEST(BatchWizardSession, AFileThatIsNoSessionIsRefusedAndNeverWrittenOver)
     ASSERT_TRUE(rig.Wizard->SaveSession(session));
     const auto boxes = AnswerMessageBoxes({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok});
     for (const std::string& content : {std::string("[Other]\nCount=2\n"), std::string("not an ini file at all\n"),
-                                      std::string("[Batch]\n1=11111\n")}) {
+                                       std::string("[Batch]\n1=11111\n")}) {
         const std::string other = rig.File("other.ktb");
         WriteFileBytes(other, content);
         EXPECT_FALSE(rig.Wizard->LoadSession(other)) << content;
@@ -171,7 +200,8 @@ TEST(BatchWizardSession, AFileThatIsNoSessionIsRefusedAndNeverWrittenOver)
         EXPECT_EQ(ReadFileBytes(other), content);
     }
     ASSERT_EQ(boxes->size(), 3);
-    EXPECT_TRUE(boxes->back().startsWith(QString::fromStdString(BatchTestTexts().GetText("ErrBatchSessionNotASession"))));
+    EXPECT_TRUE(
+        boxes->back().startsWith(QString::fromStdString(BatchTestTexts().GetText("ErrBatchSessionNotASession"))));
 }
 
 TEST(BatchWizardSession, AFailedSaveSaysWhyAndKeepsTheSnapshot)
@@ -227,7 +257,8 @@ TEST(BatchWizardChecks, ExistingFilesAreNamedWithTheirFolder)
     ASSERT_TRUE(rig.Wizard->AddFile(rig.File("a.wav"), -1));
     TTrackProcessorBatchElement& element = *rig.Wizard->Element(0);
     element.SetSingleTrack();
-    const std::string existing = element.TargetPath() + element.Track(0).TrackData().OutputName + element.OutputExtension();
+    const std::string existing =
+        element.TargetPath() + element.Track(0).TrackData().OutputName + element.OutputExtension();
     WriteFileBytes(existing, "old");
     int starts = 0;
     rig.Cfg.OnBeforeStart = [&starts](QObject*) { ++starts; };
