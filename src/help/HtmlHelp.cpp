@@ -166,6 +166,7 @@ bool THtmlHelp::ProcessMessage(QObject* aWatched, QEvent* aEvent)
 {
     // Every event of the program passes here: anything but keys and mouse buttons leaves at once.
     const QEvent::Type type = aEvent->type();
+    NoteEscapeForPopup(*aEvent);
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseButtonPress &&
         type != QEvent::MouseButtonRelease)
         return false;
@@ -193,15 +194,26 @@ bool THtmlHelp::ProcessMessage(QObject* aWatched, QEvent* aEvent)
     return true;
 }
 
+void THtmlHelp::NoteEscapeForPopup(const QEvent& aEvent)
+{
+    const QEvent::Type type = aEvent.type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyRelease)
+        return;
+    const auto& key = static_cast<const QKeyEvent&>(aEvent);
+    if (key.key() != Qt::Key_Escape || key.isAutoRepeat())
+        return;
+    if (type == QEvent::KeyRelease)
+        popupEscapeTime.reset();
+    else if (QApplication::activePopupWidget())
+        popupEscapeTime = key.timestamp();
+}
+
 bool THtmlHelp::TakenByPopup(const QKeyEvent& aEscape)
 {
     // Escape in an open drop-down (a list below a field, a menu) closes only that.
-    if (QApplication::activePopupWidget()) {
-        popupEscape = &aEscape;
+    if (QApplication::activePopupWidget())
         popupEscapeTime = aEscape.timestamp();
-        return true;
-    }
-    return popupEscape == &aEscape && popupEscapeTime == aEscape.timestamp();
+    return popupEscapeTime == aEscape.timestamp();
 }
 
 bool THtmlHelp::ProcessKey(QWidget* aWindow, const QKeyEvent& aKey)

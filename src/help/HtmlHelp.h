@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class THelpButtonForm;
 
@@ -65,14 +66,16 @@ private:
     void Defer(std::function<void()> aRequest, bool aAlwaysTimer = false);
     bool ProcessKey(QWidget* aWindow, const QKeyEvent& aKey);
     bool TakenByPopup(const QKeyEvent& aEscape);
+    void NoteEscapeForPopup(const QEvent& aEvent);
 
     THtmlHelpHandler* handler;
     QTimer* deferTimer;
     std::function<void()> pending;
     bool busy = false;
-    // The Escape press a drop-down took: it passes on to the drop-down's owners once the
-    // drop-down has closed, and is theirs no more than it is the help's.
-    const QEvent* popupEscape = nullptr;
-    ulong popupEscapeTime = 0;
+    // The Escape a drop-down took, by its time, until its key comes up again: it passes on to
+    // the drop-down's owners once the drop-down has closed, and is theirs no more than it is the
+    // help's. A drop-down may close on the question whether the key is a shortcut, before the
+    // press itself comes.
+    std::optional<ulong> popupEscapeTime;
     QPointer<THelpButtonForm> helpButton;
 };

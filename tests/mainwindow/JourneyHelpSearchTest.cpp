@@ -9,8 +9,12 @@
 #include "help/HtmlHelpSearch.h"
 #include "help/htmlsearch.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTextBrowser>
 
 namespace {
@@ -35,28 +39,45 @@ QStringList Items(const QComboBox& aBox)
     return items;
 }
 
-TEST_F(MainFormFixture, JourneyHelpFindsTheHelpPagesOfAPhrase)
-{
-    cfg.Language = 1;
-    Save();
-    TMainForm form;
-    Start(form);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, PatienceMs));
+// The main window in English, and there Help > Search chosen from its menu.
+class HelpSearchJourney : public MainFormFixture {
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        cfg.Language = 1;
+        Save();
+    }
+    // The search page, once its index is built and its word field has the keys; null (and a
+    // failure) when it did not come.
+    static TArvHelpSearchForm* OpenHelpSearch(TMainForm& aForm)
+    {
+        Start(aForm);
+        aForm.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&aForm, PatienceMs));
+        ChooseMenuItem(aForm, "MnuHelp", "MnuHelpSearch");
+        THtmlHelpHandler& handler = aForm.Help()->Handler();
+        TArvHelpSearchForm* search = nullptr;
+        const bool ready = QTest::qWaitFor(
+            [&] {
+                THelpBrowserForm* help = handler.HelpWindow();
+                search = help ? help->SearchForm() : nullptr;
+                return search && search->Index() && search->IndexList->lineEdit()->hasFocus();
+            },
+            PatienceMs);
+        EXPECT_TRUE(ready) << "the search page opens with the index built and the word field ready";
+        if (!ready || !QTest::qWaitForWindowExposed(handler.HelpWindow(), PatienceMs))
+            return nullptr;
+        return search;
+    }
+};
 
-    ChooseMenuItem(form, "MnuHelp", "MnuHelpSearch");
-    THtmlHelpHandler& handler = form.Help()->Handler();
-    TArvHelpSearchForm* search = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            THelpBrowserForm* help = handler.HelpWindow();
-            search = help ? help->SearchForm() : nullptr;
-            return search && search->Index() && search->IndexList->lineEdit()->hasFocus();
-        },
-        PatienceMs))
-        << "the search page opens with the index built and the word field ready";
-    THelpBrowserForm& help = *handler.HelpWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&help, PatienceMs));
+TEST_F(HelpSearchJourney, JourneyHelpFindsTheHelpPagesOfAPhrase)
+{
+    TMainForm form;
+    TArvHelpSearchForm* search = OpenHelpSearch(form);
+    ASSERT_NE(search, nullptr);
+    THelpBrowserForm& help = *form.Help()->Handler().HelpWindow();
 
     TypeSlowly(help, "noise profile");
     ASSERT_TRUE(QTest::qWaitFor([&] { return search->RefList->count() > 0; }, PatienceMs))
@@ -73,6 +94,57 @@ TEST_F(MainFormFixture, JourneyHelpFindsTheHelpPagesOfAPhrase)
     EXPECT_EQ(Items(*search->RefList), titles);
     ASSERT_TRUE(QTest::qWaitFor([&] { return search->Browser->toHtml().contains("_htmlhelp_16101965_"); }, PatienceMs))
         << "the first page is shown at its hit";
+}
+
+// Esc in a drop-down of the search field closes that drop-down alone: the help window stays, and
+// the keys typed next go on into the field, not to the main window behind it.
+TEST_F(HelpSearchJourney, JourneyEscapeInTheSearchFieldsDropDownClosesOnlyTheDropDown)
+{
+    TMainForm form;
+    TArvHelpSearchForm* search = OpenHelpSearch(form);
+    ASSERT_NE(search, nullptr);
+    THtmlHelpHandler& handler = form.Help()->Handler();
+    THelpBrowserForm& help = *handler.HelpWindow();
+    const QPointer<THelpBrowserForm> stays(&help);
+    QComboBox& field = *search->IndexList;
+
+    const struct {
+        const char* dropDown;
+        QAbstractItemView* (*list)(QComboBox&);
+        void (*open)(QWidget&);   // the keys that open it, sent to the window that has them
+    } cases[] = {
+        {"the completion below the field", [](QComboBox& aBox) { return aBox.completer()->popup(); },
+         [](QWidget& aWindow) { TypeSlowly(aWindow, "nois"); }},
+        {"the field's own list", [](QComboBox& aBox) { return aBox.view(); },
+         [](QWidget& aWindow) { QTest::keyClick(aWindow.windowHandle(), Qt::Key_Down, Qt::AltModifier); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dropDown);
+        field.clearEditText();
+        c.open(help);
+        QAbstractItemView& list = *c.list(field);
+        // Qt hands the keys to the drop-down once it is the popup that is up.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.isVisible() && QApplication::activePopupWidget() != nullptr; },
+                                    PatienceMs))
+            << "it opens";
+        const QString before = field.currentText();
+
+        QTest::keyClick(help.windowHandle(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isVisible(); }, PatienceMs)) << "Esc closes it";
+        // The help closes a little after the key that asks for it: give such a close its time.
+        QTest::qWait(4 * THtmlHelp::DeferMs);
+        ASSERT_TRUE(stays && help.isVisible()) << "the help window stays";
+
+        QTest::keyClick(help.windowHandle(), Qt::Key_E);
+        EXPECT_EQ(field.currentText(), before + "e") << "the next key reaches the field";
+        EXPECT_TRUE(field.lineEdit()->hasFocus());
+        // Typing may bring the completion back: it is put away for the next case.
+        if (QApplication::activePopupWidget())
+            QTest::keyClick(help.windowHandle(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, PatienceMs));
+        QTest::qWait(4 * THtmlHelp::DeferMs);
+        ASSERT_TRUE(stays && help.isVisible());
+    }
 }
 
 }   // namespace
