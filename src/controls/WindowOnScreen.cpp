@@ -11,12 +11,15 @@ namespace {
 
 bool FrameKnown(const QWidget& aWindow) { return aWindow.frameGeometry() != aWindow.geometry(); }
 
+// Found by its name: without a meta-object of its own, a search by its type would take any child.
+const QString RefitName = QStringLiteral("RefitWhenFramed");
+
 // Fits the window once more when its frame becomes known, then goes.
 class TRefitWhenFramed final : public QObject {
 public:
     explicit TRefitWhenFramed(QWidget& aWindow) : QObject(&aWindow), window(aWindow)
     {
-        setObjectName(QStringLiteral("RefitWhenFramed"));
+        setObjectName(RefitName);
         aWindow.installEventFilter(this);
     }
 
@@ -63,6 +66,6 @@ void KeepWindowOnScreen(QWidget& aWindow)
             aWindow.resize(aWindow.size() - (frame.size() - fitted.size()));
         aWindow.move(fitted.topLeft());
     }
-    if (!FrameKnown(aWindow) && !aWindow.findChild<TRefitWhenFramed*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!FrameKnown(aWindow) && !aWindow.findChild<QObject*>(RefitName, Qt::FindDirectChildrenOnly))
         new TRefitWhenFramed(aWindow);
 }

@@ -1,6 +1,7 @@
 #include "controls/WindowOnScreen.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -30,6 +31,27 @@ TEST(KeepWindowOnScreen, PutsAWindowPlacedOffTheScreenWhollyOnIt)
         << window.frameGeometry().x() << "," << window.frameGeometry().y() << " " << window.frameGeometry().width()
         << "x" << window.frameGeometry().height();
     EXPECT_EQ(window.frameGeometry().height(), area.height());
+}
+
+// A window placed before it is up, whose frame the window system tells only then: its client
+// area filling the screen's corner, with children as every form has, it is fitted once the frame
+// is known.
+TEST(KeepWindowOnScreen, FitsAWindowAgainOnceItsFrameIsKnown)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    QLabel child(QStringLiteral("text"), &window);
+    const QSize size(area.width() / 2, area.height() / 2);
+    window.setGeometry(QRect(area.bottomRight() - QPoint(size.width(), size.height()) + QPoint(1, 1), size));
+    ASSERT_EQ(window.frameGeometry(), window.geometry()) << "no frame is known before the window is up";
+    KeepWindowOnScreen(window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    if (window.frameGeometry() == window.geometry())
+        GTEST_SKIP() << "this window system draws no frame";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(window.frameGeometry()); }))
+        << window.frameGeometry().x() << "," << window.frameGeometry().y() << " " << window.frameGeometry().width()
+        << "x" << window.frameGeometry().height();
 }
 
 }   // namespace
