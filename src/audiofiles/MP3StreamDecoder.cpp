@@ -5,6 +5,9 @@
 
 namespace {
 
+// The bytes frames may leave between them before the run counts as broken.
+constexpr size_t MostGap = 4;
+
 uint32_t HeaderAt(const uint8_t* aBytes)
 {
     return uint32_t(aBytes[0]) << 24 | uint32_t(aBytes[1]) << 16 | uint32_t(aBytes[2]) << 8 | aBytes[3];
@@ -32,6 +35,12 @@ bool TMP3StreamDecoder::Open(std::string& aWhy)
     tagPossible = true;
     tagLeft = 0;
     locked = false;
+    fed = 0;
+    decodedFrames = 0;
+    lostAt = -1;
+    lostFrame = 0;
+    firstDamage.clear();
+    damagedPlaces = 0;
     values.clear();
     frequency = 0;
     stereo = false;
@@ -43,6 +52,7 @@ void TMP3StreamDecoder::Feed(std::span<const uint8_t> aBytes)
 {
     if (!decoder)
         return;
+    fed += int64_t(aBytes.size());
     for (const uint8_t byte : aBytes) {
         if (tagLeft > 0) {
             --tagLeft;
@@ -68,14 +78,46 @@ void TMP3StreamDecoder::Feed(std::span<const uint8_t> aBytes)
 
 std::vector<int16_t> TMP3StreamDecoder::TakeValues() { return std::exchange(values, {}); }
 
+std::string TMP3StreamDecoder::Damage() const
+{
+    if (damagedPlaces <= 1)
+        return firstDamage;
+    return firstDamage + ", and is damaged at " + std::to_string(damagedPlaces - 1) +
+           (damagedPlaces == 2 ? " more place" : " more places");
+}
+
+void TMP3StreamDecoder::NoteDamage(std::string aWhat)
+{
+    if (damagedPlaces++ == 0)
+        firstDamage = std::move(aWhat);
+}
+
 void TMP3StreamDecoder::TakeFrames()
 {
     size_t at = 0;
+    // A frame header of the run's rate at the pending byte Pos.
+    const auto headerAt = [&](size_t aPos, TMP3FrameInfo& aInfo) {
+        return mp3decInfo(HeaderAt(&pending[aPos]), aInfo) && size_t(aInfo.Length) + 4 <= MaxFrameBytes &&
+               (frequency == 0 || aInfo.Frequency == frequency);
+    };
     while (decoder && pending.size() - at >= 4) {
         TMP3FrameInfo info;
-        const bool header = mp3decInfo(HeaderAt(&pending[at]), info) && size_t(info.Length) + 4 <= MaxFrameBytes &&
-                            (frequency == 0 || info.Frequency == frequency);
-        if (!header) {
+        if (!headerAt(at, info)) {
+            if (locked) {
+                // Frames may leave a few bytes between them, as the file's index allows.
+                if (pending.size() - at < MostGap + 4)
+                    break;
+                TMP3FrameInfo next;
+                size_t gap = 1;
+                while (gap <= MostGap && !headerAt(at + gap, next))
+                    ++gap;
+                if (gap <= MostGap) {
+                    at += gap;
+                    continue;
+                }
+                lostAt = StreamByte(at);
+                lostFrame = decodedFrames;
+            }
             locked = false;
             ++at;
             continue;
@@ -83,16 +125,26 @@ void TMP3StreamDecoder::TakeFrames()
         const size_t length = size_t(info.Length) + 4;
         if (!locked) {
             // Any four bytes may look like a header: only one whose frame is followed by the
-            // next header, of the same kind, starts the run of frames.
-            if (pending.size() - at < length + 4)
+            // next header of the same kind, a few bytes apart at most, starts the run of frames.
+            if (pending.size() - at < length + MostGap + 4)
                 break;
             TMP3FrameInfo next;
-            if (!mp3decInfo(HeaderAt(&pending[at + length]), next) || next.Frequency != info.Frequency ||
-                next.Version != info.Version || next.Layer != info.Layer) {
+            size_t gap = 0;
+            while (gap <= MostGap &&
+                   !(mp3decInfo(HeaderAt(&pending[at + length + gap]), next) && next.Frequency == info.Frequency &&
+                     next.Version == info.Version && next.Layer == info.Layer))
+                ++gap;
+            if (gap > MostGap) {
                 ++at;
                 continue;
             }
             locked = true;
+            if (lostAt >= 0) {
+                NoteDamage("holds " + std::to_string(StreamByte(at) - lostAt) +
+                           " bytes that are no MPEG audio at byte " + std::to_string(lostAt) + " (sample frame " +
+                           std::to_string(lostFrame) + ")");
+                lostAt = -1;
+            }
         } else if (pending.size() - at < length) {
             break;
         }
@@ -104,23 +156,27 @@ void TMP3StreamDecoder::TakeFrames()
             if (!stereo)
                 Renew();
         }
-        Decode(std::span(pending).subspan(at, length));
+        if (!Decode(std::span(pending).subspan(at, length)))
+            NoteDamage("holds a frame the decoder cannot read at byte " + std::to_string(StreamByte(at)) +
+                       " (sample frame " + std::to_string(decodedFrames) + ")");
         at += length;
     }
     pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(at));
 }
 
-void TMP3StreamDecoder::Decode(std::span<const uint8_t> aFrame)
+bool TMP3StreamDecoder::Decode(std::span<const uint8_t> aFrame)
 {
     if (!decoder)
-        return;
+        return true;
     const int64_t bytes = decoder->Process(aFrame, pcm);
     if (bytes < 0) {
         // The instance is spoilt by a frame it rejects; the next frame starts a fresh one.
         Renew();
-        return;
+        return false;
     }
     values.insert(values.end(), pcm.begin(), pcm.begin() + bytes / 2);
+    decodedFrames += bytes / (stereo ? 4 : 2);
+    return true;
 }
 
 bool TMP3StreamDecoder::Renew()

@@ -29,19 +29,32 @@ public:
     int32_t Frequency() const { return frequency; }
     bool Stereo() const { return stereo; }
     const std::string& ErrorText() const { return errorText; }
+    // Where the run of frames broke first and what was lost there, as the file loader names a
+    // hole, and how many more places broke; empty while the stream is intact.
+    std::string Damage() const;
 
 private:
     // Decodes the whole frames at the front of the pending bytes and drops what is no frame.
     void TakeFrames();
-    void Decode(std::span<const uint8_t> aFrame);
+    // False for a frame the decoder rejects.
+    bool Decode(std::span<const uint8_t> aFrame);
     // A fresh instance in the first frame's channels; false (ErrorText set) when none opens.
     bool Renew();
+    // The byte of the stream at which the pending byte At lies.
+    int64_t StreamByte(size_t aAt) const { return fed - int64_t(pending.size()) + int64_t(aAt); }
+    void NoteDamage(std::string aWhat);
 
     std::unique_ptr<TMP3Decoder> decoder;
     std::vector<uint8_t> pending;   // bytes that no frame took yet
     bool tagPossible = true;        // the stream's first bytes may still begin an ID3v2 tag
     size_t tagLeft = 0;             // bytes of the leading tag still to skip
     bool locked = false;            // the pending bytes begin where the last frame ended
+    int64_t fed = 0;                // bytes of the stream fed so far, a leading tag included
+    int64_t decodedFrames = 0;      // frames handed out so far
+    int64_t lostAt = -1;            // the byte where the run of frames broke; -1 while in a run
+    int64_t lostFrame = 0;          // the frame at that place
+    std::string firstDamage;
+    int64_t damagedPlaces = 0;
     std::vector<int16_t> values;
     std::array<int16_t, 10000> pcm{};
     int32_t frequency = 0;

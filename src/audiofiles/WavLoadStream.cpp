@@ -180,6 +180,7 @@ void TWavLoadStream::Close()
     aborted = false;
     rate.Start(0);
     position = 0;
+    damage.clear();
     FNumSamples = 0;
     TWavLoad::Close();
 }
@@ -259,6 +260,8 @@ TStreamPoll TWavLoadStream::Poll()
         for (const TStereoSample& frame : decoded)
             f.Store->PutFrame(f.Received++, frame);
     }
+    if (got > 0)
+        f.Damage = decoder->Damage();
     if (got < 0)
         f.PollError = "the stream's data file cannot be read: " + std::string(std::strerror(errno));
     else if (!decoder->ErrorText().empty())
@@ -287,6 +290,8 @@ void TWavLoadStream::Sync()
     }
     if (!frames->PollError.empty() && ErrorText().empty())
         SetErrorText(FFileName + ": " + frames->PollError);
+    if (!frames->Damage.empty())
+        damage = FFileName + ": " + frames->Damage;
 }
 
 void TWavLoadStream::ReadFramesOf(const TWavLoadStream& aOther)

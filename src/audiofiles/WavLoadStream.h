@@ -72,6 +72,9 @@ public:
     int StreamLoadingProgress() const;                            // percent of the announced size; any thread
     int StreamLoadingBitrate() const { return rate.Bitrate(); }   // kbit/s received
     bool StreamAborted() const { return aborted; }
+    // Where the stream arrived damaged and what was lost there, as far as it arrived; empty for
+    // an intact stream. A damaged stream goes on loading what can be read.
+    const std::string& Damage() const { return damage; }
     int64_t BytesReceived() const { return consumed; }   // any thread
     const std::string& DataFileName() const { return dataFile; }
     const std::string& SizeFileName() const { return sizeFile; }
@@ -101,6 +104,7 @@ private:
     bool aborted = false;
     TStreamRate rate;
     int64_t position = 0;
+    std::string damage;
     std::string folder, dataFile, sizeFile, finishFile;
 
     // Polling thread only, while it runs.
@@ -118,6 +122,7 @@ private:
         int32_t Frequency = 0;   // 0 until the first frames
         bool Stereo = false;
         std::string PollError;
+        std::string Damage;
     };
     std::shared_ptr<TFrames> frames;
 

@@ -16,6 +16,8 @@ public:
     virtual void Write(std::span<const uint8_t> aBytes) = 0;
     // Why no more frames will come; empty while decoding goes on.
     virtual const std::string& ErrorText() const = 0;
+    // Where the stream was damaged and what it lost there; empty while it is intact. Decoding goes on.
+    virtual std::string Damage() const = 0;
 
     // The frames decoded since the last call.
     std::vector<TStereoSample> TakeFrames() { return std::exchange(frames, {}); }

@@ -13,6 +13,7 @@ public:
 
     void Write(std::span<const uint8_t> aBytes) override;
     const std::string& ErrorText() const override { return mp3.ErrorText(); }
+    std::string Damage() const override { return mp3.Damage(); }
 
 private:
     TMP3StreamDecoder mp3;

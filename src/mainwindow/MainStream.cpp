@@ -141,13 +141,19 @@ void TMainStream::TmrCheckTimer()
     window.UpdateControlStates(window.ControlsEnabled());
     if (ended && !stream->ErrorText().empty())
         ReportEarlyEnd(*stream);
+    else if (ended && !stream->Damage().empty())
+        QMessageBox::warning(&window.Window(), window.Texts().Text("WarningTitle"),
+                             QString::fromStdString(stream->FileName()) + "\n\n" +
+                                 window.Texts().Text("StreamDamaged") + "\n\n" +
+                                 QString::fromStdString(stream->Damage()));
 }
 
 void TMainStream::ReportEarlyEnd(const TWavLoadStream& aStream)
 {
     TTxtRscAdapter& texts = window.Texts();
     const QString name = QString::fromStdString(aStream.FileName());
-    const QString reason = QString::fromStdString(aStream.ErrorText());
+    const QString reason = QString::fromStdString(
+        aStream.Damage().empty() ? aStream.ErrorText() : aStream.ErrorText() + "\n" + aStream.Damage());
     if (documents.Slots().CurrentSlot().NumSamples > 0) {
         QMessageBox::warning(&window.Window(), texts.Text("WarningTitle"),
                              name + "\n\n" + texts.Text("StreamEndedEarly") + "\n\n" + reason);

@@ -1,5 +1,6 @@
 #include "audiofiles/MP3ID3v2.h"
 
+#include "MP3TestFiles.h"
 #include "support/SyscallTrace.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -199,6 +200,73 @@ INSTANTIATE_TEST_SUITE_P(
                               "Packed title"},
                     ShownCase{"V24Packed", Tag(4, 0, Frame(4, "TIT2", Syncsafe(13) + PackedTitle, 0x0009)), "TIT2",
                               "Packed title"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Unsynchronisation as a writer of version 2.4 does it: a zero behind every 0xFF.
+std::string Unsynchronised(const std::string& aData)
+{
+    std::string out;
+    for (const char c : aData) {
+        out += c;
+        if (c == '\xFF')
+            out += '\0';
+    }
+    return out;
+}
+
+struct UnsyncCase {
+    const char* Name;
+    std::string Bytes;
+};
+
+// Version 2.4 tags unsynchronised frame by frame, in the forms the format allows, read as
+// ffprobe reads them. The title's last byte is 0xFF, so the zero behind it ends the frame.
+class MP3ID3v2Unsynchronised : public testing::TestWithParam<UnsyncCase> {};
+
+const std::string UnsyncTitle("\0a\xFF\xE0"
+                              "b\xFF",
+                              6);
+const char* const UnsyncTitleShown = "a\xC3\xBF\xC3\xA0"
+                                     "b\xC3\xBF";
+
+TEST_P(MP3ID3v2Unsynchronised, ReadsAsFfprobeReadsIt)
+{
+    ARV_SKIP_UNLESS_TOOLS("lame", "ffprobe");
+    const TTempDir dir;
+    std::string why;
+    const std::string audio = MakeMP3(dir, "audio.mp3", {44100, 1, 0.2, {"-b", "64"}}, why);
+    ASSERT_FALSE(audio.empty()) << why;
+    const std::string file = dir.File("tagged.mp3");
+    WriteFileBytes(file, GetParam().Bytes + FileBytes(audio));
+    const TToolResult probe =
+        RunTool("ffprobe", {"-v", "error", "-show_entries", "format_tags=title", "-of", "default=nw=1:nk=1", file});
+    ASSERT_EQ(probe.ExitCode, 0) << probe.Err;
+    EXPECT_EQ(probe.Out, std::string(UnsyncTitleShown) + "\n");
+    TMP3ID3v2 tag;
+    ASSERT_TRUE(tag.LoadFromFile(file));
+    EXPECT_EQ(tag.Title(), UnsyncTitleShown);
+}
+
+// zlib's packing of the title, whose packed bytes hold a 0xFF too.
+const std::string PackedUnsyncTitle("\x78\x9C\x63\x48\xFC\xFF\x20\xE9\x3F\x00\x0A\x4A\x03\xA2", 14);
+
+const std::string V24ExtendedHeader = Syncsafe(6) + std::string("\x01\x00", 2);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MP3ID3v2Unsynchronised,
+    testing::Values(
+        UnsyncCase{"DataLengthInFront", Tag(4, 0, Frame(4, "TIT2", Syncsafe(6) + Unsynchronised(UnsyncTitle), 0x0003))},
+        UnsyncCase{"ZeroBehindTheLastByte", Tag(4, 0, Frame(4, "TIT2", Unsynchronised(UnsyncTitle), 0x0002))},
+        UnsyncCase{"TagAndFrameFlagged", Tag(4, 0x80, Frame(4, "TIT2", Unsynchronised(UnsyncTitle), 0x0002))},
+        UnsyncCase{"ExtendedHeader",
+                   Tag(4, 0x40, V24ExtendedHeader + Frame(4, "TIT2", Unsynchronised(UnsyncTitle), 0x0002))},
+        UnsyncCase{"ExtendedHeaderTagFlagged",
+                   Tag(4, 0xC0, V24ExtendedHeader + Frame(4, "TIT2", Unsynchronised(UnsyncTitle)))},
+        UnsyncCase{"BehindAnotherUnsynchronisedFrame",
+                   Tag(4, 0,
+                       Frame(4, "TPE1", Unsynchronised(std::string("\0\xFF\xFF", 3)), 0x0002) +
+                           Frame(4, "TIT2", Unsynchronised(UnsyncTitle), 0x0002))},
+        UnsyncCase{"PackedToo", Tag(4, 0, Frame(4, "TIT2", Syncsafe(6) + Unsynchronised(PackedUnsyncTitle), 0x000B))}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(MP3ID3v2, AUserTextKeepsItsDescriptionWhenChanged)

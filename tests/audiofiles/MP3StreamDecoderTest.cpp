@@ -1,4 +1,5 @@
 #include "audiofiles/MP3StreamDecoder.h"
+#include "audiofiles/WavLoadMP3.h"
 
 #include "MP3TestFiles.h"
 #include "support/Tools.h"
@@ -81,5 +82,102 @@ TEST(MP3StreamDecoder, AHeaderWithoutAFollowerStartsNoFrame)
     EXPECT_EQ(decoder.Frequency(), 48000);
     EXPECT_TRUE(decoder.TakeValues() == expected);
 }
+
+// ---- damaged streams
+
+// Where a damage note puts the place: from "at byte" on.
+std::string PlaceIn(const std::string& aNote)
+{
+    const size_t at = aNote.find("at byte ");
+    return at == std::string::npos ? "no place in \"" + aNote + "\"" : aNote.substr(at);
+}
+
+std::string Garbage(size_t aBytes)
+{
+    std::string g(aBytes, '\0');
+    for (size_t i = 0; i < aBytes; ++i)
+        g[i] = char((i * 7919 + 13) % 251);
+    return g;
+}
+
+struct THoleCase {
+    const char* Name;
+    std::vector<std::string> LameArgs;
+    // The damaged file made of the clean one.
+    std::string (*Damage)(const std::string& aClean);
+};
+
+// The header of the first frame that begins at or behind From.
+size_t FrameAt(const std::string& aBytes, size_t aFrom) { return aBytes.find("\xFF\xFB", aFrom); }
+
+class MP3StreamDecoderHole : public testing::TestWithParam<THoleCase> {};
+
+// A damaged stream, fed in the pieces the stream loader reads, keeps the frames the file's loader
+// keeps, and names the place of the first damage as the file's loader names it.
+TEST_P(MP3StreamDecoderHole, KeepsWhatTheFileKeepsAndNamesThePlace)
+{
+    ARV_SKIP_UNLESS_TOOLS("lame");
+    const THoleCase& c = GetParam();
+    const TTempDir dir;
+    std::string why;
+    const std::string clean = MakeMP3(dir, "in.mp3", {44100, 2, 3.0, c.LameArgs}, why);
+    ASSERT_FALSE(clean.empty()) << why;
+    const std::string bytes = c.Damage(FileBytes(clean));
+    const std::string file = dir.File("damaged.mp3");
+    WriteFileBytes(file, bytes);
+    TWavLoadMP3 loader;
+    ASSERT_TRUE(loader.Open(file)) << loader.ErrorText();
+
+    TMP3StreamDecoder decoder;
+    if (!decoder.Open(why))
+        GTEST_SKIP() << why;
+    int64_t values = 0;
+    constexpr size_t Piece = 1024;
+    for (size_t at = 0; at < bytes.size(); at += Piece) {
+        decoder.Feed({reinterpret_cast<const uint8_t*>(bytes.data()) + at, std::min(Piece, bytes.size() - at)});
+        values += int64_t(decoder.TakeValues().size());
+    }
+    EXPECT_EQ(values / 2, loader.NumSamples());
+    if (loader.ErrorText().empty()) {
+        EXPECT_EQ(decoder.Damage(), "");
+    } else {
+        EXPECT_NE(decoder.Damage().find("no MPEG audio"), std::string::npos) << decoder.Damage();
+        EXPECT_EQ(PlaceIn(decoder.Damage()), PlaceIn(loader.ErrorText()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MP3StreamDecoderHole,
+    testing::Values(
+        THoleCase{"GarbageAtAReadBoundary",
+                  {"-b", "128", "-t"},
+                  [](const std::string& c) { return c.substr(0, 40960) + Garbage(3000) + c.substr(40960); }},
+        THoleCase{"GarbageSplittingAHeader",
+                  {"-b", "128", "-t"},
+                  [](const std::string& c) {
+                      // What follows the split sync word could be no header's third byte.
+                      const size_t frame = FrameAt(c, 30000) + 2;
+                      return c.substr(0, frame) + "\xF0" + Garbage(700) + c.substr(frame);
+                  }},
+        THoleCase{"FramesCutOut",
+                  {"-b", "128", "-t"},
+                  [](const std::string& c) { return c.substr(0, 40960) + c.substr(40960 + 3000); }},
+        THoleCase{"ZerosOverFrames",
+                  {"-V", "2"},
+                  [](const std::string& c) { return c.substr(0, 40960) + std::string(3000, '\0') + c.substr(43960); }},
+        // A byte or two between frames is no hole, behind the first frame too.
+        THoleCase{"StrayBytesBehindTheFirstFrame",
+                  {"-b", "128", "-t"},
+                  [](const std::string& c) {
+                      const size_t second = FrameAt(c, 1);
+                      return c.substr(0, second) + "\x01\x02" + c.substr(second);
+                  }},
+        THoleCase{"StrayByteBetweenFrames",
+                  {"-b", "128", "-t"},
+                  [](const std::string& c) {
+                      const size_t frame = FrameAt(c, 20000);
+                      return c.substr(0, frame) + "\x01" + c.substr(frame);
+                  }}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }   // namespace

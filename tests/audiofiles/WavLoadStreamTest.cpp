@@ -282,8 +282,8 @@ TEST_F(StreamFixture, AnAnswerThatHoldsNoAudioEndsWithTheReason)
     }
 }
 
-// A hole of garbage in the middle costs the stream no more than it costs the file's loader, and
-// the frames after it are those of the file.
+// A hole of garbage in the middle costs the stream no more than it costs the file's loader, the
+// frames after it are those of the file, and the stream names the place of the hole as the file does.
 TEST_F(StreamFixture, AHoleOfGarbageCostsNoMoreThanInTheFile)
 {
     ARV_SKIP_UNLESS_TOOLS("lame", "mpg123");
@@ -318,6 +318,11 @@ TEST_F(StreamFixture, AHoleOfGarbageCostsNoMoreThanInTheFile)
     for (size_t i = 1; i <= tail; ++i)
         most = std::max(most, std::fabs(streamed[streamed.size() - i].Left - fromFile[fromFile.size() - i].Left));
     EXPECT_LE(most, 2.0f / 32768);
+    const std::string note = doc.Loader->ErrorText();
+    const size_t place = note.find("at byte ");
+    ASSERT_NE(place, std::string::npos) << note;
+    EXPECT_NE(loader.Damage().find(note.substr(place)), std::string::npos) << loader.Damage();
+    EXPECT_EQ(loader.ErrorText(), "") << "a damaged stream that arrived whole did not end early";
 }
 
 TEST_F(StreamFixture, RefusedAddressOrMissingReaderStartsNothing)

@@ -252,7 +252,7 @@ TEST_F(JourneyHttpStream, PlayedIntoAFileTheWholeStreamIsWhatMpg123Decodes)
 
 // ---- streams that end early
 
-enum class TEnd { UserStops, ConnectionCut, Refused, WebPage };
+enum class TEnd { UserStops, ConnectionCut, Refused, WebPage, Damaged };
 
 struct EarlyEndCase {
     const char* Name;
@@ -270,7 +270,11 @@ TEST_P(JourneyHttpStreamEnd, KeepsWhatArrivedOrSaysWhyNothingDid)
     ARV_SKIP_UNLESS_TOOLS("sox", "lame", "mpg123");
     const EarlyEndCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(MakeStream());
-    TStreamTestServer server({c.End == TEnd::WebPage ? QByteArray("<html><body>No stream here</body></html>") : body,
+    // Zeros over a few frames in the middle, as a broken relay sends them.
+    const QByteArray damaged = body.left(body.size() / 2) + QByteArray(3000, '\0') + body.mid(body.size() / 2 + 3000);
+    TStreamTestServer server({c.End == TEnd::WebPage   ? QByteArray("<html><body>No stream here</body></html>")
+                              : c.End == TEnd::Damaged ? damaged
+                                                       : body,
                               true, 200, c.End == TEnd::UserStops ? HeldBytes() : -1,
                               c.End == TEnd::ConnectionCut ? HeldBytes() : -1});
     const QString url = c.End == TEnd::Refused ? TStreamTestServer::RefusingUrl() : server.Url();
@@ -316,7 +320,9 @@ INSTANTIATE_TEST_SUITE_P(Table, JourneyHttpStreamEnd,
                                          EarlyEndCase{"ARefusedConnectionShowsTheLoadError", TEnd::Refused, "refused",
                                                       false},
                                          EarlyEndCase{"AWebPageShowsTheLoadErrorAndClosesTheDocument", TEnd::WebPage,
-                                                      "holds no audio", false}),
+                                                      "holds no audio", false},
+                                         EarlyEndCase{"ADamagedStreamLoadsAndSaysWhere", TEnd::Damaged,
+                                                      "bytes that are no MPEG audio at byte", true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- HTTPS

@@ -13,8 +13,12 @@
 #include "effects/vibrato/VibratoTremolo.h"
 #include "foundation/CacheIniFile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -43,6 +47,26 @@ bool AllFinite(const std::vector<TStereoSample>& aFrames)
     return true;
 }
 
+// The input's sections named Name, or Name and a dot and a profile's name, for each of the names,
+// spelt as the effects spell them (the file's names compare without regard to case). A section the
+// input lacks reads as the defaults, the same for every input: running an effect on those would
+// only spend the run's time.
+std::vector<std::string> SectionsNamed(const TCacheIniFile& aIni, std::initializer_list<std::string_view> aNames)
+{
+    std::vector<std::string> found;
+    for (const std::string& section : aIni.ReadSections()) {
+        const std::string key = IniNameKey(section);
+        for (const std::string_view name : aNames) {
+            const std::string nameKey = IniNameKey(name);
+            if (key == nameKey || key.starts_with(nameKey + ".")) {
+                found.push_back(std::string(name) + section.substr(std::min(section.find('.'), section.size())));
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 // What a run of Section at Rate broke when a sample came out that is no number.
 TFuzzResult NoNumberAt(const std::string& aSection, int aRate)
 {
@@ -58,13 +82,8 @@ TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
 {
     const std::string file = WriteFuzzInput(aData, "effects.ini");
     const TCacheIniFile ini(file);
-    std::vector<std::string> sections{"Equalizer", "Equalizer10", "DynamicCompressor"};
-    for (const std::string& section : ini.ReadSections())
-        if (section.starts_with("Equalizer.") || section.starts_with("Equalizer10.") ||
-            section.starts_with("DynamicCompressor."))
-            sections.push_back(section);
     int runs = 0;
-    for (const std::string& section : sections) {
+    for (const std::string& section : SectionsNamed(ini, {"Equalizer", "Equalizer10", "DynamicCompressor"})) {
         for (const int rate : {44100, 11025}) {
             std::vector<TStereoSample> frames = Noise();
             if (section.starts_with("DynamicCompressor")) {
@@ -97,11 +116,7 @@ TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
 
     // The stereo expander and vibrato/tremolo, with their profiles: the values are held to the
     // controls' ranges, at the lowest rates too.
-    std::vector<std::string> widthSections{"StereoExpanderFilter", "VibratoTremoloFilter"};
-    for (const std::string& section : ini.ReadSections())
-        if (section.starts_with("StereoExpanderFilter.") || section.starts_with("VibratoTremoloFilter."))
-            widthSections.push_back(section);
-    for (const std::string& section : widthSections) {
+    for (const std::string& section : SectionsNamed(ini, {"StereoExpanderFilter", "VibratoTremoloFilter"})) {
         for (const int rate : {44100, 1, 0}) {
             std::vector<TStereoSample> frames = Noise();
             if (section.starts_with("StereoExpander")) {
@@ -133,15 +148,13 @@ TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
     }
 
     // The room effects: their settings, held to the controls' ranges, at a slow and a fast rate.
-    for (const std::string& section : ini.ReadSections()) {
-        if (section != "Reverb" && section != "EchoProcessor" && !section.starts_with("Reverb.") &&
-            !section.starts_with("EchoProcessor."))
-            continue;
+    for (const std::string& section : SectionsNamed(ini, {"Reverb", "EchoProcessor"})) {
         for (const int rate : {8000, 96000}) {
             std::vector<TStereoSample> frames = Noise();
-            TReverbProcessor reverb;
-            TEchoProcessor echo;
-            TEffectEngine& engine = section.starts_with("Reverb") ? static_cast<TEffectEngine&>(reverb) : echo;
+            const std::unique_ptr<TEffectEngine> room =
+                section.starts_with("Reverb") ? std::unique_ptr<TEffectEngine>(std::make_unique<TReverbProcessor>())
+                                              : std::make_unique<TEchoProcessor>();
+            TEffectEngine& engine = *room;
             engine.SetSampleRate(rate);
             engine.SetStereo(true);
             engine.ReadSettings(ini, section);
@@ -156,9 +169,7 @@ TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
     // The multiband compressor: its section and profiles, read the way its dialog and filter read
     // them, held to their ranges (bands, order, rising edges below half the rate), in stereo at a
     // slow and a fast rate.
-    for (const std::string& section : ini.ReadSections()) {
-        if (section != MultiBandSection && !section.starts_with(std::string(MultiBandSection) + "."))
-            continue;
+    for (const std::string& section : SectionsNamed(ini, {MultiBandSection})) {
         for (const int rate : {8000, 96000}) {
             std::vector<TStereoSample> frames = Noise();
             TMultiBandDynamicCompressor engine;
@@ -178,11 +189,7 @@ TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
 
     // The de-esser with its profiles: the values are held to the bars' ranges, at the lowest,
     // a slow and a fast rate.
-    std::vector<std::string> deEsserSections{"DeHissFilter"};
-    for (const std::string& section : ini.ReadSections())
-        if (section.starts_with("DeHissFilter."))
-            deEsserSections.push_back(section);
-    for (const std::string& section : deEsserSections) {
+    for (const std::string& section : SectionsNamed(ini, {"DeHissFilter"})) {
         const TDeEsserSettings s = ReadDeEsserSettings(ini, section);
         const auto within = [](int aValue, TDeEsserRange aRange) {
             return aValue >= aRange.Low && aValue <= aRange.High;
@@ -211,7 +218,8 @@ TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
     for (const TEqualizerPreset& preset : EqualizerBuiltInPresets())
         builtInNames.emplace_back(preset.NameKey);
     std::vector<std::string> presets = EqualizerUserPresets(ini);
-    presets.insert(presets.begin(), {"", builtInNames.back()});
+    if (ini.SectionExists(EqualizerSection))
+        presets.insert(presets.begin(), {"", builtInNames.back()});
     for (const std::string& preset : presets) {
         std::vector<TStereoSample> frames = Noise();
         TEqualizerEngine engine;
@@ -228,7 +236,9 @@ TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
         for (const TEqualizer10Preset& preset : Equalizer10BuiltInPresets())
             builtIns.push_back(preset.NameKey);
         const TEqualizer10Presets presets(file, builtIns);
-        std::vector<TEqualizer10Settings> read{presets.ReadCurrent().Settings};
+        std::vector<TEqualizer10Settings> read;
+        if (ini.SectionExists(TEqualizer10Presets::Section))
+            read.push_back(presets.ReadCurrent().Settings);
         for (const std::string& name : presets.UserNames())
             if (const std::optional<TEqualizer10Settings> settings = presets.Settings(name))
                 read.push_back(*settings);

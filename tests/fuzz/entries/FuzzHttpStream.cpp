@@ -10,6 +10,7 @@ struct TDecoded {
     std::vector<int16_t> Values;
     int32_t Frequency = 0;
     bool Stereo = false;
+    std::string Damage;
 };
 
 // Feeds the bytes in pieces of Piece bytes (all at once for 0), as a stream's arrivals do.
@@ -27,14 +28,15 @@ TDecoded Decode(std::span<const uint8_t> aData, size_t aPiece, std::string& aWhy
     }
     d.Frequency = decoder.Frequency();
     d.Stereo = decoder.Stereo();
+    d.Damage = decoder.Damage();
     return d;
 }
 
 }   // namespace
 
 // Feeds the input to the stream decoder as the bytes of an HTTP stream: whole, and in pieces
-// whose size the first byte picks. Where the pieces end must not change what is decoded, and
-// the values come in whole frames of a rate a frame header can name.
+// whose size the first byte picks. Where the pieces end must not change what is decoded nor the
+// damage named, and the values come in whole frames of a rate a frame header can name.
 TFuzzResult FuzzHttpStream(std::span<const uint8_t> aData)
 {
     std::string why;
@@ -45,6 +47,9 @@ TFuzzResult FuzzHttpStream(std::span<const uint8_t> aData)
     const TDecoded pieces = Decode(aData, piece, why);
     if (pieces.Values != whole.Values || pieces.Frequency != whole.Frequency || pieces.Stereo != whole.Stereo)
         return FuzzBroken("pieces of " + std::to_string(piece) + " bytes decode otherwise than the whole");
+    if (pieces.Damage != whole.Damage)
+        return FuzzBroken("pieces of " + std::to_string(piece) + " bytes name the damage \"" + pieces.Damage +
+                          "\", the whole \"" + whole.Damage + "\"");
     if (whole.Values.size() % (whole.Stereo ? 2 : 1) != 0)
         return FuzzBroken("the values end inside a frame");
     static constexpr int32_t Rates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};

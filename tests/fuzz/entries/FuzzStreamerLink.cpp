@@ -10,6 +10,9 @@
 namespace {
 
 constexpr int DeviceRate = 44100;
+// Room for what the largest input the fuzzer makes (16 KB of 4 kHz mono) becomes at the device's
+// rate in stereo, with room to spare. A ring many times larger only costs each run its clearing.
+constexpr int64_t RingBytes = 1 << 19;
 
 // The link socket answers on an event loop's thread: a program of its own needs the application.
 void NeedApplication()
@@ -40,7 +43,7 @@ TFuzzResult FuzzStreamerLink(std::span<const uint8_t> aData)
     device.Clock = [] { return 0.0; };
     device.SetFrequency(DeviceRate);
     device.SetChannels(channels);
-    device.SetBufferSize(1 << 22);
+    device.SetBufferSize(RingBytes);
     device.SetOpen(true);
     device.SetStart(true);
     if (!device.Start())
