@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "cdtools/ArvDisco.h"
-#include "cdtools/ArvFFTDisplay3D.h"
-#include "cdtools/ArvFFTDisplayMini.h"
-#include "cdtools/ArvFFTdisplay.h"
-#include "cdtools/ArvLissajousDisplay.h"
-#include "cdtools/ArvOscilloscope.h"
+#include "displays/ArvDisco.h"
+#include "displays/ArvFFTDisplay3D.h"
+#include "displays/ArvFFTDisplayMini.h"
+#include "displays/ArvFFTdisplay.h"
+#include "displays/ArvLissajousDisplay.h"
+#include "displays/ArvOscilloscope.h"
 #include "support/FloatWav.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"

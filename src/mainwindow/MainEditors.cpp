@@ -14,7 +14,7 @@
 #include "editor/ArvClipBoard.h"
 #include "editor/WavEditor.h"
 #include "mainwindow/MainMessages.h"
-#include "mainwindow/NumberedFileName.h"
+#include "recorder/NumberedFileName.h"
 #include "mainwindow/WindowRoutines.h"
 
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "filedialogs/WavOpenDialog.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
-#include "mainwindow/NumberedFileName.h"
+#include "recorder/NumberedFileName.h"
 #include "samplestore/WavTmpDocument.h"
 #include "setup/DlgSetup.h"
 

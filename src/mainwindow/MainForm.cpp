@@ -3,7 +3,7 @@
 #include "controls/ArvCfgQtWindows.h"
 #include "controls/SettingsNotWritten.h"
 #include "help/HtmlHelp.h"
-#include "cdtools/ArvFFTdisplay.h"
+#include "displays/ArvFFTdisplay.h"
 #include "devices/WavInp.h"
 #include "mainwindow/ArvWizard.h"
 #include "mainwindow/MainDisplays.h"

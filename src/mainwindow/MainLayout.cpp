@@ -11,7 +11,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "help/HtmlHelp.h"
 #include "mainwindow/ArvMainToolDock.h"
-#include "mainwindow/ArvRecorderWizard.h"
+#include "recorder/ArvRecorderWizard.h"
 #include "mainwindow/MainAudioCD.h"
 #include "mainwindow/MainCDPlayer.h"
 #include "mainwindow/MainDisplays.h"

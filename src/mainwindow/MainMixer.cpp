@@ -10,7 +10,7 @@
 #include "foundation/ArvCfgDevices.h"
 #include "foundation/ArvCfgRecord.h"
 #include "mainwindow/MainWindowLink.h"
-#include "setup/AudioMixerDialog.h"
+#include "mixer/AudioMixerDialog.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -11,10 +11,10 @@
 #include "devices/WavInp.h"
 #include "filters/catalogue/ArvFilterProcessBlock.h"
 #include "foundation/ArvCfgRecord.h"
-#include "mainwindow/ArvRecorderWizard.h"
+#include "recorder/ArvRecorderWizard.h"
 #include "mainwindow/MainPlayback.h"
 #include "mainwindow/MainWindowLink.h"
-#include "setup/ArvPlayBackLoopSelect.h"
+#include "recorder/ArvPlayBackLoopSelect.h"
 
 #include <QApplication>
 #include <QCheckBox>

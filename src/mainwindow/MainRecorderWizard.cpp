@@ -6,7 +6,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
 #include "foundation/ArvCfgRecord.h"
-#include "mainwindow/ArvRecorderWizard.h"
+#include "recorder/ArvRecorderWizard.h"
 #include "mainwindow/MainDocuments.h"
 #include "mainwindow/MainPlayback.h"
 #include "mainwindow/MainWindowLink.h"

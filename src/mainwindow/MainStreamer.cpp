@@ -8,7 +8,7 @@
 #include "devices/WavIOFactory.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
-#include "mainwindow/ArvRecorderStartStream.h"
+#include "recorder/ArvRecorderStartStream.h"
 #include "mainwindow/MainWindowLink.h"
 #include "mainwindow/SingleInstance.h"
 #include "setup/DlgSetup.h"

@@ -13,7 +13,7 @@
 #include "mainwindow/MainRecorder.h"
 #include "mainwindow/MainWindowLink.h"
 #include "mainwindow/MenuItems.h"
-#include "setup/ArvTimerEdit.h"
+#include "recorder/ArvTimerEdit.h"
 
 #include <QAction>
 #include <QBoxLayout>

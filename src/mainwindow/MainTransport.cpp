@@ -15,7 +15,7 @@
 #include "devices/SlotTime.h"
 #include "devices/WavOut.h"
 #include "editor/WavEditor.h"
-#include "mainwindow/TransportGlyphs.h"
+#include "controls/TransportGlyphs.h"
 #include "foundation/ArvUtils.h"
 
 #include <QApplication>

@@ -9,8 +9,8 @@
 #include "foundation/ArvCfgRecord.h"
 #include "platform/MP3Encoder.h"
 #include "setup/ArvSetupLameExe.h"
-#include "setup/ArvSetupMP3Test.h"
-#include "setup/ListeningTest.h"
+#include "setup/ArvSetupMP3TestForm.h"
+#include "setup/CodecListening.h"
 #include "setup/ZodTestForm.h"
 
 #include <QButtonGroup>

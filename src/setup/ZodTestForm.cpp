@@ -6,7 +6,7 @@
 #include "controls/VclxSpinEdit.h"
 #include "devices/WavIOFactory.h"
 #include "samplestore/WavLoad.h"
-#include "setup/ListeningTest.h"
+#include "setup/CodecListening.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 #include "audiofiles/MP3ID3Text.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
-#include "effects/multiband/MemIniFile.h"
+#include "platform/MemIniFile.h"
 #include "filters/base/ArvFilterCfgManagerProfiles.h"
 #include "foundation/CacheIniFile.h"
 #include "platform/TextToInt.h"

@@ -1,12 +1,12 @@
 // The recording wizard stays on top of every ordinary window. A user opens the settings and the
 // mixer from it, and the save dialog and the schedule from the main window while it is up: each
 // comes up in front, kept above as the wizard is, instead of behind it.
-#include "mainwindow/ArvRecorderWizard.h"
+#include "recorder/ArvRecorderWizard.h"
 #include "mainwindow/EditorJourney.h"
 #include "mainwindow/MenuJourney.h"
 #include "mainwindow/MixerJourney.h"
 
-#include "setup/ArvTimerEdit.h"
+#include "recorder/ArvTimerEdit.h"
 #include "setup/DlgSetup.h"
 #include "support/MixerTestConfig.h"
 #include "support/ModalAnswers.h"

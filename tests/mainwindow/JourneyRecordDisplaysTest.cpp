@@ -3,8 +3,8 @@
 // released; the same while a file records.
 #include "mainwindow/JourneyRecordFixture.h"
 
-#include "cdtools/ArvDisplayFrame.h"
-#include "cdtools/ArvFFTdisplay.h"
+#include "displays/ArvDisplayFrame.h"
+#include "displays/ArvFFTdisplay.h"
 #include "foundation/ArvCfgKeys.h"
 #include "mainwindow/ArvMainToolDock.h"
 #include "mainwindow/MenuJourney.h"

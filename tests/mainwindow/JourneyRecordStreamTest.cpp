@@ -3,10 +3,10 @@
 // the streamer's own entries of the File, Play and Tools menus.
 #include "mainwindow/MainForm.h"
 
-#include "cdtools/ArvDisplayFrame.h"
-#include "cdtools/ArvFFTdisplay.h"
+#include "displays/ArvDisplayFrame.h"
+#include "displays/ArvFFTdisplay.h"
 #include "controls/VclxToolBarButton.h"
-#include "mainwindow/ArvRecorderStartStream.h"
+#include "recorder/ArvRecorderStartStream.h"
 #include "mainwindow/JourneyRecordFixture.h"
 #include "mainwindow/MainFormFixture.h"
 #include "mainwindow/MainRecorder.h"

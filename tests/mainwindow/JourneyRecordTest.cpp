@@ -5,7 +5,7 @@
 
 #include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
-#include "mainwindow/ArvRecorderWizard.h"
+#include "recorder/ArvRecorderWizard.h"
 #include "mainwindow/EditorJourney.h"
 #include "mainwindow/JourneyRecordFixture.h"
 #include "mainwindow/MainFormFixture.h"

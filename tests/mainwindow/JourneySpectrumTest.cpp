@@ -4,9 +4,9 @@
 // in the spectrum and the oscilloscope before it plays.
 #include "mainwindow/MenuJourney.h"
 
-#include "cdtools/ArvFFTDisplay3D.h"
-#include "cdtools/ArvFFTdisplay.h"
-#include "cdtools/ArvOscilloscope.h"
+#include "displays/ArvFFTDisplay3D.h"
+#include "displays/ArvFFTdisplay.h"
+#include "displays/ArvOscilloscope.h"
 #include "controls/VclxToolBarButton.h"
 #include "mainwindow/ArvMainToolDock.h"
 #include "support/Patience.h"

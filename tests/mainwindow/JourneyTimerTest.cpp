@@ -6,7 +6,7 @@
 
 #include "devices/ArvTimerTypes.h"
 #include "mainwindow/DocumentSlots.h"
-#include "setup/ArvTimerEditOne.h"
+#include "recorder/ArvTimerEditOne.h"
 #include "support/Patience.h"
 #include "support/TxrCoverage.h"
 

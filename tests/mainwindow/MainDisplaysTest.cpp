@@ -3,11 +3,11 @@
 // their double-click, the tool dock's height, and their return at the next start.
 #include "mainwindow/MenuJourney.h"
 
-#include "cdtools/ArvFFTdisplay.h"
-#include "cdtools/ArvLissajousDisplay.h"
-#include "cdtools/ArvOscilloscope.h"
+#include "displays/ArvFFTdisplay.h"
+#include "displays/ArvLissajousDisplay.h"
+#include "displays/ArvOscilloscope.h"
 #include "mainwindow/ArvMainToolDock.h"
-#include "mainwindow/ArvRecorderWizard.h"
+#include "recorder/ArvRecorderWizard.h"
 #include "support/Patience.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 // What the mixer journeys share: the mixer dialog that shows, and the sound server's own view of
 // a sink's volume.
-#include "setup/AudioMixerDialog.h"
+#include "mixer/AudioMixerDialog.h"
 #include "support/Tools.h"
 
 #include <QApplication>

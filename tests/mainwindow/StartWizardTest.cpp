@@ -8,7 +8,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
-#include "mainwindow/ArvRecorderWizard.h"
+#include "recorder/ArvRecorderWizard.h"
 #include "mainwindow/EditorJourney.h"
 #include "setup/ArvAudioConfigWizard.h"
 #include "mainwindow/MenuJourney.h"

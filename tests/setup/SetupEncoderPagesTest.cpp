@@ -10,7 +10,7 @@
 #include "platform/MP3Encoder.h"
 #include "samplestore/WavTmpDocument.h"
 #include "setup/ArvSetupLameExe.h"
-#include "setup/ArvSetupMP3Test.h"
+#include "setup/ArvSetupMP3TestForm.h"
 #include "setup/ZodTestForm.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"

@@ -1,6 +1,6 @@
 #include "effects/multiband/MultiBandDynamicCompressor.h"
 
-#include "effects/multiband/MemIniFile.h"
+#include "platform/MemIniFile.h"
 #include "filters/base/ArvFilterCfgManagerProfiles.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "controls/VclxVTrackBar.h"
 #include "effects/effectfilter/EffectEngine.h"
 #include "effects/effectfilter/EffectProcessorForm.h"
-#include "effects/multiband/MemIniFile.h"
+#include "platform/MemIniFile.h"
 #include "effects/multiband/MultiBandDynamicCompressorBandDialog.h"
 #include "effects/multiband/MultiBandFilterRun.h"
 #include "filters/base/ArvFilterCfgManager.h"

@@ -5,6 +5,7 @@
 //
 // For a window whose section is S: [S] holds the settings themselves, or only "User" = P (user
 // profile P in use, its settings in [S.P]), or only "Preset" = N (built-in preset N in use).
+#include "platform/IniContentsReader.h"
 #include "platform/IniFile.h"
 
 #include <functional>
@@ -87,17 +88,3 @@ bool ProfileNameUsable(const std::string& aSection, const std::string& aName);
 std::vector<std::string> ListProfiles(const TCustomIniReader& aIni, const std::string& aSection);
 // Whether two profile or section names are the same, letter case aside.
 bool SameProfileName(std::string_view aA, std::string_view aB);
-
-// A reader over ini contents held in memory (the presets and the empty defaults).
-class TIniContentsReader : public TCustomIniReader {
-public:
-    TIniContentsReader(const TIniContents& aContents, std::string aFileName);
-    std::string ReadString(const std::string& aSection, const std::string& aIdent,
-                           const std::string& aDefaultValue) const override;
-    std::vector<std::string> ReadSection(const std::string& aSection) const override;
-    std::vector<std::string> ReadSections() const override;
-    std::vector<std::string> ReadSectionValues(const std::string& aSection) const override;
-
-private:
-    const TIniContents* contents;
-};

@@ -4,7 +4,7 @@
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxSpinEdit.h"
-#include "effects/multiband/MemIniFile.h"
+#include "platform/MemIniFile.h"
 #include "filedialogs/OpenDialogExUtils.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvUtils.h"

@@ -2,7 +2,7 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchElement.h"
 
 #include "controls/VclxSpinEdit.h"
-#include "effects/multiband/MemIniFile.h"
+#include "platform/MemIniFile.h"
 #include "samplestore/WavTmpText.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchScan.h"

@@ -2,7 +2,7 @@
 
 #include "controls/NamedComponent.h"
 #include "devices/ArvEndSignal.h"
-#include "effects/multiband/MemIniFile.h"
+#include "platform/MemIniFile.h"
 #include "filedialogs/OpenDialogExUtils.h"
 #include "filedialogs/WavOpenDialog.h"
 #include "filedialogs/WavOpenDialogWorker.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The settings of a multiband engine as its writer gives them, one "section:key=value" a line:
 // two engines or two moments compare by what they would keep.
-#include "effects/multiband/MemIniFile.h"
+#include "platform/MemIniFile.h"
 #include "effects/multiband/MultiBandDynamicCompressor.h"
 
 #include <string>

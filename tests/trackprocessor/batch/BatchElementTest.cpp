@@ -5,7 +5,7 @@
 // into the overview strip.
 #include "trackprocessor/batch/ArvTrackProcessorBatchElement.h"
 
-#include "effects/multiband/MemIniFile.h"
+#include "platform/MemIniFile.h"
 #include "foundation/ArvUtils.h"
 #include "platform/IniFile.h"
 #include "samplestore/WavLoad.h"
