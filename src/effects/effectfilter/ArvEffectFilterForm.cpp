@@ -8,6 +8,21 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+namespace {
+
+// The profile a filter section names for the effect whose section is EffectSection, letter case
+// aside: "Reverb.Hall" gives "Hall"; "Reverb", "Reverb10.Hall" and another effect's section none.
+std::string EffectProfileOfSection(const std::string& aEffectSection, const std::string& aSection)
+{
+    const size_t length = aEffectSection.size();
+    return aSection.size() > length + 1 && aSection[length] == '.' &&
+                   SameProfileName(std::string_view(aSection).substr(0, length), aEffectSection)
+               ? aSection.substr(length + 1)
+               : std::string();
+}
+
+}   // namespace
+
 TArvEffectFilterForm::TArvEffectFilterForm(QWidget* aOwner, TEffectFilterKind aKind)
     : TFilterForm(aOwner), kind(std::move(aKind))
 {
@@ -21,15 +36,6 @@ TArvEffectFilterForm::TArvEffectFilterForm(QWidget* aOwner, TEffectFilterKind aK
             if (!name.empty())
                 AddPreset(name);
     LoadProfile();
-}
-
-std::string EffectProfileOfSection(const std::string& aEffectSection, const std::string& aSection)
-{
-    const size_t length = aEffectSection.size();
-    return aSection.size() > length + 1 && aSection[length] == '.' &&
-                   SameProfileName(std::string_view(aSection).substr(0, length), aEffectSection)
-               ? aSection.substr(length + 1)
-               : std::string();
 }
 
 void TArvEffectFilterForm::LoadSettings(const TCustomIniReader&, const std::string& aSection)

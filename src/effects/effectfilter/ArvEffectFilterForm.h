@@ -45,10 +45,6 @@ struct TEffectFilterKind {
     bool NeedsBothChannels = false;
 };
 
-// The profile a filter section names for the effect whose section is EffectSection, letter case
-// aside: "Reverb.Hall" gives "Hall"; "Reverb", "Reverb10.Hall" and another effect's section none.
-std::string EffectProfileOfSection(const std::string& aEffectSection, const std::string& aSection);
-
 class TArvEffectFilterForm final : public TFilterForm {
     Q_OBJECT
 public:
