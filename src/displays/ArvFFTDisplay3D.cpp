@@ -4,6 +4,8 @@
 #include "devices/WavIO.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
+#include "foundation/CacheIniFile.h"
+#include "platform/IniFile.h"
 #include "samplestore/WavLoad.h"
 
 #include <QCheckBox>
@@ -23,7 +25,6 @@
 
 namespace {
 
-constexpr const char* Display3DSection = "FFTlDisplay3D";
 constexpr int RefreshMs = 10;
 constexpr int TrackMs = 200;
 constexpr int ControlsShownMs = 5000;
@@ -109,18 +110,18 @@ void TFFTDisplay3DForm::BuildControls()
 
     connect(cbxFFTSize, &QComboBox::currentIndexChanged, this, [this] {
         engine.SetSize(cbxFFTSize->currentData().toInt());
-        WriteInt("Size", engine.Size());
+        WriteSettings();
         Draw();
     });
     connect(cbxLength, &QComboBox::currentIndexChanged, this, [this] {
         engine.SetNumPlots(cbxLength->currentData().toInt());
-        WriteInt("NumGraph", engine.NumPlots());
+        WriteSettings();
         Draw();
     });
-    for (auto [box, key] : {std::pair{edFrom, "FrequencyLow"}, std::pair{edTo, "FrequencyHigh"}})
-        connect(box, &QSpinBox::valueChanged, this, [this, box = box, key = key](int aValue) {
+    for (QSpinBox* box : {edFrom, edTo})
+        connect(box, &QSpinBox::valueChanged, this, [this, box](int aValue) {
             box->setSingleStep(FrequencyStep(aValue));
-            WriteInt(key, aValue);
+            WriteSettings();
             Draw();
         });
 
@@ -163,7 +164,7 @@ void TFFTDisplay3DForm::BuildControls()
 
     connect(speedTrackBar, &QSlider::valueChanged, this, [this](int aPosition) {
         engine.SetInterval(-aPosition);
-        WriteInt("Interval", engine.Interval());
+        WriteSettings();
         Draw();
         gainSpeedTimer->start(ControlsShownMs);
     });
@@ -171,14 +172,13 @@ void TFFTDisplay3DForm::BuildControls()
         dbLabel->setText(QString::number(aPosition) + " dB");
         dbLabel->adjustSize();
         engine.SetGain(aPosition);
-        WriteInt("Gain", aPosition);
+        WriteSettings();
         gainSpeedTimer->start(ControlsShownMs);
     });
-    for (auto [box, key] : {std::pair{cbLogF, "FrequencyLog"}, std::pair{cbLogA, "AmplitudeLog"}})
-        connect(box, &QCheckBox::toggled, this, [this, key = key](bool aOn) {
+    for (QCheckBox* box : {cbLogF, cbLogA})
+        connect(box, &QCheckBox::toggled, this, [this] {
             engine.SetAmplitudeLog(cbLogA->isChecked());
-            if (!loading)
-                WriteBoolToFile(ConfigFileName(), Display3DSection, key, aOn);
+            WriteSettings();
             Draw();
             axisTimer->start(ControlsShownMs);
         });
@@ -233,17 +233,7 @@ void TFFTDisplay3DForm::resizeEvent(QResizeEvent* aEvent)
 
 void TFFTDisplay3DForm::ReadSettings()
 {
-    const std::string file = ConfigFileName();
-    TFFT3DSettings s;
-    s.Size = ReadIntFromFile(file, Display3DSection, "Size", s.Size);
-    s.NumGraph = ReadIntFromFile(file, Display3DSection, "NumGraph", s.NumGraph);
-    s.FrequencyLog = ReadBoolFromFile(file, Display3DSection, "FrequencyLog", s.FrequencyLog);
-    s.AmplitudeLog = ReadBoolFromFile(file, Display3DSection, "AmplitudeLog", s.AmplitudeLog);
-    s.FrequencyLow = ReadIntFromFile(file, Display3DSection, "FrequencyLow", s.FrequencyLow);
-    s.FrequencyHigh = ReadIntFromFile(file, Display3DSection, "FrequencyHigh", s.FrequencyHigh);
-    s.Gain = ReadIntFromFile(file, Display3DSection, "Gain", s.Gain);
-    s.Interval = ReadIntFromFile(file, Display3DSection, "Interval", s.Interval);
-    s = Clamp3DSettings(s);
+    const TFFT3DSettings s = Read3DSettings(TIniFile(ConfigFileName()));
     // Nothing is written back while the settings are being read.
     loading = true;
     cbxFFTSize->setCurrentIndex(cbxFFTSize->findData(s.Size));
@@ -267,10 +257,22 @@ void TFFTDisplay3DForm::ReadSettings()
     axisTimer->stop();
 }
 
-void TFFTDisplay3DForm::WriteInt(const char* aKey, int aValue) const
+void TFFTDisplay3DForm::WriteSettings() const
 {
-    if (!loading)
-        WriteIntToFile(ConfigFileName(), Display3DSection, aKey, aValue);
+    if (loading)
+        return;
+    TFFT3DSettings s;
+    s.Size = engine.Size();
+    s.NumGraph = engine.NumPlots();
+    s.FrequencyLog = cbLogF->isChecked();
+    s.AmplitudeLog = cbLogA->isChecked();
+    s.FrequencyLow = edFrom->value();
+    s.FrequencyHigh = edTo->value();
+    s.Gain = gainTrackBar->value();
+    s.Interval = engine.Interval();
+    TCacheIniFile ini(ConfigFileName());
+    Write3DSettings(ini, s);
+    ini.UpdateFile();
 }
 
 void TFFTDisplay3DForm::SetInterval(int aMs) { speedTrackBar->setValue(-aMs); }

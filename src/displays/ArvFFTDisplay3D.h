@@ -60,7 +60,8 @@ private:
     void BuildControls();
     void PlaceControls();
     void ReadSettings();
-    void WriteInt(const char* aKey, int aValue) const;
+    // The settings the controls show, written once the stored ones have been read.
+    void WriteSettings() const;
     bool FeedDue(bool aPaced);
     void Analysed(const TStereoSample* aFrames, bool aStereo);
     void RefreshTimerTimer();
@@ -93,5 +94,5 @@ private:
     std::vector<TStereoSample> intake;
     std::vector<TPoint3D> curve;
     bool newSpectrum = false;
-    bool loading = false;
+    bool loading = true;
 };

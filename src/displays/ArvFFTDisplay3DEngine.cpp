@@ -1,6 +1,7 @@
 #include "displays/ArvFFTDisplay3DEngine.h"
 
 #include "displays/ArvFFTdisplayEngine.h"
+#include "platform/IniFile.h"
 
 #include <algorithm>
 #include <bit>
@@ -17,6 +18,32 @@ TFFT3DSettings Clamp3DSettings(TFFT3DSettings aSettings)
     aSettings.Gain = std::clamp(aSettings.Gain, -40, 40);
     aSettings.Interval = std::clamp(aSettings.Interval, 1, 100);
     return aSettings;
+}
+
+TFFT3DSettings Read3DSettings(const TCustomIniReader& aIni)
+{
+    TFFT3DSettings s;
+    s.Size = aIni.ReadInteger(Display3DSection, "Size", s.Size);
+    s.NumGraph = aIni.ReadInteger(Display3DSection, "NumGraph", s.NumGraph);
+    s.FrequencyLog = aIni.ReadBool(Display3DSection, "FrequencyLog", s.FrequencyLog);
+    s.AmplitudeLog = aIni.ReadBool(Display3DSection, "AmplitudeLog", s.AmplitudeLog);
+    s.FrequencyLow = aIni.ReadInteger(Display3DSection, "FrequencyLow", s.FrequencyLow);
+    s.FrequencyHigh = aIni.ReadInteger(Display3DSection, "FrequencyHigh", s.FrequencyHigh);
+    s.Gain = aIni.ReadInteger(Display3DSection, "Gain", s.Gain);
+    s.Interval = aIni.ReadInteger(Display3DSection, "Interval", s.Interval);
+    return Clamp3DSettings(s);
+}
+
+void Write3DSettings(TCustomIniFile& aIni, const TFFT3DSettings& aSettings)
+{
+    aIni.WriteInteger(Display3DSection, "Size", aSettings.Size);
+    aIni.WriteInteger(Display3DSection, "NumGraph", aSettings.NumGraph);
+    aIni.WriteBool(Display3DSection, "FrequencyLog", aSettings.FrequencyLog);
+    aIni.WriteBool(Display3DSection, "AmplitudeLog", aSettings.AmplitudeLog);
+    aIni.WriteInteger(Display3DSection, "FrequencyLow", aSettings.FrequencyLow);
+    aIni.WriteInteger(Display3DSection, "FrequencyHigh", aSettings.FrequencyHigh);
+    aIni.WriteInteger(Display3DSection, "Gain", aSettings.Gain);
+    aIni.WriteInteger(Display3DSection, "Interval", aSettings.Interval);
 }
 
 std::vector<double> Ticks3D(double aSpan, double aStart)

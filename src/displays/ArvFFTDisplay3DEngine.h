@@ -19,10 +19,19 @@ struct TFFT3DSettings {
     int FrequencyHigh = 22000;
     int Gain = 20;       // dB
     int Interval = 50;   // ms between two spectra
+    bool operator==(const TFFT3DSettings&) const = default;
 };
 // Values out of their ranges are taken to the nearest one; the size down to a power of two and
 // the row count down to a multiple of 50.
 TFFT3DSettings Clamp3DSettings(TFFT3DSettings aSettings);
+
+class TCustomIniFile;
+class TCustomIniReader;
+
+inline constexpr char Display3DSection[] = "FFTlDisplay3D";
+// The settings in [FFTlDisplay3D], clamped; a value that is not there keeps its default.
+TFFT3DSettings Read3DSettings(const TCustomIniReader& aIni);
+void Write3DSettings(TCustomIniFile& aIni, const TFFT3DSettings& aSettings);
 
 // The axis ticks over Start .. Start + Span: multiples of a round step, at most 20.
 std::vector<double> Ticks3D(double aSpan, double aStart);

@@ -3,6 +3,8 @@
 #include "controls/TxtRscAdapter.h"
 #include "devices/WavIO.h"
 #include "foundation/ArvCfg.h"
+#include "foundation/CacheIniFile.h"
+#include "platform/IniFile.h"
 #include "samplestore/WavLoad.h"
 
 #include <QCheckBox>
@@ -19,14 +21,13 @@
 
 namespace {
 
-constexpr const char* Section = "FFTDisplay";
 constexpr int IntakeFrames = 4096;
 
 QColor Background(bool aBlack) { return aBlack ? Qt::black : Qt::white; }
 
 }   // namespace
 
-const TDisplayFrameTraits TFFTDisplayForm::Traits{Section, {500, 300}, {410, 150}, true};
+const TDisplayFrameTraits TFFTDisplayForm::Traits{FFTDisplaySection, {500, 300}, {410, 150}, true};
 
 TFFTDisplayForm::TFFTDisplayForm(QWidget* aOwner, const TMDIPlacement& aPlacement)
     : QWidget(aOwner), frame(*this, Traits, aPlacement)
@@ -100,18 +101,7 @@ void TFFTDisplayForm::BuildPanel()
 
 void TFFTDisplayForm::ReadSettings()
 {
-    const std::string file = ConfigFileName();
-    TFFTDisplaySettings s;
-    s.Size = ReadIntFromFile(file, Section, "Size", s.Size);
-    s.Speed = ReadIntFromFile(file, Section, "Speed", s.Speed);
-    s.Range = ReadIntFromFile(file, Section, "Range", s.Range);
-    s.LED = ReadBoolFromFile(file, Section, "LED", s.LED);
-    s.Correction = ReadBoolFromFile(file, Section, "Correction", s.Correction);
-    s.Log = ReadBoolFromFile(file, Section, "Log", s.Log);
-    s.MinMax = ReadBoolFromFile(file, Section, "MinMax", s.MinMax);
-    s.Black = ReadBoolFromFile(file, Section, "Black", s.Black);
-    s.Stereo = ReadBoolFromFile(file, Section, "Stereo", s.Stereo);
-    s = ClampSettings(s);
+    const TFFTDisplaySettings s = ReadFFTDisplaySettings(TIniFile(ConfigFileName()));
     loading = true;
     sizeUpDown->setValue(int(std::log2(s.Size)));
     speedUpDown->setValue(s.Speed);
@@ -128,17 +118,9 @@ void TFFTDisplayForm::ReadSettings()
 
 void TFFTDisplayForm::WriteSettings()
 {
-    const std::string file = ConfigFileName();
-    const TFFTDisplaySettings& s = engine.Settings();
-    WriteIntToFile(file, Section, "Size", s.Size);
-    WriteIntToFile(file, Section, "Speed", s.Speed);
-    WriteIntToFile(file, Section, "Range", s.Range);
-    WriteBoolToFile(file, Section, "LED", s.LED);
-    WriteBoolToFile(file, Section, "Correction", s.Correction);
-    WriteBoolToFile(file, Section, "Log", s.Log);
-    WriteBoolToFile(file, Section, "MinMax", s.MinMax);
-    WriteBoolToFile(file, Section, "Black", s.Black);
-    WriteBoolToFile(file, Section, "Stereo", s.Stereo);
+    TCacheIniFile ini(ConfigFileName());
+    WriteFFTDisplaySettings(ini, engine.Settings());
+    ini.UpdateFile();
 }
 
 void TFFTDisplayForm::SettingsChanged()

@@ -1,5 +1,7 @@
 #include "displays/ArvFFTdisplayEngine.h"
 
+#include "platform/IniFile.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -83,6 +85,34 @@ TFFTDisplaySettings ClampSettings(TFFTDisplaySettings aSettings)
     aSettings.Speed = std::clamp(aSettings.Speed, 1, 50);
     aSettings.Range = std::clamp(aSettings.Range, 2, 10);
     return aSettings;
+}
+
+TFFTDisplaySettings ReadFFTDisplaySettings(const TCustomIniReader& aIni)
+{
+    TFFTDisplaySettings s;
+    s.Size = aIni.ReadInteger(FFTDisplaySection, "Size", s.Size);
+    s.Speed = aIni.ReadInteger(FFTDisplaySection, "Speed", s.Speed);
+    s.Range = aIni.ReadInteger(FFTDisplaySection, "Range", s.Range);
+    s.LED = aIni.ReadBool(FFTDisplaySection, "LED", s.LED);
+    s.Correction = aIni.ReadBool(FFTDisplaySection, "Correction", s.Correction);
+    s.Log = aIni.ReadBool(FFTDisplaySection, "Log", s.Log);
+    s.MinMax = aIni.ReadBool(FFTDisplaySection, "MinMax", s.MinMax);
+    s.Black = aIni.ReadBool(FFTDisplaySection, "Black", s.Black);
+    s.Stereo = aIni.ReadBool(FFTDisplaySection, "Stereo", s.Stereo);
+    return ClampSettings(s);
+}
+
+void WriteFFTDisplaySettings(TCustomIniFile& aIni, const TFFTDisplaySettings& aSettings)
+{
+    aIni.WriteInteger(FFTDisplaySection, "Size", aSettings.Size);
+    aIni.WriteInteger(FFTDisplaySection, "Speed", aSettings.Speed);
+    aIni.WriteInteger(FFTDisplaySection, "Range", aSettings.Range);
+    aIni.WriteBool(FFTDisplaySection, "LED", aSettings.LED);
+    aIni.WriteBool(FFTDisplaySection, "Correction", aSettings.Correction);
+    aIni.WriteBool(FFTDisplaySection, "Log", aSettings.Log);
+    aIni.WriteBool(FFTDisplaySection, "MinMax", aSettings.MinMax);
+    aIni.WriteBool(FFTDisplaySection, "Black", aSettings.Black);
+    aIni.WriteBool(FFTDisplaySection, "Stereo", aSettings.Stereo);
 }
 
 TFFTDisplayEngine::TFFTDisplayEngine()

@@ -30,9 +30,18 @@ struct TFFTDisplaySettings {
     bool MinMax = false;
     bool Black = true;
     bool Stereo = true;
+    bool operator==(const TFFTDisplaySettings&) const = default;
 };
 // Values out of their ranges are taken to the nearest one; the size to a power of two.
 TFFTDisplaySettings ClampSettings(TFFTDisplaySettings aSettings);
+
+class TCustomIniFile;
+class TCustomIniReader;
+
+inline constexpr char FFTDisplaySection[] = "FFTDisplay";
+// The settings in [FFTDisplay], clamped; a value that is not there keeps its default.
+TFFTDisplaySettings ReadFFTDisplaySettings(const TCustomIniReader& aIni);
+void WriteFFTDisplaySettings(TCustomIniFile& aIni, const TFFTDisplaySettings& aSettings);
 
 class TFFTDisplayEngine {
 public:

@@ -4,6 +4,8 @@
 #include "controls/TxtRscAdapter.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
+#include "foundation/CacheIniFile.h"
+#include "platform/IniFile.h"
 #include "platform/MemoryStatus.h"
 
 #include <QActionGroup>
@@ -23,7 +25,6 @@
 
 namespace {
 
-constexpr const char* MemorySection = "MemoryDisplay";
 constexpr std::array<const char*, 11> FigureKeys{
     "GlobMemTotalPhys",         "GlobMemAvailPhys",    "GlobMemTotalPageFile",   "GlobMemAvailPageFile",
     "GlobMemTotalVirtual",      "GlobMemAvailVirtual", "MemoryAurivestra",       "AppMemWorkingSetSize",
@@ -108,9 +109,10 @@ TArvMemoryDisplayForm::TArvMemoryDisplayForm(QWidget* aMainForm)
     designedSize = size();
 
     const std::string file = ConfigFileName();
-    interval = std::clamp(ReadIntFromFile(file, MemorySection, "Interval", 1), 1, 120);
-    const bool textMode = ReadBoolFromFile(file, MemorySection, "Text", true);
-    const TCfgRect r = ReadRectFromFile(file, MemorySection, "Window");
+    const TMemoryDisplaySettings settings = ReadMemoryDisplaySettings(TIniFile(file));
+    interval = settings.Interval;
+    const bool textMode = settings.Text;
+    const TCfgRect r = ReadRectFromFile(file, MemoryDisplaySection, "Window");
     // A missing key reads as 0,0,10,10: no place of the user's.
     if (r.Right - r.Left <= 10 || r.Bottom - r.Top <= 10) {
         if (aMainForm)
@@ -127,9 +129,9 @@ TArvMemoryDisplayForm::TArvMemoryDisplayForm(QWidget* aMainForm)
 
 TArvMemoryDisplayForm::~TArvMemoryDisplayForm()
 {
-    const std::string file = ConfigFileName();
-    WriteIntToFile(file, MemorySection, "Interval", interval);
-    WriteBoolToFile(file, MemorySection, "Text", mode == 0);
+    TCacheIniFile ini(ConfigFileName());
+    WriteMemoryDisplaySettings(ini, {interval, mode == 0});
+    ini.UpdateFile();
 }
 
 void TArvMemoryDisplayForm::SetMode(int aMode)
@@ -171,7 +173,7 @@ void TArvMemoryDisplayForm::TimerTick()
 {
     if (isVisible() && geometry() != storedRect) {
         storedRect = geometry();
-        WriteRectToFile(ConfigFileName(), MemorySection, "Window",
+        WriteRectToFile(ConfigFileName(), MemoryDisplaySection, "Window",
                         {storedRect.left(), storedRect.top(), storedRect.right(), storedRect.bottom()});
     }
     // Only the label shows the wall clock; the history runs on the monotonic one.

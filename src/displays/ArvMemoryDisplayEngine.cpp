@@ -1,5 +1,7 @@
 #include "displays/ArvMemoryDisplayEngine.h"
 
+#include "platform/IniFile.h"
+
 #include <algorithm>
 
 namespace {
@@ -65,4 +67,18 @@ void TMemoryHistory::Reset()
 {
     ring = {};
     ticks = 0;
+}
+
+TMemoryDisplaySettings ReadMemoryDisplaySettings(const TCustomIniReader& aIni)
+{
+    TMemoryDisplaySettings s;
+    s.Interval = std::clamp(aIni.ReadInteger(MemoryDisplaySection, "Interval", s.Interval), 1, 120);
+    s.Text = aIni.ReadBool(MemoryDisplaySection, "Text", s.Text);
+    return s;
+}
+
+void WriteMemoryDisplaySettings(TCustomIniFile& aIni, const TMemoryDisplaySettings& aSettings)
+{
+    aIni.WriteInteger(MemoryDisplaySection, "Interval", aSettings.Interval);
+    aIni.WriteBool(MemoryDisplaySection, "Text", aSettings.Text);
 }

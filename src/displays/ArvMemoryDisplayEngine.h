@@ -5,6 +5,21 @@
 #include <array>
 #include <cstdint>
 
+class TCustomIniFile;
+class TCustomIniReader;
+
+// How the memory display shows itself: figures as text, or graphs over Interval seconds a step.
+struct TMemoryDisplaySettings {
+    int Interval = 1;   // 1..120
+    bool Text = true;
+    bool operator==(const TMemoryDisplaySettings&) const = default;
+};
+inline constexpr char MemoryDisplaySection[] = "MemoryDisplay";
+// The settings in [MemoryDisplay], the interval held in its range; a value that is not there
+// keeps its default.
+TMemoryDisplaySettings ReadMemoryDisplaySettings(const TCustomIniReader& aIni);
+void WriteMemoryDisplaySettings(TCustomIniFile& aIni, const TMemoryDisplaySettings& aSettings);
+
 struct TMemoryHistorySample {
     int64_t Time = 0;   // seconds of the monotonic clock when the sample was complete; 0 empty
     int64_t AvailPhys = 0, AvailPage = 0, AvailVirtual = 0;   // smallest seen, MB

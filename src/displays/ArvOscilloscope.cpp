@@ -4,6 +4,8 @@
 #include "devices/WavIO.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
+#include "foundation/CacheIniFile.h"
+#include "platform/IniFile.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -17,11 +19,9 @@
 
 namespace {
 
-constexpr const char* ScopeSection = "OscilloscopeDisplay";
-
 }   // namespace
 
-const TDisplayFrameTraits TOscilloscopeDisplayForm::Traits{ScopeSection, {500, 200}, {410, 150}, true};
+const TDisplayFrameTraits TOscilloscopeDisplayForm::Traits{OscilloscopeSection, {500, 200}, {410, 150}, true};
 
 TOscilloscopeDisplayForm::TOscilloscopeDisplayForm(QWidget* aOwner, const TMDIPlacement& aPlacement)
     : QWidget(aOwner), frame(*this, Traits, aPlacement)
@@ -81,23 +81,22 @@ void TOscilloscopeDisplayForm::BuildPanel()
 
 void TOscilloscopeDisplayForm::ReadSettings()
 {
-    const std::string file = ConfigFileName();
+    const TOscilloscopeSettings s = ReadOscilloscopeSettings(TIniFile(ConfigFileName()));
     loading = true;
-    timeUpDown->setValue(ReadIntFromFile(file, ScopeSection, "Time", 6));
-    gainUpDown->setValue(ReadIntFromFile(file, ScopeSection, "Gain", 10));
-    triggerUpDown->setValue(ReadIntFromFile(file, ScopeSection, "Trigger", 1));
-    cbBlack->setChecked(ReadBoolFromFile(file, ScopeSection, "Black", true));
+    timeUpDown->setValue(s.Time);
+    gainUpDown->setValue(s.Gain);
+    triggerUpDown->setValue(s.Trigger);
+    cbBlack->setChecked(s.Black);
     loading = false;
     ApplyControls();
 }
 
 void TOscilloscopeDisplayForm::WriteSettings()
 {
-    const std::string file = ConfigFileName();
-    WriteIntToFile(file, ScopeSection, "Time", timeUpDown->value());
-    WriteIntToFile(file, ScopeSection, "Gain", gainUpDown->value());
-    WriteIntToFile(file, ScopeSection, "Trigger", triggerUpDown->value());
-    WriteBoolToFile(file, ScopeSection, "Black", cbBlack->isChecked());
+    TCacheIniFile ini(ConfigFileName());
+    WriteOscilloscopeSettings(ini,
+                              {timeUpDown->value(), gainUpDown->value(), triggerUpDown->value(), cbBlack->isChecked()});
+    ini.UpdateFile();
 }
 
 void TOscilloscopeDisplayForm::ApplyControls()

@@ -1,6 +1,7 @@
 #include "displays/ArvOscilloscopeEngine.h"
 
 #include "displays/ArvFFTdisplayEngine.h"
+#include "platform/IniFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,4 +91,22 @@ std::string TOscilloscopeEngine::DivisionLabel(int aK) const
     if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0)
         s.resize(s.size() - 2);
     return s + " ms";
+}
+
+TOscilloscopeSettings ReadOscilloscopeSettings(const TCustomIniReader& aIni)
+{
+    TOscilloscopeSettings s;
+    s.Time = aIni.ReadInteger(OscilloscopeSection, "Time", s.Time);
+    s.Gain = aIni.ReadInteger(OscilloscopeSection, "Gain", s.Gain);
+    s.Trigger = aIni.ReadInteger(OscilloscopeSection, "Trigger", s.Trigger);
+    s.Black = aIni.ReadBool(OscilloscopeSection, "Black", s.Black);
+    return s;
+}
+
+void WriteOscilloscopeSettings(TCustomIniFile& aIni, const TOscilloscopeSettings& aSettings)
+{
+    aIni.WriteInteger(OscilloscopeSection, "Time", aSettings.Time);
+    aIni.WriteInteger(OscilloscopeSection, "Gain", aSettings.Gain);
+    aIni.WriteInteger(OscilloscopeSection, "Trigger", aSettings.Trigger);
+    aIni.WriteBool(OscilloscopeSection, "Black", aSettings.Black);
 }

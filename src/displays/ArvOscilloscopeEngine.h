@@ -8,6 +8,22 @@
 #include <string>
 #include <vector>
 
+class TCustomIniFile;
+class TCustomIniReader;
+
+// What the oscilloscope's settings panel sets; the spin boxes hold each value to its range.
+struct TOscilloscopeSettings {
+    int Time = 6;
+    int Gain = 10;
+    int Trigger = 1;
+    bool Black = true;
+    bool operator==(const TOscilloscopeSettings&) const = default;
+};
+inline constexpr char OscilloscopeSection[] = "OscilloscopeDisplay";
+// The settings in [OscilloscopeDisplay]; a value that is not there keeps its default.
+TOscilloscopeSettings ReadOscilloscopeSettings(const TCustomIniReader& aIni);
+void WriteOscilloscopeSettings(TCustomIniFile& aIni, const TOscilloscopeSettings& aSettings);
+
 class TOscilloscopeEngine {
 public:
     static constexpr std::array<int, 6> TimeBases{1, 2, 5, 10, 20, 50};   // ms, positions 1..6

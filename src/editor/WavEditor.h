@@ -327,7 +327,9 @@ private:
     void RunEdit(const char* aStatusKey, const char* aCancelKey, TChannelChoice aChannels,
                  const std::function<TTaskResult(TFilterRun&)>& aEngine);
     // After the run: the modified flag, the undo step and the one box that tells the outcome.
-    void EndEdit(const TTaskResult& aResult, bool aWrote, bool aStepTaken, const char* aCancelKey);
+    // FailureTold: the run has shown its failure itself; only a take-back that fails is told.
+    void EndEdit(const TTaskResult& aResult, bool aWrote, bool aStepTaken, const char* aCancelKey,
+                 bool aFailureTold = false);
     // The channels chosen in the view.
     TChannelChoice ChosenChannels() const;
     TRangeJob RangeJob();

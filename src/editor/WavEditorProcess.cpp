@@ -24,6 +24,7 @@
 #include "foundation/ArvCfgRecord.h"
 #include "foundation/Txtrsc.h"
 #include "samplestore/WavLoad.h"
+#include "samplestore/WavTmp.h"
 #include "samplestore/WavTmpDocument.h"
 #include "samplestore/WavTmpTempFiles.h"
 #include "waveview/WavSubEditor.h"
@@ -94,7 +95,8 @@ void TWavEditor::RunEdit(const char* aStatusKey, const char* aCancelKey, TChanne
     ShowStatus({}, 0);
 }
 
-void TWavEditor::EndEdit(const TTaskResult& aResult, bool aWrote, bool aStepTaken, const char* aCancelKey)
+void TWavEditor::EndEdit(const TTaskResult& aResult, bool aWrote, bool aStepTaken, const char* aCancelKey,
+                         bool aFailureTold)
 {
     // Whatever stays written, the processor's kept scan no longer fits the document.
     if (aWrote)
@@ -108,7 +110,7 @@ void TWavEditor::EndEdit(const TTaskResult& aResult, bool aWrote, bool aStepTake
             // Nothing was changed: the copy taken for undo would only restore what is there.
             if (aStepTaken)
                 undo->DropLastStep();
-        } else if (AskUndoAfterCancel(aCancelKey)) {
+        } else if (aStepTaken && AskUndoAfterCancel(aCancelKey)) {
             UndoRedo(false);   // undone, the document is as it was, Modified flag included
         } else {
             Wav->Modified = true;
@@ -118,18 +120,21 @@ void TWavEditor::EndEdit(const TTaskResult& aResult, bool aWrote, bool aStepTake
         // The frames written so far go back with the undo step, which is then gone; the
         // document keeps its modified flag. A store closed under the edit holds nothing to
         // take back and is not marked as changed either.
-        std::string reason = aResult.Reason();
+        std::string reason = aFailureTold ? std::string() : aResult.Reason();
         if (aStepTaken && !aWrote) {
             undo->DropLastStep();
         } else if (aStepTaken) {
             TRangeJob job = RangeJob();
             if (const TTaskResult back = undo->TakeBack(*Wav, job);
                 back != TTaskOutcome::Done && !Wav->Store->Aborted()) {
-                reason += "\n" + back.Reason();
+                reason += (reason.empty() ? "" : "\n") + back.Reason();
                 Wav->Modified = true;   // changed in part, and the store is still there to save
             }
+        } else if (aWrote && !Wav->Store->Aborted()) {
+            Wav->Modified = true;   // changed in part with no copy to take back
         }
-        ShowFailure(reason);
+        if (!aFailureTold || !reason.empty())
+            ShowFailure(reason);
         break;
     }
     }
@@ -203,7 +208,7 @@ void TWavEditor::ApplyFilterNow()
     int64_t start = 0, stop = 0;
     GetSelection(start, stop);
     filterStepLost = false;
-    bool completed = false;   // the filter ran over its whole range
+    TTaskResult result = TTaskResult::Cancelled();
     if (Cfg->Undo < 1 || SaveRangeForUndo(start, stop)) {
         KeepFilterEdges(start, stop);
         form->setVisible(Cfg->FilterWindowsVisible);
@@ -211,21 +216,33 @@ void TWavEditor::ApplyFilterNow()
         const int64_t viewStart = waveView->GetViewStart(), viewStop = waveView->GetViewStop();
         RunFollowed(*form, [this] { return filterDialog->ExecuteFilter(); });
         // Only a cancel by the filter's own run counts; closing its window below cancels it too.
-        const bool ran = form->Modified(), cancelled = form->Cancelled();
-        completed = !cancelled && form->RunResult() == TTaskOutcome::Done;
+        const bool wrote = form->Modified();
+        result = form->Cancelled() ? TTaskResult::Cancelled() : form->RunResult();
+        // A filter tells of its own failure, in its own window.
+        const bool failureTold = result == TTaskOutcome::Failed;
         waveView->ZoomToRange(viewStart, viewStop);
         form->close();
-        if (ran)
+        if (wrote && result != TTaskOutcome::Failed)
             BlendFilterEdges(*Wav->Store, filterEdges, {IsChannelSelected(0), IsChannelSelected(1)});
         filterEdges = {};
         NotifyPosition();
-        if (ran) {
-            Wav->Modified = true;
-            trackProcessor->DocumentChanged();
-        }
+        // The run is done only once its blocks are stored; writing them back can still fail.
         Wav->Store->Flush();
-        if (cancelled && !filterStepLost && AskUndoAfterCancel("ApplyFilter"))
-            UndoRedo(false);
+        if (result != TTaskOutcome::Failed && Wav->Store->Aborted())
+            result = TTaskResult::Failed(WavTmpAbortedReason);
+        // Over the whole document without its copy, nothing is left to take back.
+        const bool stepTaken = Cfg->Undo > 0 && !filterStepLost;
+        if (result != TTaskOutcome::Cancelled) {
+            EndEdit(result, wrote, stepTaken, "ApplyFilter", failureTold);
+        } else {
+            // After a cancel the user decides, whatever the filter reports as written.
+            if (wrote) {
+                Wav->Modified = true;
+                trackProcessor->DocumentChanged();
+            }
+            if (stepTaken && AskUndoAfterCancel("ApplyFilter"))
+                UndoRedo(false);
+        }
     }
     UpdateControls(true);
     Notify(Callbacks.OnEndLongOperation);
@@ -233,7 +250,7 @@ void TWavEditor::ApplyFilterNow()
     PlayEndSignalAfter(started, Cfg->AcousticEndSignal && !wizardPage->Running());
     waveView->RedrawWave();
     ShowStatus({}, 0);
-    wizardPage->FilterApplied(completed);
+    wizardPage->FilterApplied(result == TTaskOutcome::Done);
 }
 
 bool TWavEditor::PseudoStereoReady(const TFilterForm& aForm)

@@ -39,6 +39,14 @@ TEffectMakers Makers()
             [](QWidget* aOwner) { return std::make_unique<TLive>(aOwner); }};
 }
 
+// The filter that runs an effect of Kind and the live window TLive of the effect.
+template <class TLive>
+TEffectMakers Makers(TEffectFilterKind (*aKind)())
+{
+    return {[aKind](QWidget* aOwner) { return std::make_unique<TArvEffectFilterForm>(aOwner, aKind()); },
+            [](QWidget* aOwner) { return std::make_unique<TLive>(aOwner); }};
+}
+
 template <class TEngine>
 std::unique_ptr<TEffectEngine> NewEffectEngine()
 {
@@ -83,14 +91,14 @@ std::vector<TFilterPreset> DeEsserPresetList()
 
 void RegisterEffects()
 {
-    RegisterEffect("fiEqu10", Makers<TEqualizerFilter10, TEqualizer10FormRealTime>());
-    RegisterEffect("fiEqu", Makers<TEqualizerFilter, TEqualizerFormRealTime>());
-    RegisterEffect("fiReverb", Makers<TArvReverbFilterForm, TReverbProcessorForm>());
-    RegisterEffect("fiEcho", Makers<TArvEchoFilterForm, TEchoProcessorForm>());
+    RegisterEffect("fiEqu10", Makers<TEqualizer10FormRealTime>(Equalizer10FilterKind));
+    RegisterEffect("fiEqu", Makers<TEqualizerFormRealTime>(EqualizerFilterKind));
+    RegisterEffect("fiReverb", Makers<TReverbProcessorForm>(ReverbFilterKind));
+    RegisterEffect("fiEcho", Makers<TEchoProcessorForm>(EchoFilterKind));
     RegisterEffect("fiStereoExpander", Makers<TStereoExpanderFilter, TStereoExpanderRealTime>());
     RegisterEffect("fiVibratoTremolo", Makers<TVibratoTremoloFilterForm, TVibratoTremoloFilterForm>());
-    RegisterEffect("fiDynamic", Makers<TArvDynamicFilterForm, TDynamicProcessorForm>());
-    RegisterEffect("fiMultiBandDynamic", Makers<TArvMultiBandDynamicFilterForm, TMultiBandDynamicCompressorForm>());
+    RegisterEffect("fiDynamic", Makers<TDynamicProcessorForm>(DynamicFilterKind));
+    RegisterEffect("fiMultiBandDynamic", Makers<TMultiBandDynamicCompressorForm>(MultiBandDynamicFilterKind));
     RegisterEffect("fiDeEsser", Makers<TDeEsserFilterForm, TDeEsserFilterForm>());
 
     RegisterFilterEngine("fiReverb",

@@ -1,12 +1,14 @@
 // The frame of the editor's edits and its track scan over a document whose store fails part-way
 // and is closed after the error box is answered Abort; a filter over the whole document whose undo
-// copy fails.
+// copy fails; a filter run that ends done, cancelled or failed part-way.
 #include "controls/VclxButton.h"
+#include "controls/VclxSpinEdit.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvUndo.h"
 #include "editor/EditorWindowTest.h"
 #include "filters/catalogue/ArvFilter.h"
 #include "filters/catalogue/DlgFilter.h"
+#include "filters/catalogue/EffectRegistry.h"
 #include "filters/fftnoise/ArvFilterFFTNoise.h"
 #include "support/ModalAnswers.h"
 #include "support/Patience.h"
@@ -178,6 +180,142 @@ TEST_P(WholeDocumentWithoutUndo, IsAskedForBeforeAnythingChanges)
 
 INSTANTIATE_TEST_SUITE_P(Answer, WholeDocumentWithoutUndo, testing::Bool(),
                          [](const auto& aInfo) { return aInfo.param ? "GoOn" : "Stop"; });
+
+// A filter whose run turns the frames of its range over (each sample negated) up to their middle
+// and then ends as scripted: on to the end, cancelled there as the Cancel button does, or failed
+// with a reason of its own, after or before writing anything.
+class TScriptedFilter final : public TFilterForm {
+public:
+    static constexpr char Breakdown[] = "the scripted engine broke down";
+
+    TScriptedFilter(QWidget* aOwner, TTaskOutcome aEnd, bool aFailAtOnce)
+        : TFilterForm(aOwner), end(aEnd), failAtOnce(aFailAtOnce)
+    {
+    }
+    void LoadSettings(const TCustomIniReader&, const std::string&) override {}
+    void SaveSettings(TCustomIniFile&, const std::string&) override {}
+    std::string GetSectionName() const override { return "ScriptedFilter"; }
+    bool Execute() override
+    {
+        return ExecuteRun([this](TFilterRun& aRun) {
+            const int64_t middle = (aRun.Range().Start + aRun.Range().End) / 2;
+            if (end == TTaskOutcome::Failed && failAtOnce)
+                return TTaskResult::Failed(Breakdown);
+            aRun.ProcessFrames("", 1024, [&](TStereoSample& aFrame, int64_t aIndex) {
+                if (aIndex == middle && end == TTaskOutcome::Cancelled)
+                    AbortProcessing();
+                if (aIndex == middle && end == TTaskOutcome::Failed)
+                    aRun.Fail(Breakdown);
+                aFrame = {-aFrame.Left, -aFrame.Right};
+            });
+            return aRun.Result();
+        });
+    }
+
+private:
+    TTaskOutcome end;
+    bool failAtOnce;
+};
+
+struct TFilterEndCase {
+    const char* Name;
+    TTaskOutcome End;
+    bool FailAtOnce;
+    QMessageBox::StandardButton UndoAnswer;   // to the question after a cancel
+    bool Kept;                                // the document holds what the filter wrote
+};
+
+class FilterRunEnd : public EditorWindow, public testing::WithParamInterface<TFilterEndCase> {
+protected:
+    // The scripted filter stands in for the echo on the filter page while the test runs.
+    FilterRunEnd() : echo(*RegisteredEffect(EchoId))
+    {
+        RegisterEffect(EchoId, {[end = GetParam().End, atOnce = GetParam().FailAtOnce](QWidget* aOwner) {
+                                    return std::make_unique<TScriptedFilter>(aOwner, end, atOnce);
+                                },
+                                echo.MakeLive});
+    }
+    ~FilterRunEnd() override { RegisterEffect(EchoId, echo); }
+
+    static constexpr char EchoId[] = "fiEcho";
+    TEffectMakers echo;
+};
+
+// What a filter run leaves behind: a finished run its frames and an undo step; a cancelled one
+// what the user answers; a failed one the document as it was, frame for frame, the failure told
+// with its reason and no undo step left over.
+TEST_P(FilterRunEnd, LeavesTheDocumentAsTheOutcomeSays)
+{
+    const TFilterEndCase& c = GetParam();
+    constexpr int64_t Start = 20000, Stop = 79999;
+    TFrames original(100000);
+    for (size_t i = 0; i < original.size(); ++i)
+        original[i] = {0.5f * float(std::sin(double(i) * 0.01)), 0.25f * float(std::cos(double(i) * 0.02))};
+    Open(original);
+    Select(Start, Stop);
+    ASSERT_TRUE(editor->GoToPage(TEditorPage::Filter));
+    TDlgFilter* page = editor->FilterDialog();
+    page->SetFilterWindowsVisible(false);
+    page->sedFading->SetValue(0);
+    page->SelectCategory(3);
+    const QList<QListWidgetItem*> found =
+        page->lBoxFilter->findItems(QString::fromStdString(FilterNameFromId(EchoId)), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    found.front()->setSelected(true);
+    ASSERT_NE(dynamic_cast<TScriptedFilter*>(page->SelectedForm()), nullptr);
+
+    auto boxes = std::make_shared<QStringList>();
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&, boxes] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes->append(box->text());
+            ClickMessageBox(box, box->button(QMessageBox::Yes) ? c.UndoAnswer : QMessageBox::Ok);
+        }
+    });
+    answer.start(5);
+    const int before = ended;
+    Click(page->BtnApply);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > before; }, PatienceMs));
+    answer.stop();
+
+    TFrames expected = original;
+    const int64_t middle = (Start + Stop) / 2;
+    const bool whole = c.End == TTaskOutcome::Done;
+    if (c.Kept)
+        for (int64_t i = Start; i <= (whole ? Stop : middle); ++i)
+            expected[size_t(i)] = {-original[size_t(i)].Left, -original[size_t(i)].Right};
+    const TFrames now = StoreFrames(*wav.Store, wav.NumSamples);
+    ASSERT_EQ(now.size(), original.size());
+    if (whole) {
+        EXPECT_TRUE(HoldsFrames(wav, expected));
+    } else if (c.Kept) {
+        // A cancel stops at the end of the block it is in: the first half at least stays written.
+        for (int64_t i = 0; i < int64_t(now.size()); ++i) {
+            const TStereoSample want = i <= middle || i > Stop ? expected[size_t(i)] : now[size_t(i)];
+            ASSERT_TRUE(now[size_t(i)].Left == want.Left && now[size_t(i)].Right == want.Right) << i;
+        }
+        EXPECT_NE(now[size_t(Stop)].Left, -original[size_t(Stop)].Left) << "the run stopped before the end";
+    } else {
+        EXPECT_TRUE(HoldsFrames(wav, original)) << "the document is as it was";
+    }
+    EXPECT_EQ(wav.Modified, c.Kept);
+    EXPECT_EQ(editor->Undo().CanUndo(), c.Kept) << "an undo step only for what stays written";
+
+    const bool failed = c.End == TTaskOutcome::Failed;
+    const auto told = [&](const char* aText) { return boxes->filter(aText).size(); };
+    EXPECT_EQ(told(TScriptedFilter::Breakdown), failed ? 1 : 0) << boxes->join(" | ").toStdString();
+    EXPECT_EQ(boxes->size(), c.End == TTaskOutcome::Done ? 0 : 1) << boxes->join(" | ").toStdString();
+    EXPECT_EQ(page->SelectedForm()->RunResult().Outcome(), c.End);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FilterRunEnd,
+    testing::Values(TFilterEndCase{"Done", TTaskOutcome::Done, false, QMessageBox::No, true},
+                    TFilterEndCase{"CancelledAndTakenBack", TTaskOutcome::Cancelled, false, QMessageBox::Yes, false},
+                    TFilterEndCase{"CancelledAndKept", TTaskOutcome::Cancelled, false, QMessageBox::No, true},
+                    TFilterEndCase{"FailedMidWay", TTaskOutcome::Failed, false, QMessageBox::No, false},
+                    TFilterEndCase{"FailedBeforeWriting", TTaskOutcome::Failed, true, QMessageBox::No, false}),
+    [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 // The filter's window, shown while it runs, takes the activation; once it is closed the editor's
 // window has it again, so the next keys reach the editor.

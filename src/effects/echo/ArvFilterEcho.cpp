@@ -1,14 +1,10 @@
 #include "effects/echo/ArvFilterEcho.h"
 
 #include "effects/echo/ArvEchoProcessor.h"
+#include "effects/echo/EchoProcessor.h"
 
-TArvEchoFilterForm::TArvEchoFilterForm(QWidget* aOwner)
-    : TArvEffectFilterForm(aOwner, "ArvEchoFilterForm", "#EchoFilter", "EchoProcessor", "arvfilterecho.txr", false,
-                           [] { return std::unique_ptr<TEffectEngine>(std::make_unique<TEchoProcessor>()); })
+TEffectFilterKind EchoFilterKind()
 {
-}
-
-std::unique_ptr<TEffectProcessorForm> TArvEchoFilterForm::MakeEffectWindow()
-{
-    return std::make_unique<TEchoProcessorForm>(this);
+    return EffectProcessorFilterKind<TEchoProcessor, TEchoProcessorForm>("ArvEchoFilterForm", "#EchoFilter",
+                                                                         "EchoProcessor", "arvfilterecho.txr", false);
 }

@@ -59,7 +59,7 @@ QSpinBox* UpDown(QWidget* aParent, const char* aName, const char* aHint, int aLo
 
 }   // namespace
 
-TEqualizerForm::TEqualizerForm(QWidget* aOwner) : QDialog(aOwner, Qt::Tool)
+TEqualizerForm::TEqualizerForm(QWidget* aOwner) : QDialog(aOwner, Qt::Tool), presets(EqualizerPresets())
 {
     setObjectName("EqualizerForm");
     setWindowTitle("#Caption");
@@ -170,7 +170,6 @@ TEqualizerForm::TEqualizerForm(QWidget* aOwner) : QDialog(aOwner, Qt::Tool)
     LevelAlarmTimer->setInterval(AlarmIntervalMs);
 
     texts = new TTxtRscAdapter(this, EqualizerTextsFile);
-    builtInNames = EqualizerBuiltInNames();
     resize(720, 420);
 
     Mixer->OnChange = [this] { PointsChanged(); };
@@ -250,7 +249,7 @@ void TEqualizerForm::LoadPreset(const std::string& aName, bool aDefaults)
     const TIniContentsReader defaults(empty, "defaults");
     const TIniFile file(ConfigFileName());
     const TCustomIniReader& ini = aDefaults ? static_cast<const TCustomIniReader&>(defaults) : file;
-    const TEqualizerLoad load = LoadEqualizerSettings(ini, aName, builtInNames, sampleRate);
+    const TEqualizerLoad load = LoadEqualizerSettings(ini, aName, presets.BuiltInNames(), sampleRate);
     cfg = load.Settings.Cfg;
     ShowSettings(load.Settings.Zoom, load.Settings.Scroll);
     if (load.BuiltIn >= 0) {
@@ -283,27 +282,12 @@ std::string TEqualizerForm::GetPresetName() const
     return TrimEqualizerPresetName(cboxPreset->currentText().toStdString());
 }
 
-bool TEqualizerForm::PresetExists(const std::string& aName) const
-{
-    const std::string name = TrimEqualizerPresetName(aName);
-    const std::vector<std::string> users = EqualizerUserPresets(TIniFile(ConfigFileName()));
-    return IsBuiltInPreset(name) ||
-           std::any_of(users.begin(), users.end(), [&](const std::string& u) { return SameProfileName(u, name); });
-}
-
-int TEqualizerForm::BuiltInPresetIndex(const std::string& aName) const
-{
-    return EqualizerBuiltInIndex(builtInNames, aName);
-}
-
 void TEqualizerForm::FillPresetList()
 {
     const QSignalBlocker quietList(cboxPreset);
     cboxPreset->clear();
-    for (const std::string& name : EqualizerUserPresets(TIniFile(ConfigFileName())))
+    for (const std::string& name : presets.ListedNames())
         cboxPreset->addItem(QString::fromStdString(name));
-    for (const std::string& name : builtInNames)
-        cboxPreset->addItem(QString::fromStdString(FramedEqualizerPresetName(name)));
     cboxPreset->setCurrentIndex(-1);
 }
 
@@ -476,11 +460,12 @@ void TEqualizerForm::BtnSaveClick()
     const std::string name = TrimEqualizerPresetName(edited.toStdString());
     if (name.empty())
         return;
-    if (IsBuiltInPreset(name)) {
+    const TEqualizerPresetBase::TNameCheck check = presets.CheckSaveName(name);
+    if (check == TEqualizerPresetBase::TNameCheck::BuiltInName) {
         QMessageBox::critical(this, Text("SaveEqualizerPreset"), Quoted(name) + " " + Text("ErrIsADefPresetCantSave"));
         return;
     }
-    if (!EqualizerPresetNameUsable(name)) {
+    if (check == TEqualizerPresetBase::TNameCheck::UnusableName) {
         // The same refusal as for every filter profile.
         const TTxtRscAdapter profileTexts(nullptr, "arvfiltercfgmanager.txr");
         QMessageBox::critical(this, Text("SaveEqualizerPreset"),
@@ -521,15 +506,13 @@ void TEqualizerForm::BtnDeleteClick()
     if (QMessageBox::question(this, Text("DeleteEqualizerPreset"), Text("Delete") + " " + Quoted(name) + " ?",
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    TCacheIniFile ini(ConfigFileName());
-    ini.EraseSection(std::string(EqualizerSection) + "." + name);
-    if (!ini.UpdateFile()) {
+    if (!presets.Delete(name)) {
         QMessageBox::critical(this, Text("DeleteEqualizerPreset"), Text("ErrCannotWriteSettings"));
         return;
     }
     FillPresetList();
     cboxPreset->setCurrentIndex(
-        cboxPreset->findText(QString::fromStdString(FramedEqualizerPresetName(builtInNames.front()))));
+        cboxPreset->findText(QString::fromStdString(FramedEqualizerPresetName(presets.BuiltInNames().front()))));
     cboxPresetChange();
 }
 

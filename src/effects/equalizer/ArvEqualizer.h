@@ -49,10 +49,10 @@ public:
     // The preset list's text without the "#" marks.
     std::string GetPresetName() const;
     // The built-in names in the current language, in index order.
-    const std::vector<std::string>& BuiltInPresetNames() const { return builtInNames; }
-    bool PresetExists(const std::string& aName) const;
-    bool IsBuiltInPreset(const std::string& aName) const { return BuiltInPresetIndex(aName) >= 0; }
-    int BuiltInPresetIndex(const std::string& aName) const;
+    const std::vector<std::string>& BuiltInPresetNames() const { return presets.BuiltInNames(); }
+    bool PresetExists(const std::string& aName) const { return presets.Exists(aName); }
+    bool IsBuiltInPreset(const std::string& aName) const { return presets.IsBuiltIn(aName); }
+    int BuiltInPresetIndex(const std::string& aName) const { return presets.BuiltInIndex(aName); }
 
     TNotifyEvent OnCloseNotify;
     TNotifyEvent OnMinimizeNotify;
@@ -124,7 +124,7 @@ private:
     TTxtRscAdapter* texts;
     TEqualizerCfg cfg;
     TEqualizerEngine engine;
-    std::vector<std::string> builtInNames;
+    TEqualizerPresetBase presets;
     std::string presetName;   // offered when saving
     std::string presetToLoad;
     int sampleRate = 44100;

@@ -19,19 +19,6 @@ std::string TrimEqualizerPresetName(std::string_view aText) { return TrimProfile
 
 std::string FramedEqualizerPresetName(const std::string& aName) { return PresetCaption(aName); }
 
-int EqualizerBuiltInIndex(const std::vector<std::string>& aBuiltInNames, std::string_view aName)
-{
-    const std::string name = TrimEqualizerPresetName(aName);
-    if (name.empty())
-        return -1;
-    for (size_t i = 0; i < aBuiltInNames.size(); ++i)
-        if (SameProfileName(aBuiltInNames[i], name))
-            return int(i);
-    return -1;
-}
-
-bool EqualizerPresetNameUsable(const std::string& aName) { return ProfileNameUsable(EqualizerSection, aName); }
-
 std::vector<std::string> EqualizerUserPresets(const TCustomIniReader& aIni)
 {
     return ListProfiles(aIni, EqualizerSection);
@@ -42,7 +29,7 @@ TEqualizerLoad LoadEqualizerSettings(const TCustomIniReader& aIni, const std::st
 {
     const std::string name = TrimEqualizerPresetName(aName);
     TEqualizerLoad load;
-    if (const int builtIn = EqualizerBuiltInIndex(aBuiltInNames, name); builtIn >= 0) {
+    if (const int builtIn = TEqualizerPresetBase::NameIndex(aBuiltInNames, name); builtIn >= 0) {
         // Mode and Bits are the equalizer's own whatever the preset.
         load.Settings = ReadEqualizerSection(aIni, EqualizerSection, aSampleRate);
         ApplyEqualizerBuiltInPreset(load.Settings.Cfg, builtIn, aSampleRate);
@@ -91,6 +78,8 @@ void WriteEqualizerSettings(TCustomIniFile& aIni, const std::string& aName, cons
             aIni.DeleteKey(section, key);
     }
 }
+
+TEqualizerPresetBase EqualizerPresets() { return {ConfigFileName(), EqualizerSection, EqualizerBuiltInNames()}; }
 
 std::vector<std::string> EqualizerBuiltInNames()
 {

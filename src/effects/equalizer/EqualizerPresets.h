@@ -3,6 +3,7 @@
 // the current points in [Equalizer] (or only the name of the preset they follow), a user preset
 // in [Equalizer.<name>]. Built-in presets are known by their names in the current language.
 #include "effects/equalizer/EqualizerCurve.h"
+#include "effects/equalizer/EqualizerPresetBase.h"
 
 #include <string>
 #include <string_view>
@@ -15,16 +16,13 @@ constexpr char EqualizerSection[] = "Equalizer";
 constexpr char EqualizerTextsFile[] = "arvequalizer.txr";
 // The built-in presets' names in the current language, in index order.
 std::vector<std::string> EqualizerBuiltInNames();
+// The graphic equalizer's presets in the settings file.
+TEqualizerPresetBase EqualizerPresets();
 
 // Blanks trimmed, every leading and trailing "#" removed, blanks trimmed again.
 std::string TrimEqualizerPresetName(std::string_view aText);
 // "# name #", the way the preset list shows a built-in.
 std::string FramedEqualizerPresetName(const std::string& aName);
-// The place of Name among the built-in names, letter case aside; -1 when it is none of them.
-int EqualizerBuiltInIndex(const std::vector<std::string>& aBuiltInNames, std::string_view aName);
-// Whether Name can become the tail of a section name: not empty, no bracket, "=" or control
-// character that would break the settings file or open another section.
-bool EqualizerPresetNameUsable(const std::string& aName);
 // The user presets: every section "Equalizer.<name>", in file order.
 std::vector<std::string> EqualizerUserPresets(const TCustomIniReader& aIni);
 

@@ -305,11 +305,7 @@ void TEqualizer10Form::FillPresetList()
 {
     const QSignalBlocker quiet(cbxPreset);
     cbxPreset->clear();
-    for (const std::string& name : presets.UserNames())
-        cbxPreset->addItem(QString::fromStdString(name));
-    std::vector<std::string> builtIns;
-    GetBuiltInPresetNames(builtIns, true, false);
-    for (const std::string& name : builtIns)
+    for (const std::string& name : presets.ListedNames())
         cbxPreset->addItem(QString::fromStdString(name));
     cbxPreset->setCurrentIndex(-1);
 }
@@ -375,11 +371,12 @@ void TEqualizer10Form::BtnSaveClick()
     const std::string name = TrimProfileName(edited.toStdString());
     if (name.empty())
         return;
-    if (presets.IsBuiltIn(name)) {
+    const TEqualizerPresetBase::TNameCheck check = presets.CheckSaveName(name);
+    if (check == TEqualizerPresetBase::TNameCheck::BuiltInName) {
         ShowError("SaveEqualizerPreset", QuotedPreset(name) + " " + texts->Text("ErrIsADefPresetCantSave"));
         return;
     }
-    if (!ProfileNameUsable(TEqualizer10Presets::Section, name)) {
+    if (check == TEqualizerPresetBase::TNameCheck::UnusableName) {
         // The same refusal as the filters' profiles give.
         const QString why = TTxtRscAdapter(nullptr, "arvfiltercfgmanager.txr").Text("ErrInvalidProfileName");
         ShowError("SaveEqualizerPreset", QString(why).replace(QStringLiteral("%s"), QString::fromStdString(name)));

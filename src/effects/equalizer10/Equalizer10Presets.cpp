@@ -10,29 +10,11 @@ namespace {
 
 constexpr char PresetKey[] = "Preset";
 
-std::string UserSection(const std::string& aName) { return std::string(TEqualizer10Presets::Section) + "." + aName; }
-
 }   // namespace
 
 TEqualizer10Presets::TEqualizer10Presets(std::string aFileName, std::vector<std::string> aBuiltInNames)
-    : fileName(std::move(aFileName)), builtInNames(std::move(aBuiltInNames))
+    : TEqualizerPresetBase(std::move(aFileName), Section, std::move(aBuiltInNames))
 {
-}
-
-int TEqualizer10Presets::BuiltInIndex(const std::string& aName) const
-{
-    const std::string name = TrimProfileName(aName);
-    const auto found = std::find_if(builtInNames.begin(), builtInNames.end(),
-                                    [&](const std::string& aBuiltIn) { return SameProfileName(aBuiltIn, name); });
-    return found == builtInNames.end() ? -1 : int(found - builtInNames.begin());
-}
-
-std::vector<std::string> TEqualizer10Presets::UserNames() const { return ListProfiles(TIniFile(fileName), Section); }
-
-bool TEqualizer10Presets::UserPresetExists(const std::string& aName) const
-{
-    const std::string name = TrimProfileName(aName);
-    return !name.empty() && TIniFile(fileName).SectionExists(UserSection(name));
 }
 
 std::optional<TEqualizer10Settings> TEqualizer10Presets::Settings(const std::string& aName) const
@@ -41,19 +23,19 @@ std::optional<TEqualizer10Settings> TEqualizer10Presets::Settings(const std::str
         return Equalizer10BuiltInPresets()[size_t(index)].Settings;
     if (!UserPresetExists(aName))
         return std::nullopt;
-    return ReadEqualizer10Settings(TIniFile(fileName), UserSection(TrimProfileName(aName)));
+    return ReadEqualizer10Settings(TIniFile(FileName()), UserSection(aName));
 }
 
 TEqualizer10Presets::TCurrent TEqualizer10Presets::ReadCurrent() const
 {
-    const TIniFile ini(fileName);
+    const TIniFile ini(FileName());
     TCurrent current{ReadEqualizer10Settings(ini, Section), TrimProfileName(ini.ReadString(Section, PresetKey, ""))};
     if (current.Preset.empty())
         return current;
     if (const std::optional<TEqualizer10Settings> preset = Settings(current.Preset)) {
         current.Settings = *preset;
         if (const int index = BuiltInIndex(current.Preset); index >= 0)
-            current.Preset = builtInNames[size_t(index)];
+            current.Preset = BuiltInNames()[size_t(index)];
     } else {
         current.Preset.clear();
     }
@@ -62,7 +44,7 @@ TEqualizer10Presets::TCurrent TEqualizer10Presets::ReadCurrent() const
 
 bool TEqualizer10Presets::WriteCurrent(const TCurrent& aCurrent) const
 {
-    TCacheIniFile ini(fileName);
+    TCacheIniFile ini(FileName());
     ini.WriteString(Section, PresetKey, aCurrent.Preset);
     WriteEqualizer10Settings(ini, Section, aCurrent.Settings);
     return ini.UpdateFile();
@@ -71,24 +53,17 @@ bool TEqualizer10Presets::WriteCurrent(const TCurrent& aCurrent) const
 TEqualizer10Presets::TSaveResult TEqualizer10Presets::Save(const std::string& aName,
                                                            const TEqualizer10Settings& aSettings) const
 {
-    const std::string name = TrimProfileName(aName);
-    if (IsBuiltIn(name))
+    switch (CheckSaveName(aName)) {
+    case TNameCheck::BuiltInName:
         return TSaveResult::BuiltInName;
-    if (!ProfileNameUsable(Section, name))
+    case TNameCheck::UnusableName:
         return TSaveResult::UnusableName;
-    TCacheIniFile ini(fileName);
-    WriteEqualizer10Settings(ini, UserSection(name), aSettings);
+    case TNameCheck::Usable:
+        break;
+    }
+    TCacheIniFile ini(FileName());
+    WriteEqualizer10Settings(ini, UserSection(aName), aSettings);
     return ini.UpdateFile() ? TSaveResult::Saved : TSaveResult::NotWritten;
-}
-
-bool TEqualizer10Presets::Delete(const std::string& aName) const
-{
-    const std::string name = TrimProfileName(aName);
-    if (name.empty() || IsBuiltIn(name))
-        return false;
-    TCacheIniFile ini(fileName);
-    ini.EraseSection(UserSection(name));
-    return ini.UpdateFile();
 }
 
 std::vector<std::string> Equalizer10BuiltInNames(const TTxtRscAbstract& aTexts)

@@ -3,6 +3,7 @@
 // with the name of the preset they follow ("Preset"), user presets in [Equalizer10.<name>], and
 // the eight built-in presets, which can be neither saved over nor deleted. The window, the live
 // slots and the offline filter all read their settings here.
+#include "effects/equalizer/EqualizerPresetBase.h"
 #include "effects/equalizer10/Equalizer10Engine.h"
 
 #include <optional>
@@ -11,20 +12,13 @@
 
 class TTxtRscAbstract;
 
-class TEqualizer10Presets {
+class TEqualizer10Presets : public TEqualizerPresetBase {
 public:
     static constexpr char Section[] = "Equalizer10";
 
     // BuiltInNames: the shown names of the built-in presets in their order (the language's texts).
     TEqualizer10Presets(std::string aFileName, std::vector<std::string> aBuiltInNames);
 
-    const std::vector<std::string>& BuiltInNames() const noexcept { return builtInNames; }
-    // Compared trimmed of blanks and "#" marks, letter case aside; -1 for none.
-    int BuiltInIndex(const std::string& aName) const;
-    bool IsBuiltIn(const std::string& aName) const { return BuiltInIndex(aName) >= 0; }
-    // The user presets in the order of their sections.
-    std::vector<std::string> UserNames() const;
-    bool UserPresetExists(const std::string& aName) const;
     // The settings of a built-in or user preset; none when Name is neither.
     std::optional<TEqualizer10Settings> Settings(const std::string& aName) const;
 
@@ -43,12 +37,6 @@ public:
     // A user preset; names of built-ins and names that cannot be the tail of a section name are
     // refused.
     TSaveResult Save(const std::string& aName, const TEqualizer10Settings& aSettings) const;
-    // Erases [Equalizer10.<name>]; false for a built-in or when the file could not be written.
-    bool Delete(const std::string& aName) const;
-
-private:
-    std::string fileName;
-    std::vector<std::string> builtInNames;
 };
 
 // The names of the built-in presets read from Texts' keys, in table order.

@@ -1,14 +1,10 @@
 #include "effects/reverb/ArvFilterReverb.h"
 
 #include "effects/reverb/ArvReverbProcessor.h"
+#include "effects/reverb/ReverbProcessor.h"
 
-TArvReverbFilterForm::TArvReverbFilterForm(QWidget* aOwner)
-    : TArvEffectFilterForm(aOwner, "ArvReverbFilterForm", "#ReverbFilter", "Reverb", "arvfilterreverb.txr", true,
-                           [] { return std::unique_ptr<TEffectEngine>(std::make_unique<TReverbProcessor>()); })
+TEffectFilterKind ReverbFilterKind()
 {
-}
-
-std::unique_ptr<TEffectProcessorForm> TArvReverbFilterForm::MakeEffectWindow()
-{
-    return std::make_unique<TReverbProcessorForm>(this);
+    return EffectProcessorFilterKind<TReverbProcessor, TReverbProcessorForm>("ArvReverbFilterForm", "#ReverbFilter",
+                                                                             "Reverb", "arvfilterreverb.txr", true);
 }

@@ -24,8 +24,8 @@
 namespace {
 
 const bool filterDynamicKeys = RegisterTxrKeys("arvfilterdynamic.txr", {"Processing"});
-const bool filterDynamicWindow =
-    RegisterTxrWindow("TArvDynamicFilterForm", [] { return std::make_unique<TArvDynamicFilterForm>(nullptr); });
+const bool filterDynamicWindow = RegisterTxrWindow(
+    "TArvDynamicFilterForm", [] { return std::make_unique<TArvEffectFilterForm>(nullptr, DynamicFilterKind()); });
 
 constexpr int DynamicRackRow = 6;
 
@@ -82,7 +82,7 @@ struct DynamicFilter : testing::Test {
         std::filesystem::remove(ConfigFileName());
         const TEffectMakers* makers = RegisteredEffect("fiDynamic");
         EXPECT_TRUE(makers && makers->MakeFilter && makers->MakeLive);
-        form.reset(static_cast<TArvDynamicFilterForm*>(makers->MakeFilter(nullptr).release()));
+        form.reset(static_cast<TArvEffectFilterForm*>(makers->MakeFilter(nullptr).release()));
     }
     ~DynamicFilter() override { std::filesystem::remove(ConfigFileName()); }
     void Run(TFFTNoiseTestDocument& aDoc, int64_t aFirst, int64_t aLast)
@@ -92,7 +92,7 @@ struct DynamicFilter : testing::Test {
         form->Job.RangeStart = aFirst;
         form->Job.RangeEnd = aLast;
     }
-    std::unique_ptr<TArvDynamicFilterForm> form;
+    std::unique_ptr<TArvEffectFilterForm> form;
 };
 
 struct DynamicRangeCase {

@@ -22,8 +22,8 @@
 
 namespace {
 
-const bool equalizerFilterWindow =
-    RegisterTxrWindow("TEqualizerFilter", [] { return std::make_unique<TEqualizerFilter>(nullptr); });
+const bool equalizerFilterWindow = RegisterTxrWindow(
+    "TEqualizerFilter", [] { return std::make_unique<TArvEffectFilterForm>(nullptr, EqualizerFilterKind()); });
 
 constexpr int FilterEqRate = 44100;
 
@@ -108,20 +108,20 @@ INSTANTIATE_TEST_SUITE_P(Modes, EqualizerFilterRun,
 // The profile section names the preset: "Equalizer.<name>" that preset, anything else none.
 TEST_F(EqualizerFilterFile, ThePresetComesFromTheSectionsTail)
 {
-    TEqualizerFilter filter;
+    TArvEffectFilterForm filter(nullptr, EqualizerFilterKind());
     const TIniContents empty;
     const TIniContentsReader ini(empty, "none");
     for (const auto& [section, preset] : std::vector<std::pair<std::string, std::string>>{
              {"Equalizer.Warm", "Warm"}, {"Equalizer", ""}, {"Equalizer10.Warm", ""}, {"Other.Warm", ""}}) {
         filter.LoadSettings(ini, section);
-        EXPECT_EQ(filter.PresetName(), preset) << section;
+        EXPECT_EQ(filter.EffectProfile(), preset) << section;
     }
 }
 
 TEST_F(EqualizerFilterFile, BuiltInPresetsHeadTheProfileList)
 {
     StorePreset("Warm", 1, 11);
-    const TEqualizerFilter filter;
+    const TArvEffectFilterForm filter(nullptr, EqualizerFilterKind());
     const std::vector<std::string> names = filter.GetProfileNames(true);
     const std::vector<std::string> builtIn = EqualizerBuiltInNames();
     ASSERT_EQ(names.size(), builtIn.size() + 1);
@@ -132,11 +132,11 @@ TEST_F(EqualizerFilterFile, BuiltInPresetsHeadTheProfileList)
 }
 
 // Configure opens the equalizer on the profile's preset; Cancel keeps the name, OK takes the
-// preset the window shows.
+// preset the window shows and is the only answer that confirms.
 TEST_F(EqualizerFilterFile, ConfigureCancelKeepsTheProfileName)
 {
     StorePreset("Warm", 1, 11);
-    TEqualizerFilter filter;
+    TArvEffectFilterForm filter(nullptr, EqualizerFilterKind());
     filter.SetProfileName("Warm");
     AnswerNextModal([](QWidget* aWindow) {
         auto* equalizer = qobject_cast<TEqualizerForm*>(aWindow);
@@ -145,7 +145,7 @@ TEST_F(EqualizerFilterFile, ConfigureCancelKeepsTheProfileName)
         QTest::mouseClick(equalizer->BtnMax, Qt::LeftButton);
         QTest::mouseClick(equalizer->BtnCancel, Qt::LeftButton);
     });
-    EXPECT_TRUE(filter.Configure());
+    EXPECT_FALSE(filter.Configure()) << "Cancel confirms nothing";
     EXPECT_EQ(filter.GetProfileName(), "Warm");
     EXPECT_EQ(TIniFile(ConfigFileName()).ReadString("Equalizer", "Preset", "<none>"), "<none>")
         << "Cancel saves nothing";

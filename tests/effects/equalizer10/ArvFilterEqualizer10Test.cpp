@@ -24,8 +24,8 @@
 
 namespace {
 
-const bool equalizerFilter10Window =
-    RegisterTxrWindow("TEqualizerFilter10", [] { return std::make_unique<TEqualizerFilter10>(nullptr); });
+const bool equalizerFilter10Window = RegisterTxrWindow(
+    "TEqualizerFilter10", [] { return std::make_unique<TArvEffectFilterForm>(nullptr, Equalizer10FilterKind()); });
 
 constexpr int64_t FilterEq10Delay = 8192;
 
@@ -39,7 +39,7 @@ struct EqualizerFilter10 : testing::Test {
         EXPECT_EQ(TEqualizer10Form().Presets().Save("Mine", mine), TEqualizer10Presets::TSaveResult::Saved);
     }
     ~EqualizerFilter10() override { std::filesystem::remove(ConfigFileName()); }
-    TEqualizerFilter10 filter;
+    TArvEffectFilterForm filter{nullptr, Equalizer10FilterKind()};
 };
 
 TEST_F(EqualizerFilter10, TheSectionNamesThePresetToRun)
@@ -54,11 +54,11 @@ TEST_F(EqualizerFilter10, TheSectionNamesThePresetToRun)
     const TIniFile ini(ConfigFileName());
     for (const auto& [section, preset] : cases) {
         filter.LoadSettings(ini, section);
-        EXPECT_EQ(filter.PresetName(), preset) << section;
+        EXPECT_EQ(filter.EffectProfile(), preset) << section;
     }
     filter.SetProfileName("Mine");
     filter.LoadProfile();
-    EXPECT_EQ(filter.PresetName(), "Mine");
+    EXPECT_EQ(filter.EffectProfile(), "Mine");
     EXPECT_EQ(filter.GetSampleDelay(), FilterEq10Delay);
 }
 
@@ -93,7 +93,7 @@ TEST_F(EqualizerFilter10, ConfigureTakesThePresetOnOkAndKeepsTheProfileOnCancel)
         });
         EXPECT_EQ(filter.Configure(), ok);
         EXPECT_EQ(filter.GetProfileName(), ok ? moreBass : "Mine");
-        EXPECT_EQ(filter.PresetName(), ok ? moreBass : "Mine") << "the preset the next run takes";
+        EXPECT_EQ(filter.EffectProfile(), ok ? moreBass : "Mine") << "the preset the next run takes";
         EXPECT_TRUE(filter.isEnabled());
     }
 }
@@ -180,7 +180,9 @@ TEST_F(EqualizerFilter10, TheCatalogueMakesIt)
             index = i;
     ASSERT_GE(index, 0);
     EXPECT_TRUE(CanMakeFilter(BuiltInFilter(index)));
-    EXPECT_NE(dynamic_cast<TEqualizerFilter10*>(CreateFilterFormById(nullptr, "fiEqu10").get()), nullptr);
+    const std::unique_ptr<TFilterForm> made = CreateFilterFormById(nullptr, "fiEqu10");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetSectionName(), TEqualizer10Presets::Section);
 }
 
 }   // namespace

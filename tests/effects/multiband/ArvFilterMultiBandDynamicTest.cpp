@@ -31,8 +31,9 @@ namespace {
 
 const bool filterMultiBandKeys =
     RegisterTxrKeys("arvfiltermultibanddynamic.txr", {"MultiBandDynamicFilter", "Processing"});
-const bool filterMultiBandWindow = RegisterTxrWindow(
-    "TArvMultiBandDynamicFilterForm", [] { return std::make_unique<TArvMultiBandDynamicFilterForm>(nullptr); });
+const bool filterMultiBandWindow = RegisterTxrWindow("TArvMultiBandDynamicFilterForm", [] {
+    return std::make_unique<TArvEffectFilterForm>(nullptr, MultiBandDynamicFilterKind());
+});
 
 constexpr int MultiBandFilterRackRow = 7;
 
@@ -53,7 +54,7 @@ struct MultiBandFilter : testing::Test {
         std::filesystem::remove(ConfigFileName());
         const TEffectMakers* makers = RegisteredEffect("fiMultiBandDynamic");
         EXPECT_TRUE(makers && makers->MakeFilter && makers->MakeLive);
-        form.reset(static_cast<TArvMultiBandDynamicFilterForm*>(makers->MakeFilter(nullptr).release()));
+        form.reset(static_cast<TArvEffectFilterForm*>(makers->MakeFilter(nullptr).release()));
     }
     ~MultiBandFilter() override { std::filesystem::remove(ConfigFileName()); }
     void Store(const std::string& aText) const { WriteFileBytes(ConfigFileName(), aText); }
@@ -64,7 +65,7 @@ struct MultiBandFilter : testing::Test {
         form->Job.RangeStart = aFirst;
         form->Job.RangeEnd = aLast;
     }
-    std::unique_ptr<TArvMultiBandDynamicFilterForm> form;
+    std::unique_ptr<TArvEffectFilterForm> form;
 };
 
 // One band on "None" leaves the sound as it was, sample for sample, the latency taken back; the

@@ -35,8 +35,10 @@ const bool roomFilterKeys =
 const bool roomWindows =
     RegisterTxrWindow("TReverbProcessorForm", [] { return std::make_unique<TReverbProcessorForm>(nullptr); }) &&
     RegisterTxrWindow("TEchoProcessorForm", [] { return std::make_unique<TEchoProcessorForm>(nullptr); }) &&
-    RegisterTxrWindow("TArvReverbFilterForm", [] { return std::make_unique<TArvReverbFilterForm>(nullptr); }) &&
-    RegisterTxrWindow("TArvEchoFilterForm", [] { return std::make_unique<TArvEchoFilterForm>(nullptr); });
+    RegisterTxrWindow("TArvReverbFilterForm",
+                      [] { return std::make_unique<TArvEffectFilterForm>(nullptr, ReverbFilterKind()); }) &&
+    RegisterTxrWindow("TArvEchoFilterForm",
+                      [] { return std::make_unique<TArvEffectFilterForm>(nullptr, EchoFilterKind()); });
 
 // Settings that differ from the defaults, with echoes short enough to sound within a few
 // thousand frames.
@@ -209,7 +211,7 @@ TEST_F(RoomWindows, ConfigureShowsTheEffectWindowAndTakesItsProfile)
         ini.WriteInteger("Reverb.Hall", "Delay", 40);
         ASSERT_TRUE(ini.UpdateFile());
     }
-    TArvReverbFilterForm filter;
+    TArvEffectFilterForm filter(nullptr, ReverbFilterKind());
     filter.SetProfileName("Hall");
     bool shown = false;
     AnswerNextModal([&](QWidget* aWindow) {
