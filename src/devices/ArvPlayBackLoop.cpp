@@ -76,14 +76,11 @@ void TArvPlayBackLoop::Stop()
 void TArvPlayBackLoop::Pump()
 {
     block.resize(PumpBlock);
-    while (input && input->ReadFloat(block)) {
-        backlog = input->GetByteCount() - input->GetBufferByteCount();
-        WriteFrames(block);
-    }
-    backlog = 0;
+    while (input && input->ReadFloat(block))
+        WriteFrames(block, (input->GetByteCount() - input->GetBufferByteCount()) / input->BytesPerFrame());
 }
 
-void TArvPlayBackLoop::WriteFrames(std::span<const TStereoSample> aFrames)
+void TArvPlayBackLoop::WriteFrames(std::span<const TStereoSample> aFrames, int64_t aWaiting)
 {
     const int64_t count = int64_t(aFrames.size());
     if (!output || count == 0)
@@ -91,9 +88,10 @@ void TArvPlayBackLoop::WriteFrames(std::span<const TStereoSample> aFrames)
     const int64_t b = output->BufferSize();
     const float d = float(b) / float(count);
     const int64_t t = output->GetTime();
-    // Frames still waiting in the own input count as filled: a tick that comes late then leaves
+    // Frames still waiting at the source count as filled: a feeder that comes late then leaves
     // the measure as it was, instead of a burst of blocks that all see an output running low.
-    const int64_t p = output->GetPreProcess() + backlog;
+    // No more of them than the output has room for: the rest will not be taken.
+    const int64_t p = std::min(output->GetPreProcess() + std::max<int64_t>(aWaiting, 0) * output->BytesPerFrame(), b);
     smoothedFill = Round((double(p) + double(smoothedFill) * d) / (d + 1.0));
     const double e = 0.2 * double(count);   // at most a fifth of the block changes
     if (t > 0 && smoothedFill < lowMark) {

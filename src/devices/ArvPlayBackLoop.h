@@ -42,8 +42,11 @@ public:
     // Frees the pump, the output and the input (each stops and closes itself).
     void Stop();
     // Writes a block of input frames to the output with drift control; a block the output does
-    // not take is dropped (counted in RefusedBlocks).
-    void WriteFrames(std::span<const TStereoSample> aFrames);
+    // not take is dropped (counted in RefusedBlocks). Waiting: the frames the feeder's source
+    // still holds behind this block. They are on their way to the output and count into its
+    // fill, so a feeder that comes late (and then hands over a burst of blocks while the output
+    // has run low) is not taken for an input whose clock runs slow.
+    void WriteFrames(std::span<const TStereoSample> aFrames, int64_t aWaiting = 0);
     // The pump's handler: moves everything the own input holds, in 64-frame blocks.
     void Pump();
 
@@ -68,6 +71,5 @@ private:
     std::vector<TStereoSample> resized;   // kept between blocks
     std::vector<TStereoSample> block;     // the pump's block
     int64_t lowMark = 0, highMark = 0, smoothedFill = 0;
-    int64_t backlog = 0;   // bytes the own input holds behind the block being written
     int64_t inserted = 0, dropped = 0, refused = 0;
 };

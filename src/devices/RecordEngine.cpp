@@ -64,6 +64,14 @@ int64_t TRecordEngine::Now() const { return settings.Clock ? settings.Clock() : 
 
 int64_t TRecordEngine::InputTimeMs() const { return input ? input->GetTime() : 0; }
 
+int64_t TRecordEngine::Unread() const { return input->GetPosition() - input->GetBufferPosition(); }
+
+void TRecordEngine::FeedLoop(TArvPlayBackLoop* aLoop, std::span<const TStereoSample> aFrames) const
+{
+    if (aLoop && !aFrames.empty())
+        aLoop->WriteFrames(aFrames, Unread());
+}
+
 bool TRecordEngine::StartInput(TWavInp& aInput, int aRate, bool aStereo, int aBits, int aDevice, int64_t aBufferBytes,
                                std::string& aWhy)
 {
@@ -350,8 +358,8 @@ void TRecordEngine::ProcessRecordedBlocks()
             Feed(block, now, true);
         else if (!read && !feedRead)
             Peek(now);
-        if (read && settings.Loop && !block.empty())
-            settings.Loop->WriteFrames(block);
+        if (read)
+            FeedLoop(settings.Loop, block);
     }
     if (Recording() && !input->Start())
         FailFromInput();
@@ -372,7 +380,7 @@ void TRecordEngine::Peek(int64_t aTimeMs)
 int64_t TRecordEngine::DrainCaptured(bool aWrite)
 {
     int64_t drained = 0;
-    for (int64_t left = input->GetPosition() - input->GetBufferPosition(); left > 0 && input->Start();) {
+    for (int64_t left = Unread(); left > 0 && input->Start();) {
         const int n = int(std::min<int64_t>(left, BlockFrames));
         if (!ReadBlock(n))
             break;
@@ -380,8 +388,7 @@ int64_t TRecordEngine::DrainCaptured(bool aWrite)
             return -1;
         if (!Recording())
             break;
-        if (settings.Loop && !block.empty())
-            settings.Loop->WriteFrames(block);
+        FeedLoop(settings.Loop, block);
         left -= n;
         drained += n;
     }
@@ -525,7 +532,6 @@ bool TRecordEngine::MonitorStep()
     // The newest frames move to the front, where the older ones wait for the next step.
     std::copy(area.begin() + ptrdiff_t(n), area.begin() + ptrdiff_t(n + size), area.begin());
     Feed(area.first(size), InputTimeMs(), true);
-    if (monitor.Loop)
-        monitor.Loop->WriteFrames(area.subspan(size, n));
+    FeedLoop(monitor.Loop, area.subspan(size, n));
     return true;
 }

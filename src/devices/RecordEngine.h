@@ -181,6 +181,10 @@ private:
     void Tick();
     int64_t Now() const;
     int64_t InputTimeMs() const;
+    // Frames the input captured that are not read yet.
+    int64_t Unread() const;
+    // Hands the block just read on to the playback loop, with the frames still waiting behind it.
+    void FeedLoop(TArvPlayBackLoop* aLoop, std::span<const TStereoSample> aFrames) const;
     // Reads Count frames into the block; false when fewer were captured.
     bool ReadBlock(int aCount);
     // Runs the block read through the filters and, with Write, into the target; false when the

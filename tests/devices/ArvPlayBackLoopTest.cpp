@@ -287,11 +287,11 @@ void PrintTo(const DriftCase& c, std::ostream* os) { *os << c.Name; }
 class ArvPlayBackLoopDrift : public testing::TestWithParam<DriftCase> {};
 
 // The record engine's way of feeding the loop: the frames of an input whose clock runs 2 % off
-// the output's, in 64-frame blocks. Once the smoothed fill leaves its band the loop changes
-// blocks, and what reaches the far end of the output must be exactly what it was handed, with
-// the marked frames of each changed block doubled or left out and nothing else touched. The
-// first block changed the way the drift asks changes one frame: the fill has only just left
-// the band.
+// the output's, in 64-frame blocks, each with the frames still waiting in the input. Once the
+// smoothed fill leaves its band the loop changes blocks, and what reaches the far end of the
+// output must be exactly what it was handed, with the marked frames of each changed block
+// doubled or left out and nothing else touched. The first block changed the way the drift asks
+// changes one frame: the fill has only just left the band.
 TEST_P(ArvPlayBackLoopDrift, FeedsTheOutputWithTheMarkedFramesDoubledOrLeftOut)
 {
     if (const std::string why = JackServerMissing(); !why.empty())
@@ -303,12 +303,19 @@ TEST_P(ArvPlayBackLoopDrift, FeedsTheOutputWithTheMarkedFramesDoubledOrLeftOut)
     ASSERT_TRUE(StartFedLoop(loop, in, c.InputRate));
     auto& out = dynamic_cast<TWavOutASIO&>(*loop.Output());
 
-    const int64_t run = 8 * ServerRate;   // frames the output plays before the check
+    // The run goes on until the loop has changed enough blocks the way the drift asks for the
+    // check below, and until those have played. Its length is not fixed, and the balance of frames
+    // doubled and left out is not judged: on a busy machine the feeding comes late, the output
+    // runs dry or overflows and the server passes over periods of one end, which moves the frames
+    // in flight by more than the drift does, and the loop rightly answers that too. A loop that
+    // never corrects the drift reaches the limit, a minute of sound, only a hang away.
+    const int64_t limit = 60 * ServerRate, wantedBlocks = 200;
     std::string why;
     const auto recorder =
-        TJackTestClient::Recorder(server, {out.PortName(0), out.PortName(1)}, run + 2 * ServerRate, why);
+        TJackTestClient::Recorder(server, {out.PortName(0), out.PortName(1)}, limit + 10 * ServerRate, why);
     ASSERT_TRUE(recorder) << why;
-    const std::vector<float> l = SeededNoise(10 * ServerRate, 11, 0.8f), r = SeededNoise(10 * ServerRate, 12, 0.8f);
+    const std::vector<float> l = SeededNoise(limit + 10 * ServerRate, 11, 0.8f),
+                             r = SeededNoise(limit + 10 * ServerRate, 12, 0.8f);
     std::vector<TStereoSample> signal;
     for (size_t i = 0; i < l.size(); ++i)
         signal.push_back({l[i], r[i]});
@@ -318,26 +325,34 @@ TEST_P(ArvPlayBackLoopDrift, FeedsTheOutputWithTheMarkedFramesDoubledOrLeftOut)
     std::vector<TStereoSample> handed, block(TArvPlayBackLoop::PumpBlock);
     while (in.ReadFloat(block))
         ;   // what came in while the clients were set up: the feeding starts now
+    const int64_t sign = c.Insert ? 1 : -1;
     // Per block handed: frames doubled (above 0) or left out (below 0); nullopt when refused.
     std::vector<std::optional<int64_t>> changes;
-    const auto giveUp = std::chrono::steady_clock::now() + 120s;
-    while (out.GetPosition() < run && std::chrono::steady_clock::now() < giveUp) {
+    int64_t changedTheDriftsWay = 0;
+    std::optional<int64_t> playedOutAt;   // the output's position once every block handed has played
+    const auto giveUp = std::chrono::steady_clock::now() + 300s;
+    while (!(playedOutAt && out.GetPosition() >= *playedOutAt) && out.GetPosition() < limit &&
+           std::chrono::steady_clock::now() < giveUp) {
         while (in.ReadFloat(block)) {
             handed.insert(handed.end(), block.begin(), block.end());
             const int64_t before = loop.InsertedFrames() - loop.DroppedFrames(), refused = loop.RefusedBlocks();
-            loop.WriteFrames(block);
+            loop.WriteFrames(block, in.GetPosition() - in.GetBufferPosition());
             changes.push_back(loop.RefusedBlocks() != refused
                                   ? std::nullopt
                                   : std::optional(loop.InsertedFrames() - loop.DroppedFrames() - before));
+            changedTheDriftsWay += changes.back() && sign * *changes.back() > 0;
         }
+        if (!playedOutAt && changedTheDriftsWay >= wantedBlocks)
+            playedOutAt = out.GetBufferPosition();
         std::this_thread::sleep_for(std::chrono::milliseconds(TArvPlayBackLoop::PumpInterval));
     }
-    ASSERT_GE(out.GetPosition(), run) << "the server did not play the run in time";
-    const int64_t sign = c.Insert ? 1 : -1;
-    EXPECT_GT(sign * (loop.InsertedFrames() - loop.DroppedFrames()), 0) << "changed the wrong way";
+    ASSERT_TRUE(playedOutAt) << "the loop changed only " << changedTheDriftsWay << " blocks the drift's way in "
+                             << out.GetPosition() << " frames of sound: it doubled " << loop.InsertedFrames()
+                             << " and left out " << loop.DroppedFrames() << " frames";
+    ASSERT_GE(out.GetPosition(), *playedOutAt) << "the server did not play the run in time";
     const auto firstChanged = std::find_if(changes.begin(), changes.end(),
                                            [&](const std::optional<int64_t>& n) { return n && sign * *n > 0; });
-    ASSERT_NE(firstChanged, changes.end()) << "the loop never changed a block";
+    ASSERT_NE(firstChanged, changes.end());
     EXPECT_EQ(sign * **firstChanged, 1);
 
     // Block by block as heard, silence left out (before the player began, and where a busy

@@ -41,6 +41,8 @@
 
 namespace {
 
+const testing::Environment* const pseudoStereoPlugin = InstallTestPluginsFirst({"testpseudostereo"});
+
 const bool formatPagesKeys = RegisterTxrKeys(
     "arveditor.txr", {"FormatConversion", "VinylConversion", "SpeedConversion", "PitchConversion", "WarnResample1",
                       "WarnResample2", "FmtCvtChangeSpeedTo", "ErrSpeedPreview", "QueryPseudoStereoMonoWarning"});

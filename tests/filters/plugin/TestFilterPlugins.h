@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 inline std::string TestPluginBuilt(const std::string& aName)
 {
@@ -33,4 +35,27 @@ inline std::string InstallTestPlugin(const std::string& aName, const std::string
                         fs::perms::others_exec,
                     ec);
     return target.string();
+}
+
+// The catalogue reads the plug-in folders once per process, at the first use by any test of the
+// program. A test file whose tests look for a test plug-in in the catalogue puts it there before
+// the first test runs, through this environment: then the tests find it whether the program runs
+// one suite or all of them.
+class TTestPluginsInstalled : public testing::Environment {
+public:
+    explicit TTestPluginsInstalled(std::vector<std::string> aNames) : names(std::move(aNames)) {}
+    void SetUp() override
+    {
+        for (const std::string& name : names)
+            InstallTestPlugin(name);
+    }
+
+private:
+    std::vector<std::string> names;
+};
+
+// Registers the environment above for Names; meant for a constant at namespace scope.
+inline testing::Environment* InstallTestPluginsFirst(std::vector<std::string> aNames)
+{
+    return testing::AddGlobalTestEnvironment(new TTestPluginsInstalled(std::move(aNames)));
 }
