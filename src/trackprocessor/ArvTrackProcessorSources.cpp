@@ -233,6 +233,15 @@ QMessageBox::StandardButton TTrackProcessorForm::TState::AskOpenError(int aCode,
     return QMessageBox::critical(&form, ErrorCaption(), text, aButtons);
 }
 
+void TTrackProcessorForm::TState::WarnDamaged(const std::string& aFileName, const std::string& aDamage)
+{
+    if (aDamage.empty())
+        return;
+    const QString text = Text("WarnSourceDamaged") + "\n\n\"" + QString::fromStdString(aFileName) + "\"\n\n" +
+                         QString::fromStdString(aDamage);
+    QMessageBox::warning(&form, form.Caption(), text);
+}
+
 void TTrackProcessorForm::TState::DocumentLoaded()
 {
     splitter.reset();
@@ -251,13 +260,15 @@ bool TTrackProcessorForm::LoadSourceFile(const std::string& aFileName)
     s.loadingFile = true;
     doc.Store->Close();
     std::unique_ptr<TWavLoad> loader;
-    for (int code = OpenAudioFile(aFileName, doc, loader); code != OpenOk;
-         code = OpenAudioFile(aFileName, doc, loader)) {
+    std::string damage;
+    for (int code = OpenAudioFile(aFileName, doc, loader, &damage); code != OpenOk;
+         code = OpenAudioFile(aFileName, doc, loader, &damage)) {
         if (s.AskOpenError(code, aFileName, QMessageBox::Retry | QMessageBox::Cancel) != QMessageBox::Retry) {
             s.loadingFile = false;
             return false;
         }
     }
+    s.WarnDamaged(aFileName, damage);
     doc.Modified = false;
     doc.Position = 0;
     const bool opened = OpenSampleBuffer(*doc.Store, std::move(loader), BufferSettings(s.editor.Config()));
@@ -289,11 +300,14 @@ bool TTrackProcessorForm::AppendSourceFiles(const std::vector<std::string>& aFil
         TWav source;
         InitWav(nullptr, source, file, 44100, 16, true, 1, 1, true);
         std::unique_ptr<TWavLoad> loader;
+        std::string damage;
         bool skip = false;
-        for (int code = OpenAudioFile(file, source, loader); code != OpenOk && !skip;
-             code = OpenAudioFile(file, source, loader))
+        for (int code = OpenAudioFile(file, source, loader, &damage); code != OpenOk && !skip;
+             code = OpenAudioFile(file, source, loader, &damage))
             skip = s.AskOpenError(code, file, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore) !=
                    QMessageBox::Retry;
+        if (!skip)
+            s.WarnDamaged(file, damage);
         if (!skip && s.settings.SourceFiles.empty()) {
             doc.Stereo = source.Stereo;
             doc.BitsPerSample = source.BitsPerSample;

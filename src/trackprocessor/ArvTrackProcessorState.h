@@ -172,6 +172,8 @@ struct TTrackProcessorForm::TState {
     void PrepareOpenDialog(TWavOpenDialog& aDialog, const QString& aTitle) const;
     QMessageBox::StandardButton AskOpenError(int aCode, const std::string& aFileName,
                                              QMessageBox::StandardButtons aButtons);
+    // A damaged source opened with the part it holds: a warning names it and says where.
+    void WarnDamaged(const std::string& aFileName, const std::string& aDamage);
     void DocumentLoaded();
     void BtnScanClick();
     void ScanFinished(bool aCancelled);

@@ -286,6 +286,8 @@ private:
     int sessionID = 0;
     std::string fileName;
     bool fileLoadOk = false;
+    // What is wrong with a damaged file that opened with the part it holds; empty when whole.
+    std::string fileDamage;
     QString fileInfo;
     int32_t fileRate = 44100;
     int64_t fileFrames = 0;
