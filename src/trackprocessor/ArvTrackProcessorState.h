@@ -4,7 +4,6 @@
 #include "controls/TxtRscAdapter.h"
 #include "trackprocessor/ArvTrackProcessor.h"
 #include "trackprocessor/ArvTrackProcessorImportCDROMinfo.h"
-#include "trackprocessor/TrackProcessorBatchJobPool.h"
 #include "trackprocessor/TrackSplit.h"
 
 #include <QFileDialog>
@@ -214,9 +213,6 @@ struct TTrackProcessorForm::TState {
     // The welcome page again, with the session list as the start method.
     void BackToSessionListStart();
     void InitSessionList();
-
-    // ArvTrackProcessorBatchJobs.cpp: the batch wizard's jobs on the worker threads.
-    std::unique_ptr<TTrackProcessorBatchJobPool> batchJobs;
 };
 
 // A named button at the end of Layout.
