@@ -117,7 +117,11 @@ public:
     void BurnCD(bool aFromRun) override;
 
 private:
+    // What the parts share, and the parts that own their controls and handlers.
     struct TState;
+    class TSourcesPage;
+    class TTrackListPanel;
+    class TSessions;
     std::unique_ptr<TState> state;
 
 public:
