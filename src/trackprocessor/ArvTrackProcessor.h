@@ -119,6 +119,7 @@ public:
 private:
     // What the parts share, and the parts that own their controls and handlers.
     struct TState;
+    class TPart;
     class TSourcesPage;
     class TTrackListPanel;
     class TSessions;

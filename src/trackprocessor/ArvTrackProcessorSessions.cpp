@@ -48,7 +48,7 @@ TSessionReadResult ReadWizardSession(const std::string& aFile, const TCfg& aCfg,
 
 }   // namespace
 
-TTrackProcessorForm::TSessions::TSessions(TTrackProcessorForm& aForm, TState& aShared) : form(aForm), shared(aShared)
+TTrackProcessorForm::TSessions::TSessions(TTrackProcessorForm& aForm, TState& aShared) : TPart(aForm, aShared)
 {
     SessionListTimer.setSingleShot(true);
     SessionListTimer.setInterval(SessionListMs);

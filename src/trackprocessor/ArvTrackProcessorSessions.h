@@ -15,7 +15,7 @@ class QListWidget;
 class QPushButton;
 class TFileDialogEx;
 
-class TTrackProcessorForm::TSessions {
+class TTrackProcessorForm::TSessions : private TPart {
 public:
     TSessions(TTrackProcessorForm& aForm, TState& aShared);
 
@@ -48,10 +48,7 @@ private:
     void BtnSessionListAddClick();
     void BtnSessionListDeleteClick();
     void ListButtons();
-    QString Text(const char* aKey) const { return shared.Text(aKey); }
 
-    TTrackProcessorForm& form;
-    TState& shared;
     // The session file last saved or loaded; empty for none.
     std::string fileName;
     bool listRunning = false;

@@ -139,8 +139,7 @@ QSpinBox* AddSpin(QFormLayout& aForm, QWidget* aParent, const char* aName, const
 
 }   // namespace
 
-TTrackProcessorForm::TSourcesPage::TSourcesPage(TTrackProcessorForm& aForm, TState& aShared)
-    : form(aForm), shared(aShared)
+TTrackProcessorForm::TSourcesPage::TSourcesPage(TTrackProcessorForm& aForm, TState& aShared) : TPart(aForm, aShared)
 {
     WaitForEndOfTogglePeaksTimer.setInterval(TogglePeaksMs);
     QObject::connect(&WaitForEndOfTogglePeaksTimer, &QTimer::timeout, &form, [this] {

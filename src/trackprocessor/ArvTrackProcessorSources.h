@@ -22,7 +22,7 @@ class QVBoxLayout;
 class TTrackSplit;
 class TWavOpenDialog;
 
-class TTrackProcessorForm::TSourcesPage {
+class TTrackProcessorForm::TSourcesPage : private TPart {
 public:
     TSourcesPage(TTrackProcessorForm& aForm, TState& aShared);
     ~TSourcesPage();
@@ -76,10 +76,7 @@ private:
     void BtnOnlyOneTrackClick();
     void BtnGotoEditor1Click();
     void PaintOverview();
-    QString Text(const char* aKey) const { return shared.Text(aKey); }
 
-    TTrackProcessorForm& form;
-    TState& shared;
     // The detector of the last completed scan, kept so that other settings re-split its levels.
     std::unique_ptr<TTrackSplit> splitter;
     bool scanning = false;

@@ -124,6 +124,16 @@ private:
     void BtnCancelClick();
 };
 
+// What a part of the wizard reaches: the form, and what the parts share.
+class TTrackProcessorForm::TPart {
+protected:
+    TPart(TTrackProcessorForm& aForm, TState& aShared) : form(aForm), shared(aShared) {}
+    QString Text(const char* aKey) const { return shared.Text(aKey); }
+
+    TTrackProcessorForm& form;
+    TState& shared;
+};
+
 // Runs Action when the Delete key goes up in the watched list.
 class TDeleteKeyUp final : public QObject {
 public:

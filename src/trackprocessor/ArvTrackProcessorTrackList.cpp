@@ -21,7 +21,7 @@
 #include <algorithm>
 
 TTrackProcessorForm::TTrackListPanel::TTrackListPanel(TTrackProcessorForm& aForm, TState& aShared)
-    : form(aForm), shared(aShared)
+    : TPart(aForm, aShared)
 {
 }
 

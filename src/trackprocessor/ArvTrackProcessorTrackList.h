@@ -6,7 +6,7 @@
 class QListWidget;
 class QPushButton;
 
-class TTrackProcessorForm::TTrackListPanel {
+class TTrackProcessorForm::TTrackListPanel : private TPart {
 public:
     TTrackListPanel(TTrackProcessorForm& aForm, TState& aShared);
 
@@ -38,10 +38,7 @@ public:
 private:
     void BtnAddClick();
     void MoveUserTrack(int aBy);
-    QString Text(const char* aKey) const { return shared.Text(aKey); }
 
-    TTrackProcessorForm& form;
-    TState& shared;
     QWidget* panel = nullptr;
     QListWidget* lboxTrackList = nullptr;
     QPushButton* BtnAdd = nullptr;
