@@ -13,24 +13,22 @@
 #include "trackprocessor/ArvTrackProcessorPrepare.h"
 #include "trackprocessor/ArvTrackProcessorReadyPage.h"
 #include "trackprocessor/ArvTrackProcessorRunPage.h"
+#include "trackprocessor/ArvTrackProcessorSessions.h"
 #include "trackprocessor/ArvTrackProcessorSongInfo.h"
-#include "trackprocessor/ArvTrackProcessorState.h"
+#include "trackprocessor/ArvTrackProcessorSources.h"
 #include "trackprocessor/ArvTrackProcessorTarget.h"
+#include "trackprocessor/ArvTrackProcessorTrackList.h"
 #include "trackprocessor/TrackProcessorEditor.h"
 #include "trackprocessor/TrackProcessorPageRules.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWizard.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -65,8 +63,6 @@ constexpr std::array<TPageInfo, TrackProcessorPageCount> PageInfo{{
 
 constexpr int PostBtnNextMs = 2000;
 constexpr int WantCloseMs = 330;
-constexpr int TogglePeaksMs = 500;
-constexpr int PaintBoxPaintMs = 110;
 constexpr int QuickHelpAbove = 4;
 
 // The pages that units of their own build.
@@ -121,10 +117,26 @@ void TOverviewBox::paintEvent(QPaintEvent*)
 
 void TOverviewBox::resizeEvent(QResizeEvent*) { resized(); }
 
-TTrackProcessorForm::TState::TState(TTrackProcessorForm& aForm, TTrackProcessorEditor& aEditor)
-    : form(aForm), editor(aEditor), texts(&aForm, "arvtrackprocessor.txr")
+TDeleteKeyUp::TDeleteKeyUp(QObject* aParent, std::function<void()> aAction)
+    : QObject(aParent), action(std::move(aAction))
 {
 }
+
+bool TDeleteKeyUp::eventFilter(QObject* aWatched, QEvent* aEvent)
+{
+    if (aEvent->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(aEvent)->key() == Qt::Key_Delete)
+        action();
+    return QObject::eventFilter(aWatched, aEvent);
+}
+
+TTrackProcessorForm::TState::TState(TTrackProcessorForm& aForm, TTrackProcessorEditor& aEditor)
+    : form(aForm), editor(aEditor), texts(&aForm, "arvtrackprocessor.txr"),
+      sources(std::make_unique<TSourcesPage>(aForm, *this)), trackList(std::make_unique<TTrackListPanel>(aForm, *this)),
+      sessions(std::make_unique<TSessions>(aForm, *this))
+{
+}
+
+TTrackProcessorForm::TState::~TState() = default;
 
 TTrackProcessorForm::TTrackProcessorForm(TTrackProcessorEditor& aEditor, QWidget* aParent)
     : QWidget(aParent), state(std::make_unique<TState>(*this, aEditor))
@@ -158,18 +170,11 @@ TTrackProcessorForm::TTrackProcessorForm(TTrackProcessorEditor& aEditor, QWidget
     s.WantCloseTimer.setInterval(WantCloseMs);
     connect(&s.WantCloseTimer, &QTimer::timeout, this, [this] {
         // A stopped run or scan may take a while to end; the close waits for it.
-        if (state->scanning || Processing())
+        if (Scanning() || Processing())
             state->WantCloseTimer.start();
         else
             state->Close(!state->keepDocument);
     });
-    s.WaitForEndOfTogglePeaksTimer.setInterval(TogglePeaksMs);
-    connect(&s.WaitForEndOfTogglePeaksTimer, &QTimer::timeout, this,
-            [this] { state->WaitForEndOfTogglePeaksTimerTimer(); });
-    s.PaintBoxPaintTimer.setSingleShot(true);
-    s.PaintBoxPaintTimer.setInterval(PaintBoxPaintMs);
-    connect(&s.PaintBoxPaintTimer, &QTimer::timeout, this, [this] { state->PaintBoxPaintTimerTimer(); });
-    s.InitSessionList();
 
     s.texts.Load();
     ResetSession();
@@ -179,8 +184,7 @@ TTrackProcessorForm::~TTrackProcessorForm() = default;
 
 void TTrackProcessorForm::TState::BuildPages()
 {
-    BuildTrackListPanel();
-    BuildScanView();
+    trackList->Build();
     for (int i = 0; i < TrackProcessorPageCount; ++i) {
         const P index = P(i);
         TTrackProcessorPage* page = CreateForeignPage(index, form, pgc);
@@ -196,9 +200,7 @@ void TTrackProcessorForm::TState::BuildPages()
         auto* donePage = static_cast<TTrackProcessorDonePage*>(Page(P::Done));
         donePage->ShowResult(aResult);
         donePage->ShowBurnPanel(aDone && settings.KCDBurn);
-        // A cancelled run ends the session list, and so does its last session.
-        if (!aDone || lbxSessionList->count() == 0)
-            sessionListRunning = false;
+        sessions->RunEnded(aDone);
     };
     auto* welcome = new QVBoxLayout(Page(P::Welcome));
     StatusMemo = new QLabel(Page(P::Welcome));
@@ -213,7 +215,7 @@ void TTrackProcessorForm::TState::BuildPages()
     new QVBoxLayout(userPanel);
     user->addWidget(userPanel, 1);
 
-    BuildScanPage(*Page(P::Scan));
+    sources->Build(*Page(P::Scan));
 
     auto* track = new QHBoxLayout(Page(P::Track));
     trackPagePanel = new QWidget(Page(P::Track));
@@ -222,49 +224,46 @@ void TTrackProcessorForm::TState::BuildPages()
     track->addWidget(trackPagePanel);
     trackPageViewLayout = new QVBoxLayout;
     track->addLayout(trackPageViewLayout, 1);
-    BtnGotoEditor2 = AddButton(*trackPageViewLayout, Page(P::Track), "BtnGotoEditor2", Text("BtnGotoEditor"));
-    connect(BtnGotoEditor2, &QPushButton::clicked, &form, [this] { BtnGotoEditor2Click(); });
+    QPushButton* toEditor = AddButton(*trackPageViewLayout, Page(P::Track), "BtnGotoEditor2", Text("BtnGotoEditor"));
+    connect(toEditor, &QPushButton::clicked, &form, [this] { GotoEditor(); });
 
-    BuildSessionListPage(*Page(P::SessionList));
-    auto* info = new QVBoxLayout(Page(P::SessionListInfo));
-    auto* infoCaption = new QLabel(Text("SessionListStartSession"), Page(P::SessionListInfo));
-    infoCaption->setObjectName("SessionListStartSessionLabel");
-    info->addWidget(infoCaption);
-    SessionListInfoLabel = new QLabel(Page(P::SessionListInfo));
-    SessionListInfoLabel->setObjectName("SessionListInfoLabel");
-    info->addWidget(SessionListInfoLabel);
-    info->addStretch();
+    sessions->BuildListPage(*Page(P::SessionList));
+    sessions->BuildInfoPage(*Page(P::SessionListInfo));
 
     auto* batch = new QVBoxLayout(Page(P::BatchWizard));
     auto* batchInfo = new QLabel(Text("BatchWizardInfo"), Page(P::BatchWizard));
     batchInfo->setObjectName("BatchWizardInfo");
     batchInfo->setWordWrap(true);
     batch->addWidget(batchInfo);
-    BtnBatchWizardNew = AddButton(*batch, Page(P::BatchWizard), "BtnBatchWizardNew", Text("BtnBatchWizardNew"));
-    BtnBatchWizardLoad = AddButton(*batch, Page(P::BatchWizard), "BtnBatchWizardLoad", Text("BtnBatchWizardLoad"));
+    QPushButton* batchNew = AddButton(*batch, Page(P::BatchWizard), "BtnBatchWizardNew", Text("BtnBatchWizardNew"));
+    QPushButton* batchLoad = AddButton(*batch, Page(P::BatchWizard), "BtnBatchWizardLoad", Text("BtnBatchWizardLoad"));
     batch->addStretch();
-    connect(BtnBatchWizardNew, &QPushButton::clicked, &form, [this] { form.OpenBatchWizard(false); });
-    connect(BtnBatchWizardLoad, &QPushButton::clicked, &form, [this] { form.OpenBatchWizard(true); });
+    connect(batchNew, &QPushButton::clicked, &form, [this] { form.OpenBatchWizard(false); });
+    connect(batchLoad, &QPushButton::clicked, &form, [this] { form.OpenBatchWizard(true); });
 }
 
 void TTrackProcessorForm::TState::BuildBottomBar(QVBoxLayout& aLayout)
 {
     auto* bar = new QHBoxLayout;
     BtnQuickHelp = AddButton(*bar, &form, "BtnQuickHelp", Text("BtnQuickHelp"));
-    BtnHelp = AddButton(*bar, &form, "BtnHelp", Text("BtnHelp"));
+    QPushButton* help = AddButton(*bar, &form, "BtnHelp", Text("BtnHelp"));
     bar->addStretch();
     BtnPrev = AddButton(*bar, &form, "BtnPrev", Text("BtnPrev"));
     BtnNext = AddButton(*bar, &form, "BtnNext", Text("BtnNext"));
     bar->addSpacing(16);
     BtnCancel = AddButton(*bar, &form, "BtnCancel", Text("BtnCancel"));
-    BtnClose = AddButton(*bar, &form, "BtnClose", Text("BtnClose"));
+    QPushButton* close = AddButton(*bar, &form, "BtnClose", Text("BtnClose"));
     aLayout.addLayout(bar);
     connect(BtnQuickHelp, &QPushButton::clicked, &form, [this] { BtnQuickHelpClick(); });
-    connect(BtnHelp, &QPushButton::clicked, &form, [this] { BtnHelpClick(); });
+    // F1 goes to the wizard, whose context names its help page.
+    connect(help, &QPushButton::clicked, &form, [this] {
+        QApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier));
+        QApplication::postEvent(&form, new QKeyEvent(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier));
+    });
     connect(BtnPrev, &QPushButton::clicked, &form, [this] { BtnPrevClick(); });
     connect(BtnNext, &QPushButton::clicked, &form, [this] { BtnNextClick(); });
     connect(BtnCancel, &QPushButton::clicked, &form, [this] { BtnCancelClick(); });
-    connect(BtnClose, &QPushButton::clicked, &form, [this] { Close(!keepDocument); });
+    connect(close, &QPushButton::clicked, &form, [this] { Close(!keepDocument); });
 }
 
 TTrackProcessorRunPage& TTrackProcessorForm::TState::RunPage() const
@@ -311,7 +310,7 @@ void TTrackProcessorForm::Initialize(int aStartMethod, const TTrackProcessorImpo
         SetStartMethod(0);
         s.keepDocument = !s.fromCD;
         if (!s.fromCD)
-            s.WaitForEndOfTogglePeaksTimer.start();
+            s.sources->WaitForPeaks();
     }
     if (s.startMethod == 5 || s.startMethod == 6)
         OpenBatchWizard(s.startMethod == 6);
@@ -356,7 +355,7 @@ bool TTrackProcessorForm::TState::CloseQuery()
     if (closeConfirmed)
         return true;
     editor.StopPlayback();
-    if (scanning) {
+    if (sources->Scanning()) {
         if (QMessageBox::question(&form, form.Caption(), Text("AskCancelProcess")) != QMessageBox::Yes)
             return false;
         cancelRequested = true;
@@ -368,9 +367,9 @@ bool TTrackProcessorForm::TState::CloseQuery()
             WantCloseTimer.start();
         return false;
     }
-    if (loadingSession || loadingFile || appendingFiles)
+    if (loadingSession || sources->Loading())
         return false;
-    if (tracks.Count() > 0 && modified && AskSaveSession() == QMessageBox::Cancel)
+    if (tracks.Count() > 0 && modified && sessions->AskSave() == QMessageBox::Cancel)
         return false;
     cancelRequested = true;
     closeConfirmed = true;
@@ -388,8 +387,7 @@ bool TTrackProcessorForm::TState::Close(bool aCloseEditor)
     if (!CloseQuery())
         return false;
     PostBtnNextTimer.stop();
-    WaitForEndOfTogglePeaksTimer.stop();
-    PaintBoxPaintTimer.stop();
+    sources->StopTimers();
     const bool builtFromFiles = !settings.SourceFiles.empty();
     editor.EnableEditing(true);
     editor.TrackProcessorClosed();
@@ -406,16 +404,10 @@ void TTrackProcessorForm::TState::BtnCancelClick()
     // During a run Cancel stops it, as START pressed again does; the wizard stays.
     if (form.Processing())
         RunPage().AskStopRun();
-    else if (scanning)
+    else if (sources->Scanning())
         cancelRequested = true;
     else
         Close(!keepDocument);
-}
-
-void TTrackProcessorForm::TState::BtnHelpClick()
-{
-    QApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier));
-    QApplication::postEvent(&form, new QKeyEvent(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier));
 }
 
 void TTrackProcessorForm::TState::BtnQuickHelpClick()
@@ -466,13 +458,14 @@ void TTrackProcessorForm::TState::PageChanged()
     editor.TrackPageActive(active == P::Track);
     switch (active) {
     case P::User:
-        UserPageShown();
+        trackList->ShowOnUserPage(*userPanel);
         break;
     case P::Scan:
-        ScanPageShown();
+        sources->ScanPageShown();
         break;
     case P::Track:
-        TrackPageShown();
+        trackList->ShowOnTrackPage(*trackPagePanel);
+        sources->ShowOnTrackPage(*trackPageViewLayout);
         break;
     default:
         break;
@@ -502,7 +495,7 @@ bool TTrackProcessorForm::TState::PageChanging()
     const TWav& doc = editor.Document();
     if (doc.Playing || doc.Recording)
         return editor.StopPlayback();
-    if (scanning || form.Processing() || startMethod < 0)
+    if (sources->Scanning() || form.Processing() || startMethod < 0)
         return false;
     return form.ActivePage() != P::Track || form.CheckTimeGrid(true);
 }
@@ -519,16 +512,16 @@ void TTrackProcessorForm::TState::GotoNextEnabledPage()
 
 bool TTrackProcessorForm::TState::NextFromWelcome()
 {
-    if (startMethod == 1 && !SelectSourceFiles())
+    if (startMethod == 1 && !sources->SelectSourceFiles())
         return false;
-    if (startMethod == 2 && !form.LoadSession({}, false))
+    if (startMethod == 2 && !sessions->Load({}, false))
         return false;
     if (!PageChanging())
         return false;
     const TTrackProcessorPageSet enabled = PagesForStartMethod(startMethod, fromCD);
     for (int i = 0; i < TrackProcessorPageCount; ++i)
         form.SetPageEnabled(P(i), enabled[size_t(i)]);
-    scanView->setVisible(startMethod < 3);
+    sources->SetOverviewVisible(startMethod < 3);
     // A session taken up with its tracks goes on at their list.
     form.GotoPage(startMethod == 1 && tracks.Count() > 0 ? P::Track : FirstPageForStartMethod(startMethod, fromCD));
     if (fromCD) {
@@ -549,7 +542,7 @@ void TTrackProcessorForm::TState::BtnNextClick()
         return;
     case P::Scan:
         if (tracks.Count() == 0) {
-            AskScanMode();
+            sources->AskScanMode();
             return;
         }
         break;
@@ -564,7 +557,7 @@ void TTrackProcessorForm::TState::BtnNextClick()
     }
     if (!Page(active)->LeavePage())
         return;
-    if (PageChanging() && !scanning && !form.Processing())
+    if (PageChanging() && !sources->Scanning() && !form.Processing())
         GotoNextEnabledPage();
 }
 
@@ -581,7 +574,7 @@ void TTrackProcessorForm::TState::BtnPrevClick()
         startMethod = active == P::BatchWizard ? 5 : 4;
         return;
     }
-    if (scanning || form.Processing())
+    if (sources->Scanning() || form.Processing())
         return;
     for (int i = int(active) - 1; i >= 0; --i) {
         if (form.IsPageEnabled(P(i))) {
@@ -624,39 +617,40 @@ QMessageBox::StandardButton TTrackProcessorForm::TState::AskTimeGrid(const char*
     return answer;
 }
 
-// Views.
+// The wizard and the editor in step.
 
-void TTrackProcessorForm::RestartOverviewPaint() { state->PaintBoxPaintTimer.start(); }
-
-void TTrackProcessorForm::TState::PaintBoxPaintTimerTimer()
+void TTrackProcessorForm::TState::SelectInEditor(int64_t aStart, int64_t aStop)
 {
-    PaintBoxPaintTimer.stop();
-    if (!scanView->isVisible())
-        return;
-    const bool stereo = editor.Document().Stereo;
-    RPaintBox->setVisible(stereo);
-    for (const auto& [box, channel] : {std::pair{LPaintBox, 0}, std::pair{RPaintBox, 1}}) {
-        if (channel == 1 && !stereo)
-            continue;
-        box->Picture = QPixmap(box->size());
-        box->Picture.fill(box->palette().color(QPalette::Base));
-        QPainter painter(&box->Picture);
-        editor.PaintOverview(channel, painter, box->height(), box->width());
-        painter.end();
-        box->update();
-    }
+    movingSelection = true;
+    editor.SelectRange(aStart, aStop);
+    movingSelection = false;
 }
 
-void TTrackProcessorForm::TState::WaitForEndOfTogglePeaksTimerTimer()
+void TTrackProcessorForm::TState::ShowMarks()
 {
-    if (editor.PeaksReady())
-        WaitForEndOfTogglePeaksTimer.stop();
-    form.RestartOverviewPaint();
+    editor.ClearTrackMarks();
+    for (int i = 1; i <= tracks.Count(); ++i)
+        editor.SetTrackMark(i, tracks.Track(i)->Start, tracks.Track(i)->Stop);
+    editor.RedrawWave();
+}
+
+void TTrackProcessorForm::TState::NotifyTrackSelected(int aNumber)
+{
+    // The editor shows the track's range, unless the tracks are whole files.
+    if (const TTrackProcessorTrack* track = tracks.Track(aNumber); track && !settings.FileMode)
+        SelectInEditor(track->Start, track->Stop);
+    editor.TrackSelected(aNumber);
+    for (TTrackProcessorPage* page : pages)
+        page->TrackSelected(aNumber);
+}
+
+void TTrackProcessorForm::TState::GotoEditor()
+{
+    editor.ShowEditorPage();
+    editor.UpdateControlsSilently(true);
 }
 
 void TTrackProcessorForm::NotifyTrackPageActive() { state->editor.TrackPageActive(ActivePage() == P::Track); }
-
-void TTrackProcessorForm::DiscardScanResult() { state->splitter.reset(); }
 
 void TTrackProcessorForm::FocusNextButton()
 {
@@ -683,13 +677,8 @@ void TTrackProcessorForm::SetModified(bool aValue) { state->modified = aValue; }
 
 void TTrackProcessorForm::ShowSessionSettings()
 {
-    TState& s = *state;
-    s.sedPause->setValue(s.settings.ScanPause);
-    s.sedMinTrackLen->setValue(s.settings.ScanMinTrackLen);
-    s.sedTrigger->setValue(s.settings.ScanTriggerDB);
-    s.cbTriggerLevelAuto->setChecked(s.settings.ScanTriggerAuto);
-    s.sedTrigger->setEnabled(!s.settings.ScanTriggerAuto);
-    for (TTrackProcessorPage* page : s.pages)
+    state->sources->ShowSettings();
+    for (TTrackProcessorPage* page : state->pages)
         page->ShowSettings();
 }
 
@@ -719,10 +708,8 @@ void TTrackProcessorForm::BurnCD(bool aFromRun)
 void TTrackProcessorForm::SetStatusText(const QString& aText) { state->lblStatus->setText(aText); }
 void TTrackProcessorForm::SetPrevEnabled(bool aOn) { state->BtnPrev->setEnabled(aOn); }
 void TTrackProcessorForm::SetNextEnabled(bool aOn) { state->BtnNext->setEnabled(aOn); }
-bool TTrackProcessorForm::Scanning() const { return state->scanning; }
 bool TTrackProcessorForm::Processing() const { return state->RunPage().Running(); }
 bool TTrackProcessorForm::IsLoadingSession() const { return state->loadingSession; }
-bool TTrackProcessorForm::SessionListRunning() const { return state->sessionListRunning; }
 
 void TTrackProcessorForm::TState::ShowTrackCount()
 {

@@ -18,6 +18,7 @@
 
 class TTrackProcessorBatchCfg;
 class TTrackProcessorBatchCfgProcessParams;
+struct TBatchJobPlan;
 class TTrackProcessorBatchWizard;
 class TTrackProcessorImportCDROMinfo;
 class TTrackProcessorEditor;
@@ -116,16 +117,15 @@ public:
     void BurnCD(bool aFromRun) override;
 
 private:
+    // What the parts share, and the parts that own their controls and handlers.
     struct TState;
+    class TPart;
+    class TSourcesPage;
+    class TTrackListPanel;
+    class TSessions;
     std::unique_ptr<TState> state;
 
 public:
-    // A batch element's job, taken over: processed on one of the batch's worker threads, as many
-    // at once as the machine has cores; its events come back on this thread with the element as
-    // their context, its OnDone last.
-    void RunBatchJob(QObject* aElement, std::unique_ptr<TTrackProcessorBatchCfgProcessParams> aJob);
-    // The element's job stops as soon as it can; one still waiting ends at once, Cancelled.
-    void BatchAbort(QObject* aElement);
     // The batch wizard, opened by the batch page and start methods 5 and 6; with Load it asks for
     // a session file first. The main window stays disabled while it is open. None while closed.
     void OpenBatchWizard(bool aLoad);
@@ -134,6 +134,9 @@ public:
 private:
     // The wizard has closed: the folders it chose are kept, it goes, and so does the processor.
     void BatchWizardClosed();
+    // A batch element's job as the batch's workers run it: the session settings as they stand,
+    // the output formats, the settings record, the texts and an engine for every filter.
+    TBatchJobPlan MakeBatchPlan(TTrackProcessorBatchCfgProcessParams& aJob) const;
     std::vector<std::string> batchFormats;
     std::unique_ptr<TTrackProcessorBatchCfg> batchCfg;
     std::unique_ptr<TTrackProcessorBatchWizard> batchWizard;

@@ -8,6 +8,7 @@
 #include "foundation/ArvCfgRecord.h"
 #include "trackprocessor/ArvTrackProcessorNames.h"
 #include "trackprocessor/ArvTrackProcessorState.h"
+#include "trackprocessor/TrackProcessorBatchJob.h"
 #include "trackprocessor/TrackProcessorEditor.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWizard.h"
@@ -72,10 +73,7 @@ void TTrackProcessorForm::OpenBatchWizard(bool aLoad)
     cfg.ParallelJobs = QThread::idealThreadCount();
     cfg.OnBeforeStart = [](QObject*) {};
     cfg.OnAfterLast = [](QObject*) {};
-    cfg.OnProcessFile = [this](QObject* aElement, std::unique_ptr<TTrackProcessorBatchCfgProcessParams> aJob) {
-        RunBatchJob(aElement, std::move(aJob));
-    };
-    cfg.OnAbort = [this](QObject* aElement) { BatchAbort(aElement); };
+    cfg.MakeJobPlan = [this](TTrackProcessorBatchCfgProcessParams& aJob) { return MakeBatchPlan(aJob); };
     cfg.OnClose = [this](QObject*) { BatchWizardClosed(); };
     cfg.OpenFilter = BatchOpenFilter(s.Text("SupportedWaveFormats"));
 

@@ -1,13 +1,12 @@
-// The track processor as the batch wizard's worker: each job is planned here on the window
-// thread and processed on the batch's worker threads.
+// The track processor's part of a batch job: its plan, made here on the window thread from the
+// session settings; the batch wizard's worker threads process it.
 #include "trackprocessor/ArvTrackProcessorState.h"
 
 #include "audiofiles/ArvPluginManager.h"
 #include "filters/catalogue/ArvFilter.h"
 #include "trackprocessor/TrackProcessorEditor.h"
+#include "trackprocessor/TrackProcessorBatchJob.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
-
-#include <QThread>
 
 namespace {
 
@@ -26,17 +25,8 @@ TBatchFilterRun MakeBatchFilterRun(const TTrackProcessorChainEntry& aEntry, int3
 
 }   // namespace
 
-void TTrackProcessorForm::RunBatchJob(QObject* aElement, std::unique_ptr<TTrackProcessorBatchCfgProcessParams> aJob)
+TBatchJobPlan TTrackProcessorForm::MakeBatchPlan(TTrackProcessorBatchCfgProcessParams& aJob) const
 {
-    if (!state->batchJobs)
-        state->batchJobs = std::make_unique<TTrackProcessorBatchJobPool>(QThread::idealThreadCount());
-    TBatchJobPlan plan = MakeBatchJobPlan(*aJob, state->settings, TrackOutputFormats(CodecPluginManager()),
-                                          state->editor.Config(), state->texts, MakeBatchFilterRun);
-    state->batchJobs->Start(aElement, std::move(aJob), std::move(plan));
-}
-
-void TTrackProcessorForm::BatchAbort(QObject* aElement)
-{
-    if (state->batchJobs)
-        state->batchJobs->Abort(aElement);
+    return MakeBatchJobPlan(aJob, state->settings, TrackOutputFormats(CodecPluginManager()), state->editor.Config(),
+                            state->texts, MakeBatchFilterRun);
 }

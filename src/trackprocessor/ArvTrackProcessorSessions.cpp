@@ -7,7 +7,9 @@
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
 #include "trackprocessor/ArvTrackProcessorNames.h"
-#include "trackprocessor/ArvTrackProcessorState.h"
+#include "trackprocessor/ArvTrackProcessorSessions.h"
+#include "trackprocessor/ArvTrackProcessorSources.h"
+#include "trackprocessor/ArvTrackProcessorTrackList.h"
 #include "trackprocessor/ArvTrackProcessorTarget.h"
 #include "trackprocessor/ArvTrackProcessorText.h"
 #include "trackprocessor/TrackProcessorEditor.h"
@@ -15,9 +17,11 @@
 #include "trackprocessor/TrackProcessorSession.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <filesystem>
@@ -44,9 +48,16 @@ TSessionReadResult ReadWizardSession(const std::string& aFile, const TCfg& aCfg,
 
 }   // namespace
 
-void TTrackProcessorForm::TState::PrepareSessionDialog(TFileDialogEx& aDialog, std::vector<std::string>& aHistory) const
+TTrackProcessorForm::TSessions::TSessions(TTrackProcessorForm& aForm, TState& aShared) : TPart(aForm, aShared)
 {
-    const TCfg& cfg = editor.Config();
+    SessionListTimer.setSingleShot(true);
+    SessionListTimer.setInterval(SessionListMs);
+    QObject::connect(&SessionListTimer, &QTimer::timeout, &form, [this] { ListTimerTimer(); });
+}
+
+void TTrackProcessorForm::TSessions::PrepareDialog(TFileDialogEx& aDialog, std::vector<std::string>& aHistory) const
+{
+    const TCfg& cfg = shared.editor.Config();
     aDialog.setOption(QFileDialog::DontUseNativeDialog);
     aDialog.ClearUserPaths();
     aDialog.AddUserPath(Q(cfg.PathLoad), Text("SynonymLoadPath"));
@@ -59,23 +70,23 @@ void TTrackProcessorForm::TState::PrepareSessionDialog(TFileDialogEx& aDialog, s
     aDialog.FolderPanel()->PathHistory = folders;
     aDialog.SetPathHistorySize(PathHistorySize);
     aDialog.PathHistoryAutoUpdate = true;
-    aDialog.setDirectory(Q(lastFolder.empty() ? settings.TargetFolder : lastFolder));
+    aDialog.setDirectory(Q(lastFolder.empty() ? shared.settings.TargetFolder : lastFolder));
     aDialog.setNameFilter(Text("AurivestraTrackProcessorFormat") + " (ktp) (*.ktp)");
 }
 
-std::string TTrackProcessorForm::TState::ChooseSessionFile(QFileDialog::AcceptMode aMode, const QString& aTitle)
+std::string TTrackProcessorForm::TSessions::ChooseFile(QFileDialog::AcceptMode aMode, const QString& aTitle)
 {
     const bool saving = aMode == QFileDialog::AcceptSave;
     TFileDialogEx dialog(&form, aMode);
     dialog.setObjectName(saving ? "SessionSaveDialog" : "SessionLoadDialog");
     dialog.setWindowTitle(QString(aTitle).remove('&'));
     std::vector<std::string> history;
-    PrepareSessionDialog(dialog, history);
+    PrepareDialog(dialog, history);
     if (saving) {
         dialog.setDefaultSuffix("ktp");
-        if (!sessionFileName.empty()) {
-            dialog.setDirectory(Q(std::filesystem::path(sessionFileName).parent_path().string()));
-            dialog.selectFile(Q(sessionFileName));
+        if (!fileName.empty()) {
+            dialog.setDirectory(Q(std::filesystem::path(fileName).parent_path().string()));
+            dialog.selectFile(Q(fileName));
         }
     } else {
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -92,10 +103,10 @@ std::string TTrackProcessorForm::TState::ChooseSessionFile(QFileDialog::AcceptMo
 
 // Saving.
 
-bool TTrackProcessorForm::SaveSession()
+bool TTrackProcessorForm::TSessions::Save()
 {
-    TState& s = *state;
-    const std::string file = s.ChooseSessionFile(QFileDialog::AcceptSave, s.Text("itmSaveSession"));
+    TState& s = shared;
+    const std::string file = ChooseFile(QFileDialog::AcceptSave, s.Text("itmSaveSession"));
     if (file.empty())
         return false;
     TTrackProcessorSessionSource source;
@@ -122,39 +133,39 @@ bool TTrackProcessorForm::SaveSession()
                               s.Text("ErrSessionNotWritten") + "\n\n" + Q(file) + "\n\n" + Q(reason));
         return false;
     }
-    s.sessionFileName = file;
-    setWindowTitle(Q(file));
+    fileName = file;
+    form.setWindowTitle(Q(file));
     s.editor.UpdateCaption();
     s.modified = false;
     return true;
 }
 
-QMessageBox::StandardButton TTrackProcessorForm::TState::AskSaveSession()
+QMessageBox::StandardButton TTrackProcessorForm::TSessions::AskSave()
 {
     const QMessageBox::StandardButton answer = QMessageBox::question(
         &form, form.Caption(), Text("AskSaveSession"), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::Yes && !form.SaveSession())
+    if (answer == QMessageBox::Yes && !Save())
         return QMessageBox::Cancel;
     return answer;
 }
 
 // Loading.
 
-bool TTrackProcessorForm::LoadSession(const std::string& aFileName, bool aCheckOnly)
+bool TTrackProcessorForm::TSessions::Load(const std::string& aFileName, bool aCheckOnly)
 {
-    TState& s = *state;
+    TState& s = shared;
     std::string file = aFileName;
     // The question and the choice come before the reset, so that a cancel loses nothing.
     if (file.empty()) {
-        if (s.tracks.Count() > 0 && s.modified && s.AskSaveSession() == QMessageBox::Cancel)
+        if (s.tracks.Count() > 0 && s.modified && AskSave() == QMessageBox::Cancel)
             return false;
-        file = s.ChooseSessionFile(QFileDialog::AcceptOpen, s.Text("itmLoadSession"));
+        file = ChooseFile(QFileDialog::AcceptOpen, s.Text("itmLoadSession"));
         if (file.empty())
             return false;
     }
-    ResetSession();
-    s.sessionFileName.clear();
-    setWindowTitle(Q(file));
+    form.ResetSession();
+    fileName.clear();
+    form.setWindowTitle(Q(file));
     s.lblStatus->setText(s.Text("LoadingSession"));
     s.startMethod = 0;
     s.modified = false;
@@ -174,23 +185,23 @@ bool TTrackProcessorForm::LoadSession(const std::string& aFileName, bool aCheckO
     s.settings = std::move(contents.Settings);
     s.tracks = std::move(contents.Tracks);
     if (s.settings.FileMode)
-        SetStartMethod(3);
-    ShowSessionSettings();
+        form.SetStartMethod(3);
+    form.ShowSessionSettings();
     const std::vector<std::string>& sources = contents.Source.SampleFiles;
     const bool isCD = !sources.empty() && IsCDSource(sources.front());
     bool loaded = true;
     if (!aCheckOnly && !s.settings.FileMode) {
         s.editor.EnableEditing(false);
-        setEnabled(false);
-        loaded = sources.size() >= 2 ? AppendSourceFiles(sources)
-                 : isCD              ? LoadCDSource(sources.front())
-                                     : LoadSourceFile(sources.front());
-        setEnabled(true);
+        form.setEnabled(false);
+        loaded = sources.size() >= 2 ? s.sources->AppendSourceFiles(sources)
+                 : isCD              ? s.sources->LoadCDSource(sources.front())
+                                     : s.sources->LoadSourceFile(sources.front());
+        form.setEnabled(true);
     }
     if (!loaded) {
         s.editor.EnableEditing(true);
         s.loadingSession = false;
-        RefreshTrackList();
+        form.RefreshTrackList();
         return false;
     }
     QApplication::processEvents();
@@ -201,9 +212,9 @@ bool TTrackProcessorForm::LoadSession(const std::string& aFileName, bool aCheckO
             t.Start = std::min(t.Start, length - 2);
             t.Stop = std::min(t.Stop, length - 1);
         }
-    RefreshTrackList();
-    s.EnableListButtons();
-    SelectTrack(s.tracks.Count() > 0 ? 1 : 0);
+    form.RefreshTrackList();
+    s.trackList->EnableButtons();
+    form.SelectTrack(s.tracks.Count() > 0 ? 1 : 0);
     if (aCheckOnly || s.settings.FileMode) {
         TWav& doc = s.editor.Document();
         if (doc.Store)
@@ -212,6 +223,7 @@ bool TTrackProcessorForm::LoadSession(const std::string& aFileName, bool aCheckO
         doc.FileName.clear();
         s.editor.LengthChanged();
     } else {
+        // The marks too are the wizard's, not the user's.
         s.movingSelection = true;
         s.editor.SelectRange(-1, -1);
         s.ShowMarks();
@@ -224,31 +236,33 @@ bool TTrackProcessorForm::LoadSession(const std::string& aFileName, bool aCheckO
     // say nothing about it.
     s.settings.BurnListStale = false;
     s.loadingSession = false;
-    s.sessionFileName = file;
+    fileName = file;
     if (!s.settings.FileMode) {
         s.editor.EnableEditing(true);
         s.startMethod = s.tracks.Count() > 0 ? 1 : -1;
     }
     s.lblStatus->setText(s.lblPage->text());
     if (isCD) {
-        setWindowTitle(Q("CDROM: " + s.cdDescription));
+        form.setWindowTitle(Q("CDROM: " + s.cdDescription));
         s.editor.UpdateCaption();
     } else if (!aCheckOnly) {
-        s.WaitForEndOfTogglePeaksTimer.start();
+        s.sources->WaitForPeaks();
     }
     return true;
 }
 
 // The session list.
 
-bool TTrackProcessorForm::TState::SessionListError(const QString& aSession, const QString& aText)
+bool TTrackProcessorForm::TSessions::ListError(const QString& aSession, const QString& aText)
 {
-    QMessageBox::critical(&form, ErrorCaption(), aSession + "\n\n" + aText);
+    QMessageBox::critical(&form, shared.ErrorCaption(), aSession + "\n\n" + aText);
     return false;
 }
 
-bool TTrackProcessorForm::TState::CheckSessionList()
+bool TTrackProcessorForm::TSessions::CheckList()
 {
+    const TTrackProcessorSettings& settings = shared.settings;
+    const TTrackProcessorTracks& tracks = shared.tracks;
     std::vector<std::string> targets;
     std::vector<std::string> existing;
     std::set<std::string> seen;
@@ -256,28 +270,28 @@ bool TTrackProcessorForm::TState::CheckSessionList()
         const QString session = lbxSessionList->item(row)->text();
         const std::string file = session.toStdString();
         TTrackProcessorSessionContents contents;
-        const TSessionReadResult read = ReadWizardSession(file, editor.Config(), contents);
+        const TSessionReadResult read = ReadWizardSession(file, shared.editor.Config(), contents);
         if (read == TSessionReadResult::InvalidId)
-            return SessionListError(session, Text("ErrInvalidControlFile"));
+            return ListError(session, Text("ErrInvalidControlFile"));
         if (read != TSessionReadResult::Read)
-            return SessionListError(session, Text("ErrReadSessionFile"));
+            return ListError(session, Text("ErrReadSessionFile"));
         std::error_code error;
         for (const std::string& source : contents.Source.SampleFiles)
             if (!std::filesystem::exists(source, error))
-                return SessionListError(session, Text("ErrWaveFileNotFound") + "\n\n" + Q(source));
+                return ListError(session, Text("ErrWaveFileNotFound") + "\n\n" + Q(source));
         if (contents.Tracks.Count() <= 0)
-            return SessionListError(session, Text("ErrNoTracks"));
+            return ListError(session, Text("ErrNoTracks"));
         for (int n = 1; n <= contents.Tracks.Count(); ++n) {
             const std::string& source = contents.Tracks.Track(n)->FileName;
             if (!source.empty() && !std::filesystem::exists(source, error))
-                return SessionListError(session, Text("ErrWaveFileNotFound") + "\n\n" + Text("Track") + " " +
-                                                     QString::number(n) + "\n" + Q(source));
+                return ListError(session, Text("ErrWaveFileNotFound") + "\n\n" + Text("Track") + " " +
+                                              QString::number(n) + "\n" + Q(source));
         }
-        if (!form.LoadSession(file, true))
-            return SessionListError(session, Text("ErrReadSessionFile"));
+        if (!Load(file, true))
+            return ListError(session, Text("ErrReadSessionFile"));
         const std::string target = settings.TargetFolder;
         if (std::find(targets.begin(), targets.end(), target) != targets.end() &&
-            QMessageBox::question(&form, ErrorCaption(),
+            QMessageBox::question(&form, shared.ErrorCaption(),
                                   session + "\n\n" + Text("ErrSessionListSameTarget") + "\n\n" +
                                       Text("TargetDirectory") + ":\n" + Q(target) + "\n\n\n" +
                                       Text("AskContinueAnyway"),
@@ -285,7 +299,7 @@ bool TTrackProcessorForm::TState::CheckSessionList()
             return false;
         targets.push_back(target);
         if (!FolderExists(target))
-            return SessionListError(session, Text("ErrTargetDirNotExist") + "\n\n" + Q(target));
+            return ListError(session, Text("ErrTargetDirNotExist") + "\n\n" + Q(target));
         const std::string extension = SelectedOutputFormat(settings, CodecPluginManager()).Extension;
         for (int n = 1; n <= tracks.Count(); ++n) {
             const int number = settings.TrackStartNr + n - 1;
@@ -314,65 +328,150 @@ bool TTrackProcessorForm::TState::CheckSessionList()
     return true;
 }
 
-bool TTrackProcessorForm::StartNextSession()
+bool TTrackProcessorForm::TSessions::StartNext()
 {
-    TState& s = *state;
-    if (s.lbxSessionList->count() == 0)
+    if (lbxSessionList->count() == 0)
         return false;
-    GotoPage(P::SessionListInfo);
-    s.SessionListInfoLabel->setText(s.lbxSessionList->item(0)->text());
-    s.BtnPrev->setEnabled(false);
-    s.BtnNext->setEnabled(false);
-    s.SessionListTimer.start();
+    form.GotoPage(P::SessionListInfo);
+    SessionListInfoLabel->setText(lbxSessionList->item(0)->text());
+    shared.BtnPrev->setEnabled(false);
+    shared.BtnNext->setEnabled(false);
+    SessionListTimer.start();
     return true;
 }
 
-void TTrackProcessorForm::TState::SessionListTimerTimer()
+void TTrackProcessorForm::TSessions::RunEnded(bool aDone)
+{
+    if (!aDone || lbxSessionList->count() == 0)
+        listRunning = false;
+}
+
+void TTrackProcessorForm::TSessions::ListTimerTimer()
 {
     SessionListTimer.stop();
-    sessionListRunning = true;
+    listRunning = true;
     form.GotoPage(P::Welcome);
     // A session that fails to load stays first in the list, and the list can be started again.
-    if (!form.LoadSession(lbxSessionList->item(0)->text().toStdString(), false)) {
-        BackToSessionListStart();
+    if (!Load(lbxSessionList->item(0)->text().toStdString(), false)) {
+        BackToListStart();
         return;
     }
     delete lbxSessionList->takeItem(0);
-    SessionListButtons();
+    ListButtons();
+    const int startMethod = shared.startMethod;
     const TTrackProcessorPageSet enabled = PagesForStartMethod(startMethod < 0 ? 1 : startMethod, false);
     for (int i = 0; i < TrackProcessorPageCount; ++i)
         form.SetPageEnabled(P(i), enabled[size_t(i)]);
     form.GotoPage(P::Process);
     // START goes down, then its click handler runs.
-    if (auto* start = Page(P::Process)->findChild<TVclxCustomButton*>("BtnProcess")) {
+    if (auto* start = shared.Page(P::Process)->findChild<TVclxCustomButton*>("BtnProcess")) {
         start->SetDown(true);
         start->click();
     }
 }
 
-void TTrackProcessorForm::TState::BtnSessionListStartClick()
+void TTrackProcessorForm::TSessions::BtnSessionListStartClick()
 {
     if (lbxSessionList->count() == 0)
         return;
-    sessionListRunning = true;
-    if (CheckSessionList() && form.StartNextSession())
+    listRunning = true;
+    if (CheckList() && StartNext())
         return;
-    BackToSessionListStart();
+    BackToListStart();
 }
 
-void TTrackProcessorForm::TState::BackToSessionListStart()
+void TTrackProcessorForm::TSessions::BackToListStart()
 {
     form.SetPageEnabled(P::Welcome, true);
     form.GotoPage(P::Welcome);
-    BtnPrev->setEnabled(false);
-    BtnNext->setEnabled(true);
-    startMethod = 4;
-    sessionListRunning = false;
+    shared.BtnPrev->setEnabled(false);
+    shared.BtnNext->setEnabled(true);
+    shared.startMethod = 4;
+    listRunning = false;
 }
 
-void TTrackProcessorForm::TState::InitSessionList()
+// The session list's page.
+
+void TTrackProcessorForm::TSessions::BuildListPage(TTrackProcessorPage& aPage)
 {
-    SessionListTimer.setSingleShot(true);
-    SessionListTimer.setInterval(SessionListMs);
-    QObject::connect(&SessionListTimer, &QTimer::timeout, &form, [this] { SessionListTimerTimer(); });
+    auto* layout = new QHBoxLayout(&aPage);
+    lbxSessionList = new QListWidget(&aPage);
+    lbxSessionList->setObjectName("lbxSessionList");
+    layout->addWidget(lbxSessionList, 1);
+    auto* buttons = new QVBoxLayout;
+    QPushButton* BtnSessionListAdd = AddButton(*buttons, &aPage, "BtnSessionListAdd", Text("BtnSessionListAdd"));
+    BtnSessionListDelete = AddButton(*buttons, &aPage, "BtnSessionListDelete", Text("BtnSessionListDelete"));
+    BtnSessionListClear = AddButton(*buttons, &aPage, "BtnSessionListClear", Text("BtnSessionListClear"));
+    BtnSessionListStart = AddButton(*buttons, &aPage, "BtnSessionListStart", Text("BtnSessionListStart"));
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    QObject::connect(BtnSessionListAdd, &QPushButton::clicked, &form, [this] { BtnSessionListAddClick(); });
+    QObject::connect(BtnSessionListDelete, &QPushButton::clicked, &form, [this] { BtnSessionListDeleteClick(); });
+    QObject::connect(BtnSessionListClear, &QPushButton::clicked, &form, [this] {
+        lbxSessionList->clear();
+        ListButtons();
+    });
+    QObject::connect(BtnSessionListStart, &QPushButton::clicked, &form, [this] { BtnSessionListStartClick(); });
+    lbxSessionList->installEventFilter(new TDeleteKeyUp(lbxSessionList, [this] { BtnSessionListDeleteClick(); }));
+    ListButtons();
 }
+
+void TTrackProcessorForm::TSessions::BuildInfoPage(TTrackProcessorPage& aPage)
+{
+    auto* info = new QVBoxLayout(&aPage);
+    auto* infoCaption = new QLabel(Text("SessionListStartSession"), &aPage);
+    infoCaption->setObjectName("SessionListStartSessionLabel");
+    info->addWidget(infoCaption);
+    SessionListInfoLabel = new QLabel(&aPage);
+    SessionListInfoLabel->setObjectName("SessionListInfoLabel");
+    info->addWidget(SessionListInfoLabel);
+    info->addStretch();
+}
+
+void TTrackProcessorForm::TSessions::ListButtons()
+{
+    const bool any = lbxSessionList->count() > 0;
+    BtnSessionListDelete->setEnabled(any);
+    BtnSessionListClear->setEnabled(any);
+    BtnSessionListStart->setEnabled(any);
+}
+
+void TTrackProcessorForm::TSessions::BtnSessionListAddClick()
+{
+    QFileDialog dialog(&form, QString(Text("itmLoadSessionList")).remove('&'));
+    dialog.setObjectName("LoadDialog");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    const std::string folder = ReadDialogPath("TrkProSession", nullptr);
+    dialog.setDirectory(QString::fromStdString(folder.empty() ? shared.settings.TargetFolder : folder));
+    dialog.setNameFilter(Text("AurivestraTrackProcessorFormat") + " (ktp) (*.ktp)");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    WriteDialogPath("TrkProSession", dialog.selectedFiles().front().toStdString(), nullptr);
+    for (const QString& file : dialog.selectedFiles())
+        if (lbxSessionList->findItems(file, Qt::MatchExactly).isEmpty())
+            lbxSessionList->addItem(file);
+    ListButtons();
+}
+
+void TTrackProcessorForm::TSessions::BtnSessionListDeleteClick()
+{
+    const int row = lbxSessionList->currentRow();
+    if (row < 0)
+        return;
+    delete lbxSessionList->takeItem(row);
+    lbxSessionList->setCurrentRow(std::min(row, lbxSessionList->count() - 1));
+    ListButtons();
+}
+
+// What the form offers of its sessions.
+
+bool TTrackProcessorForm::SaveSession() { return state->sessions->Save(); }
+
+bool TTrackProcessorForm::LoadSession(const std::string& aFileName, bool aCheckOnly)
+{
+    return state->sessions->Load(aFileName, aCheckOnly);
+}
+
+bool TTrackProcessorForm::StartNextSession() { return state->sessions->StartNext(); }
+bool TTrackProcessorForm::SessionListRunning() const { return state->sessions->ListRunning(); }

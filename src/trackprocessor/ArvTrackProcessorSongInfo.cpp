@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include <iterator>
@@ -338,8 +339,16 @@ void TTrackProcessorSongInfoPage::BtnSongInfoCDDBClick()
 {
     TTrackProcessorSettings& settings = host.Settings();
     TArvTrkProCDDBForm form(this);
+    std::vector<std::string> damaged;
     const std::vector<int32_t> lengths =
-        TrackLengthsForIdentifier(host.Tracks(), settings.FileMode, host.Editor().Document().Frequency);
+        TrackLengthsForIdentifier(host.Tracks(), settings.FileMode, host.Editor().Document().Frequency, &damaged);
+    // The identifier goes without the lengths of damaged files; the user learns which they are.
+    if (!damaged.empty()) {
+        QString text = host.Texts().Text("WarnIdentifierDamaged") + "\n";
+        for (const std::string& line : damaged)
+            text += "\n" + QString::fromStdString(line);
+        QMessageBox::warning(this, host.Caption(), text);
+    }
     for (size_t i = 0; i < lengths.size(); ++i)
         form.Info().Record(int(i) + 1).Length = lengths[i];
     form.SetFirstTrackNumber(settings.NextTrackNumber);

@@ -16,12 +16,14 @@
 #include "trackprocessor/AppendSourceFrames.h"
 #include "trackprocessor/ArvTrackProcessorNames.h"
 #include "trackprocessor/ArvTrackProcessorSortFiles.h"
-#include "trackprocessor/ArvTrackProcessorState.h"
+#include "trackprocessor/ArvTrackProcessorTrackList.h"
+#include "trackprocessor/ArvTrackProcessorSources.h"
 #include "trackprocessor/ArvTrackProcessorWavLoadWrapper.h"
 #include "trackprocessor/TrackProcessorEditor.h"
 #include "trackprocessor/TrackProcessorPageRules.h"
 #include "trackprocessor/TrackProcessorSession.h"
 #include "trackprocessor/TrackScan.h"
+#include "trackprocessor/TrackSplit.h"
 #include "trackprocessor/TrackSongInfo.h"
 
 #include <QCheckBox>
@@ -33,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -49,6 +52,9 @@ using P = TTrackProcessorPageIndex;
 constexpr int ScanReportMs = 20;
 constexpr int ScanPanelLingerMs = 400;
 constexpr int NextPageAfterScanMs = 100;
+constexpr int SwitchAfterScanStopMs = 110;
+constexpr int TogglePeaksMs = 500;
+constexpr int PaintBoxPaintMs = 110;
 
 // The progress window as the sink of the append of file Index of Count, of Frames frames.
 class TAppendProgress final : public TProgressSink {
@@ -133,20 +139,35 @@ QSpinBox* AddSpin(QFormLayout& aForm, QWidget* aParent, const char* aName, const
 
 }   // namespace
 
-void TTrackProcessorForm::TState::BuildScanView()
+TTrackProcessorForm::TSourcesPage::TSourcesPage(TTrackProcessorForm& aForm, TState& aShared) : TPart(aForm, aShared)
+{
+    WaitForEndOfTogglePeaksTimer.setInterval(TogglePeaksMs);
+    QObject::connect(&WaitForEndOfTogglePeaksTimer, &QTimer::timeout, &form, [this] {
+        if (shared.editor.PeaksReady())
+            WaitForEndOfTogglePeaksTimer.stop();
+        RestartOverviewPaint();
+    });
+    PaintBoxPaintTimer.setSingleShot(true);
+    PaintBoxPaintTimer.setInterval(PaintBoxPaintMs);
+    QObject::connect(&PaintBoxPaintTimer, &QTimer::timeout, &form, [this] { PaintOverview(); });
+}
+
+TTrackProcessorForm::TSourcesPage::~TSourcesPage() = default;
+
+void TTrackProcessorForm::TSourcesPage::BuildOverview()
 {
     // Parked on the wizard, hidden, until a page takes it.
-    scanView = new QWidget(&form);
-    scanView->setObjectName("ScanView");
-    scanView->hide();
-    auto* view = new QVBoxLayout(scanView);
+    overview = new QWidget(&form);
+    overview->setObjectName("ScanView");
+    overview->hide();
+    auto* view = new QVBoxLayout(overview);
     view->setContentsMargins(0, 0, 0, 0);
-    const auto repaint = [this] { form.RestartOverviewPaint(); };
-    LPaintBox = new TOverviewBox("LPaintBox", scanView, repaint);
-    RPaintBox = new TOverviewBox("RPaintBox", scanView, repaint);
+    const auto repaint = [this] { RestartOverviewPaint(); };
+    LPaintBox = new TOverviewBox("LPaintBox", overview, repaint);
+    RPaintBox = new TOverviewBox("RPaintBox", overview, repaint);
     view->addWidget(LPaintBox, 1);
     view->addWidget(RPaintBox, 1);
-    progressPanel = new QWidget(scanView);
+    progressPanel = new QWidget(overview);
     progressPanel->setObjectName("ProgressPanel");
     auto* progress = new QHBoxLayout(progressPanel);
     progress->setContentsMargins(0, 0, 0, 0);
@@ -156,15 +177,16 @@ void TTrackProcessorForm::TState::BuildScanView()
     progress->addWidget(ScanGauge);
     progressPanel->hide();
     view->addWidget(progressPanel);
-    lblUncoveredTail = new QLabel(scanView);
+    lblUncoveredTail = new QLabel(overview);
     lblUncoveredTail->setObjectName("lblUncoveredTail");
     lblUncoveredTail->setWordWrap(true);
     lblUncoveredTail->hide();
     view->addWidget(lblUncoveredTail);
 }
 
-void TTrackProcessorForm::TState::BuildScanPage(TTrackProcessorPage& aPage)
+void TTrackProcessorForm::TSourcesPage::Build(TTrackProcessorPage& aPage)
 {
+    BuildOverview();
     auto* layout = new QHBoxLayout(&aPage);
     auto* left = new QVBoxLayout;
     BtnScan = new QPushButton(Text("StartTrackScan"), &aPage);
@@ -188,19 +210,33 @@ void TTrackProcessorForm::TState::BuildScanPage(TTrackProcessorPage& aPage)
     scanPageLayout = new QVBoxLayout;
     layout->addLayout(scanPageLayout, 1);
 
-    connect(BtnScan, &QPushButton::clicked, &form, [this] { BtnScanClick(); });
-    connect(BtnOnlyOneTrack, &QPushButton::clicked, &form, [this] { BtnOnlyOneTrackClick(); });
-    connect(BtnGotoEditor1, &QPushButton::clicked, &form, [this] { BtnGotoEditor1Click(); });
-    connect(sedPause, &QSpinBox::valueChanged, &form, [this](int aValue) { settings.ScanPause = aValue; });
-    connect(sedMinTrackLen, &QSpinBox::valueChanged, &form, [this](int aValue) { settings.ScanMinTrackLen = aValue; });
-    connect(sedTrigger, &QSpinBox::valueChanged, &form, [this](int aValue) { settings.ScanTriggerDB = aValue; });
-    connect(cbTriggerLevelAuto, &QCheckBox::toggled, &form, [this](bool aOn) {
-        settings.ScanTriggerAuto = aOn;
+    QObject::connect(BtnScan, &QPushButton::clicked, &form, [this] { BtnScanClick(); });
+    QObject::connect(BtnOnlyOneTrack, &QPushButton::clicked, &form, [this] { BtnOnlyOneTrackClick(); });
+    QObject::connect(BtnGotoEditor1, &QPushButton::clicked, &form, [this] { BtnGotoEditor1Click(); });
+    TTrackProcessorSettings& settings = shared.settings;
+    QObject::connect(sedPause, &QSpinBox::valueChanged, &form,
+                     [&settings](int aValue) { settings.ScanPause = aValue; });
+    QObject::connect(sedMinTrackLen, &QSpinBox::valueChanged, &form,
+                     [&settings](int aValue) { settings.ScanMinTrackLen = aValue; });
+    QObject::connect(sedTrigger, &QSpinBox::valueChanged, &form,
+                     [&settings](int aValue) { settings.ScanTriggerDB = aValue; });
+    QObject::connect(cbTriggerLevelAuto, &QCheckBox::toggled, &form, [this](bool aOn) {
+        shared.settings.ScanTriggerAuto = aOn;
         sedTrigger->setEnabled(!aOn);
     });
 }
 
-void TTrackProcessorForm::TState::ScanPageShown()
+void TTrackProcessorForm::TSourcesPage::ShowSettings()
+{
+    const TTrackProcessorSettings& settings = shared.settings;
+    sedPause->setValue(settings.ScanPause);
+    sedMinTrackLen->setValue(settings.ScanMinTrackLen);
+    sedTrigger->setValue(settings.ScanTriggerDB);
+    cbTriggerLevelAuto->setChecked(settings.ScanTriggerAuto);
+    sedTrigger->setEnabled(!settings.ScanTriggerAuto);
+}
+
+void TTrackProcessorForm::TSourcesPage::ScanPageShown()
 {
     const std::initializer_list<QPushButton*> buttons{BtnScan, BtnOnlyOneTrack, BtnGotoEditor1};
     int widest = 0;
@@ -208,21 +244,29 @@ void TTrackProcessorForm::TState::ScanPageShown()
         widest = std::max(widest, CaptionWidth(*button));
     for (QPushButton* button : buttons)
         button->setText(WidenedCaption(*button, button->text(), widest));
-    BtnScan->setEnabled(DocumentHasFrames());
-    BtnOnlyOneTrack->setEnabled(DocumentHasFrames());
-    scanPageLayout->addWidget(scanView, 1);
-    form.RestartOverviewPaint();
+    BtnScan->setEnabled(shared.DocumentHasFrames());
+    BtnOnlyOneTrack->setEnabled(shared.DocumentHasFrames());
+    scanPageLayout->addWidget(overview, 1);
+    RestartOverviewPaint();
 }
 
-void TTrackProcessorForm::TState::SetScanCaption(const char* aKey)
+void TTrackProcessorForm::TSourcesPage::ShowOnTrackPage(QVBoxLayout& aView)
+{
+    aView.insertWidget(0, overview, 1);
+    RestartOverviewPaint();
+}
+
+void TTrackProcessorForm::TSourcesPage::SetOverviewVisible(bool aOn) { overview->setVisible(aOn); }
+
+void TTrackProcessorForm::TSourcesPage::SetScanCaption(const char* aKey)
 {
     BtnScan->setText(WidenedCaption(*BtnScan, Text(aKey), CaptionWidth(*BtnOnlyOneTrack)));
 }
 
 // Loading.
 
-QMessageBox::StandardButton TTrackProcessorForm::TState::AskOpenError(int aCode, const std::string& aFileName,
-                                                                      QMessageBox::StandardButtons aButtons)
+QMessageBox::StandardButton TTrackProcessorForm::TSourcesPage::AskOpenError(int aCode, const std::string& aFileName,
+                                                                            QMessageBox::StandardButtons aButtons)
 {
     const QString quoted = "\"" + QString::fromStdString(aFileName) + "\"";
     QString text;
@@ -230,92 +274,103 @@ QMessageBox::StandardButton TTrackProcessorForm::TState::AskOpenError(int aCode,
         text = Text("file") + " " + quoted + " " + Text("notfound");
     else
         text = Text(aCode == OpenUnsupportedExtensible ? "ErrInvalidFileFormat" : "ErrReadFile") + " " + quoted;
-    return QMessageBox::critical(&form, ErrorCaption(), text, aButtons);
+    return QMessageBox::critical(&form, shared.ErrorCaption(), text, aButtons);
 }
 
-void TTrackProcessorForm::TState::DocumentLoaded()
+void TTrackProcessorForm::TSourcesPage::WarnDamaged(const std::string& aFileName, const std::string& aDamage)
+{
+    if (aDamage.empty())
+        return;
+    const QString text = Text("WarnSourceDamaged") + "\n\n\"" + QString::fromStdString(aFileName) + "\"\n\n" +
+                         QString::fromStdString(aDamage);
+    QMessageBox::warning(&form, form.Caption(), text);
+}
+
+void TTrackProcessorForm::TSourcesPage::DocumentLoaded()
 {
     splitter.reset();
-    movingSelection = true;
-    editor.SelectRange(-1, -1);
-    movingSelection = false;
-    editor.UpdateCaption();
-    editor.ReloadDocument();
-    editor.LengthChanged();
+    shared.SelectInEditor(-1, -1);
+    shared.editor.UpdateCaption();
+    shared.editor.ReloadDocument();
+    shared.editor.LengthChanged();
 }
 
-bool TTrackProcessorForm::LoadSourceFile(const std::string& aFileName)
+bool TTrackProcessorForm::TSourcesPage::LoadSourceFile(const std::string& aFileName)
 {
-    TState& s = *state;
-    TWav& doc = s.editor.Document();
-    s.loadingFile = true;
+    TWav& doc = shared.editor.Document();
+    loadingFile = true;
     doc.Store->Close();
     std::unique_ptr<TWavLoad> loader;
-    for (int code = OpenAudioFile(aFileName, doc, loader); code != OpenOk;
-         code = OpenAudioFile(aFileName, doc, loader)) {
-        if (s.AskOpenError(code, aFileName, QMessageBox::Retry | QMessageBox::Cancel) != QMessageBox::Retry) {
-            s.loadingFile = false;
+    std::string damage;
+    for (int code = OpenAudioFile(aFileName, doc, loader, &damage); code != OpenOk;
+         code = OpenAudioFile(aFileName, doc, loader, &damage)) {
+        if (AskOpenError(code, aFileName, QMessageBox::Retry | QMessageBox::Cancel) != QMessageBox::Retry) {
+            loadingFile = false;
             return false;
         }
     }
+    WarnDamaged(aFileName, damage);
     doc.Modified = false;
     doc.Position = 0;
-    const bool opened = OpenSampleBuffer(*doc.Store, std::move(loader), BufferSettings(s.editor.Config()));
+    const bool opened = OpenSampleBuffer(*doc.Store, std::move(loader), BufferSettings(shared.editor.Config()));
     if (opened)
-        s.DocumentLoaded();
+        DocumentLoaded();
     else
         doc.Store->Close();
-    s.WaitForEndOfTogglePeaksTimer.start();
-    s.loadingFile = false;
+    WaitForPeaks();
+    loadingFile = false;
     return opened;
 }
 
-bool TTrackProcessorForm::AppendSourceFiles(const std::vector<std::string>& aFiles)
+bool TTrackProcessorForm::TSourcesPage::AppendSourceFiles(const std::vector<std::string>& aFiles)
 {
-    TState& s = *state;
-    TWav& doc = s.editor.Document();
+    TTrackProcessorSettings& settings = shared.settings;
+    TWav& doc = shared.editor.Document();
     TWavTmp& store = *doc.Store;
-    s.appendingFiles = true;
-    s.settings.SourceFiles.clear();
-    TProgressBarForm progress(this);
+    appendingFiles = true;
+    settings.SourceFiles.clear();
+    TProgressBarForm progress(&form);
     progress.ShowProgress();
     doc.NumSamples = 0;
     bool cancelled = false;
     int64_t total = 0;
     for (size_t i = 0; i < aFiles.size() && !cancelled; ++i) {
         const std::string& file = aFiles[i];
-        if (i == 0 && !OpenSampleBuffer(store, nullptr, BufferSettings(s.editor.Config())))
+        if (i == 0 && !OpenSampleBuffer(store, nullptr, BufferSettings(shared.editor.Config())))
             break;
         TWav source;
         InitWav(nullptr, source, file, 44100, 16, true, 1, 1, true);
         std::unique_ptr<TWavLoad> loader;
+        std::string damage;
         bool skip = false;
-        for (int code = OpenAudioFile(file, source, loader); code != OpenOk && !skip;
-             code = OpenAudioFile(file, source, loader))
-            skip = s.AskOpenError(code, file, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore) !=
+        for (int code = OpenAudioFile(file, source, loader, &damage); code != OpenOk && !skip;
+             code = OpenAudioFile(file, source, loader, &damage))
+            skip = AskOpenError(code, file, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore) !=
                    QMessageBox::Retry;
-        if (!skip && s.settings.SourceFiles.empty()) {
+        if (!skip)
+            WarnDamaged(file, damage);
+        if (!skip && settings.SourceFiles.empty()) {
             doc.Stereo = source.Stereo;
             doc.BitsPerSample = source.BitsPerSample;
             doc.Frequency = source.Frequency;
         } else if (!skip && source.Frequency != doc.Frequency) {
             skip = true;
-            if (QMessageBox::critical(this, s.Text("Error"), s.Text("ErrAppendNextFileTxtInvalidFrequency"),
+            if (QMessageBox::critical(&form, Text("Error"), Text("ErrAppendNextFileTxtInvalidFrequency"),
                                       QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
                 store.Close();
-                s.settings.SourceFiles.clear();
+                settings.SourceFiles.clear();
                 cancelled = true;
             }
         }
         if (!skip) {
-            s.settings.SourceFiles.push_back(file);
-            progress.SetCaption(s.Text("Loading") + " " + QString::fromStdString(file));
+            settings.SourceFiles.push_back(file);
+            progress.SetCaption(Text("Loading") + " " + QString::fromStdString(file));
             const int64_t frames = source.NumSamples;
             TAppendProgress sink(progress, i, aFiles.size(), frames);
             const TTaskResult result = AppendSourceFrames(*loader, frames, store, total, sink, {});
             if (result == TTaskOutcome::Failed)
-                QMessageBox::critical(this, s.Text("Error"),
-                                      s.Text("ErrReadFile") + "\n" + QString::fromStdString(file) + "\n\n" +
+                QMessageBox::critical(&form, Text("Error"),
+                                      Text("ErrReadFile") + "\n" + QString::fromStdString(file) + "\n\n" +
                                           QString::fromStdString(result.Reason()));
             cancelled = result != TTaskOutcome::Done;
             total += frames;
@@ -323,41 +378,40 @@ bool TTrackProcessorForm::AppendSourceFiles(const std::vector<std::string>& aFil
         loader.reset();
         FreeWav(source);
     }
-    const bool appended = !s.settings.SourceFiles.empty() && !cancelled && !store.Aborted();
+    const bool appended = !settings.SourceFiles.empty() && !cancelled && !store.Aborted();
     if (appended) {
         doc.NumSamples = total;
         doc.FileName = "noname00.wav";
         doc.FileType = FileTypeRiff;
         doc.FileFormat = 1;
-        s.DocumentLoaded();
-        s.WaitForEndOfTogglePeaksTimer.start();
+        DocumentLoaded();
+        WaitForPeaks();
     } else if (store.Opened()) {
         store.Truncate(0);
         doc.NumSamples = 0;
     }
-    s.appendingFiles = false;
+    appendingFiles = false;
     return appended;
 }
 
-bool TTrackProcessorForm::LoadCDSource(const std::string& aText)
+bool TTrackProcessorForm::TSourcesPage::LoadCDSource(const std::string& aText)
 {
     const std::optional<TCDSourceText> cd = ParseCDSourceText(aText);
     if (!cd)
         return false;
-    TState& s = *state;
     std::unique_ptr<TWavLoadAspiCD> disc;
     for (;;) {
         disc = std::make_unique<TWavLoadAspiCD>();
         disc->SetVolume(float(cd->VolumePercent / 100));
         QString text;
         if (!disc->Open(cd->DiscName))
-            text = s.Text("ErrLoadAspiCD");
+            text = Text("ErrLoadAspiCD");
         else if (disc->NumSamples() != cd->Frames)
-            text = s.Text("ErrWrongAspiCD") + "\n\n" + QString::fromStdString(cd->Description);
+            text = Text("ErrWrongAspiCD") + "\n\n" + QString::fromStdString(cd->Description);
         else
             break;
         disc.reset();
-        if (QMessageBox::critical(this, s.ErrorCaption(), text, QMessageBox::Retry | QMessageBox::Cancel) !=
+        if (QMessageBox::critical(&form, shared.ErrorCaption(), text, QMessageBox::Retry | QMessageBox::Cancel) !=
             QMessageBox::Retry)
             return false;
     }
@@ -366,7 +420,7 @@ bool TTrackProcessorForm::LoadCDSource(const std::string& aText)
     auto wrapper = std::make_unique<TTrackProcessorWavLoadWrapper>(std::move(disc));
     wrapper->SetFormatType(85);
     TTrackProcessorWavLoadWrapper& presented = *wrapper;
-    TWav& doc = s.editor.Document();
+    TWav& doc = shared.editor.Document();
     doc.Frequency = wrapper->Frequency();
     doc.Stereo = wrapper->Stereo();
     doc.BitsPerSample = wrapper->BitsPerSample();
@@ -374,15 +428,15 @@ bool TTrackProcessorForm::LoadCDSource(const std::string& aText)
     doc.Modified = false;
     doc.Position = 0;
     doc.Store->Close();
-    if (!OpenSampleBuffer(*doc.Store, std::move(wrapper), BufferSettings(s.editor.Config()))) {
+    if (!OpenSampleBuffer(*doc.Store, std::move(wrapper), BufferSettings(shared.editor.Config()))) {
         doc.Store->Close();
         return false;
     }
-    s.editor.SetCDSource();
-    s.DocumentLoaded();
-    s.fromCD = true;
-    s.cdDescription = cd->Description;
-    s.cdSource = CDSourceText(cd->DiscName, cd->Frames, cd->VolumePercent, cd->Description);
+    shared.editor.SetCDSource();
+    DocumentLoaded();
+    shared.fromCD = true;
+    shared.cdDescription = cd->Description;
+    shared.cdSource = CDSourceText(cd->DiscName, cd->Frames, cd->VolumePercent, cd->Description);
     presented.SetFormatType(discFormat);
     return true;
 }
@@ -412,9 +466,9 @@ void TTrackProcessorForm::ApplyCDInfo()
     s.modified = false;
 }
 
-void TTrackProcessorForm::TState::PrepareOpenDialog(TWavOpenDialog& aDialog, const QString& aTitle) const
+void TTrackProcessorForm::TSourcesPage::PrepareOpenDialog(TWavOpenDialog& aDialog, const QString& aTitle) const
 {
-    const TCfg& cfg = editor.Config();
+    const TCfg& cfg = shared.editor.Config();
     aDialog.SetLanguage(GetAppLanguage());
     aDialog.SetAudioDriverMode(TWavIOFactoryType(cfg.DriverMode));
     aDialog.SetDevNr(cfg.PlaybackDevice);
@@ -433,20 +487,20 @@ void TTrackProcessorForm::TState::PrepareOpenDialog(TWavOpenDialog& aDialog, con
     aDialog.SetPathHistorySize(10);
     aDialog.PathHistoryAutoUpdate = true;
     aDialog.setFileMode(QFileDialog::ExistingFiles);
-    aDialog.setDirectory(QString::fromStdString(lastFolder.empty() ? settings.TargetFolder : lastFolder));
+    aDialog.setDirectory(QString::fromStdString(lastFolder.empty() ? shared.settings.TargetFolder : lastFolder));
     aDialog.setNameFilters(OpenDialogFilters(Text("SupportedWaveFormats"), CodecPluginManager()));
     aDialog.setWindowTitle(QString(aTitle).remove('&'));
 }
 
-std::vector<std::string> TTrackProcessorForm::TState::AddSourceFiles(const QString& aTitle)
+std::vector<std::string> TTrackProcessorForm::TSourcesPage::AddSourceFiles(const QString& aTitle)
 {
     TWavOpenDialog dialog(&form);
     dialog.setObjectName("WavLoadDialog");
     PrepareOpenDialog(dialog, aTitle);
     std::vector<std::string> files;
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    if (dialog.AutoPlay() != editor.Config().OpenDialogAutoPlay)
-        editor.ChangeOpenDialogAutoPlay(dialog.AutoPlay());
+    if (dialog.AutoPlay() != shared.editor.Config().OpenDialogAutoPlay)
+        shared.editor.ChangeOpenDialogAutoPlay(dialog.AutoPlay());
     if (!accepted)
         return files;
     for (const QString& file : dialog.selectedFiles())
@@ -460,7 +514,7 @@ std::vector<std::string> TTrackProcessorForm::TState::AddSourceFiles(const QStri
     return files;
 }
 
-bool TTrackProcessorForm::TState::SelectSourceFiles()
+bool TTrackProcessorForm::TSourcesPage::SelectSourceFiles()
 {
     TArvTrkProSortFiles order(
         &form, [this](std::vector<std::string>& aFiles) { aFiles = AddSourceFiles(Text("itmLoadWaveFile")); });
@@ -470,19 +524,19 @@ bool TTrackProcessorForm::TState::SelectSourceFiles()
     if (files.empty())
         return false;
     form.ResetSession();
-    BtnNext->setEnabled(false);
-    BtnCancel->setEnabled(false);
-    const bool loaded = files.size() == 1 ? form.LoadSourceFile(files.front()) : form.AppendSourceFiles(files);
-    BtnNext->setEnabled(true);
-    BtnCancel->setEnabled(true);
+    shared.BtnNext->setEnabled(false);
+    shared.BtnCancel->setEnabled(false);
+    const bool loaded = files.size() == 1 ? LoadSourceFile(files.front()) : AppendSourceFiles(files);
+    shared.BtnNext->setEnabled(true);
+    shared.BtnCancel->setEnabled(true);
     if (loaded)
-        startMethod = 0;
+        shared.startMethod = 0;
     return loaded;
 }
 
 // The scan.
 
-void TTrackProcessorForm::TState::ConfigureSplitter(TTrackSplit& aSplit) const
+void TTrackProcessorForm::TSourcesPage::ConfigureSplitter(TTrackSplit& aSplit) const
 {
     aSplit.SetPauseLength(sedPause->value());
     aSplit.MinTrackLength = sedMinTrackLen->value() * 1000;
@@ -490,28 +544,27 @@ void TTrackProcessorForm::TState::ConfigureSplitter(TTrackSplit& aSplit) const
     aSplit.AutoTrigger = cbTriggerLevelAuto->isChecked();
 }
 
-void TTrackProcessorForm::TState::BtnScanClick()
+void TTrackProcessorForm::TSourcesPage::BtnScanClick()
 {
     if (scanning) {
-        cancelRequested = true;
+        shared.cancelRequested = true;
         return;
     }
-    cancelRequested = false;
-    if (tracks.Count() > 0 &&
+    shared.cancelRequested = false;
+    if (shared.tracks.Count() > 0 &&
         QMessageBox::question(&form, form.Caption(), Text("AskOverwriteTrackList")) != QMessageBox::Yes)
         return;
     scanning = true;
     SetScanCaption("CancelTrackScan");
     progressPanel->show();
     lblUncoveredTail->hide();
+    TTrackProcessorEditor& editor = shared.editor;
     editor.EnableEditing(false);
-    movingSelection = true;
-    editor.SelectRange(-1, -1);
-    movingSelection = false;
+    shared.SelectInEditor(-1, -1);
     editor.ClearTrackMarks();
     form.ClearTracks();
-    BtnNext->setEnabled(false);
-    lblStatus->setText(Text("HintScanningTracks"));
+    shared.BtnNext->setEnabled(false);
+    shared.lblStatus->setText(Text("HintScanningTracks"));
     TWav& doc = editor.Document();
     TTaskResult result = TTaskResult::Done();
     if (splitter) {
@@ -527,21 +580,23 @@ void TTrackProcessorForm::TState::BtnScanClick()
         splitter->OnTrackFound = [this](TTrackSplit&, int32_t aIndex, int64_t aStart, int64_t aStop) {
             SplitterTrackFound(aIndex, aStart, aStop);
         };
-        TWizardScanSink sink(*ScanGauge, cancelRequested);
+        TWizardScanSink sink(*ScanGauge, shared.cancelRequested);
         result = ScanTracks(*doc.Store, doc.NumSamples, *splitter, sink);
     }
     ScanGauge->setValue(100);
     if (result == TTaskOutcome::Failed)
-        QMessageBox::critical(&form, ErrorCaption(), QString::fromStdString(result.Reason()));
+        QMessageBox::critical(&form, shared.ErrorCaption(), QString::fromStdString(result.Reason()));
     ScanFinished(result != TTaskOutcome::Done);
 }
 
-void TTrackProcessorForm::TState::ScanFinished(bool aCancelled)
+void TTrackProcessorForm::TSourcesPage::ScanFinished(bool aCancelled)
 {
     QTimer::singleShot(ScanPanelLingerMs, &form, [this] {
         if (!scanning)
             progressPanel->hide();
     });
+    TTrackProcessorEditor& editor = shared.editor;
+    TTrackProcessorTracks& tracks = shared.tracks;
     const int64_t frames = editor.Document().NumSamples;
     if (!aCancelled) {
         tracks.SetTrackCount(splitter->GetTrackCount(), TrackProcessorDefaults().Values());
@@ -550,54 +605,50 @@ void TTrackProcessorForm::TState::ScanFinished(bool aCancelled)
                                  std::min(splitter->GetTrackStop(i), frames - 1));
         form.MarkModified();
         form.RefreshTrackList();
-        ShowTrackCount();
-        ShowMarks();
+        shared.ShowTrackCount();
+        shared.ShowMarks();
         form.SelectTrack(tracks.Count() > 0 ? 1 : 0);
         ShowUncoveredTail();
     } else {
         splitter.reset();
         form.ClearTracks();
         editor.ClearTrackMarks();
-        movingSelection = true;
-        editor.SelectRange(-1, -1);
-        movingSelection = false;
+        shared.SelectInEditor(-1, -1);
     }
-    EnableListButtons();
+    shared.trackList->EnableButtons();
     editor.EnableEditing(true);
     scanning = false;
     ScanGauge->setValue(0);
-    BtnNext->setEnabled(true);
+    shared.BtnNext->setEnabled(true);
     SetScanCaption("StartTrackScan");
-    form.RestartOverviewPaint();
+    RestartOverviewPaint();
     if (tracks.Count() > 0)
         QTimer::singleShot(NextPageAfterScanMs, &form, [this] {
             if (form.ActivePage() != P::Scan)
                 return;
-            GotoNextEnabledPage();
-            BtnNext->setFocus();
+            shared.GotoNextEnabledPage();
+            shared.BtnNext->setFocus();
         });
 }
 
-void TTrackProcessorForm::TState::ShowUncoveredTail()
+void TTrackProcessorForm::TSourcesPage::ShowUncoveredTail()
 {
     const TTrackSplit::TFrameRange tail = splitter->UncoveredTail();
-    const int rate = std::max(editor.Document().Frequency, 1);
-    lblUncoveredTail->setVisible(tail.Start >= 0 && tracks.Count() > 0);
+    const int rate = std::max(shared.editor.Document().Frequency, 1);
+    lblUncoveredTail->setVisible(tail.Start >= 0 && shared.tracks.Count() > 0);
     lblUncoveredTail->setText(
         QString::fromStdString(UncoveredTailText(Text("ScanUncoveredTail").toStdString(), tail, rate)));
 }
 
-void TTrackProcessorForm::TState::SplitterTrackFound(int32_t aIndex, int64_t aStart, int64_t aStop)
+void TTrackProcessorForm::TSourcesPage::SplitterTrackFound(int32_t aIndex, int64_t aStart, int64_t aStop)
 {
-    editor.SetTrackMark(aIndex + 1, aStart, aStop);
-    movingSelection = true;
-    editor.SelectRange(aStart, aStop);
-    movingSelection = false;
-    editor.RedrawWave();
-    form.RestartOverviewPaint();
+    shared.editor.SetTrackMark(aIndex + 1, aStart, aStop);
+    shared.SelectInEditor(aStart, aStop);
+    shared.editor.RedrawWave();
+    RestartOverviewPaint();
 }
 
-void TTrackProcessorForm::TState::AskScanMode()
+void TTrackProcessorForm::TSourcesPage::AskScanMode()
 {
     QDialog dialog(&form);
     dialog.setObjectName("AskScanMode");
@@ -610,13 +661,13 @@ void TTrackProcessorForm::TState::AskScanMode()
         button->setObjectName(source->objectName());
         button->setEnabled(source->isEnabled());
         layout->addWidget(button);
-        connect(button, &QPushButton::clicked, &dialog, [&dialog, &choice, n = ++number] {
+        QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &choice, n = ++number] {
             choice = n;
             dialog.accept();
         });
     }
     dialog.adjustSize();
-    const QPoint corner = BtnNext->mapToGlobal(QPoint(BtnNext->width(), 0));
+    const QPoint corner = shared.BtnNext->mapToGlobal(QPoint(shared.BtnNext->width(), 0));
     dialog.move(corner - QPoint(dialog.width(), dialog.height()));
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -632,3 +683,70 @@ void TTrackProcessorForm::TState::AskScanMode()
         break;
     }
 }
+
+void TTrackProcessorForm::TSourcesPage::BtnOnlyOneTrackClick()
+{
+    if (scanning)
+        shared.cancelRequested = true;
+    QTimer::singleShot(SwitchAfterScanStopMs, &form, [this] { form.MakeOneTrack(); });
+}
+
+void TTrackProcessorForm::TSourcesPage::BtnGotoEditor1Click()
+{
+    if (scanning)
+        shared.cancelRequested = true;
+    QTimer::singleShot(SwitchAfterScanStopMs, &form, [this] {
+        form.GotoPage(P::Track);
+        shared.GotoEditor();
+    });
+}
+
+void TTrackProcessorForm::TSourcesPage::DiscardScanResult() { splitter.reset(); }
+
+// The overview.
+
+void TTrackProcessorForm::TSourcesPage::RestartOverviewPaint() { PaintBoxPaintTimer.start(); }
+
+void TTrackProcessorForm::TSourcesPage::WaitForPeaks() { WaitForEndOfTogglePeaksTimer.start(); }
+
+void TTrackProcessorForm::TSourcesPage::StopTimers()
+{
+    WaitForEndOfTogglePeaksTimer.stop();
+    PaintBoxPaintTimer.stop();
+}
+
+void TTrackProcessorForm::TSourcesPage::PaintOverview()
+{
+    PaintBoxPaintTimer.stop();
+    if (!overview->isVisible())
+        return;
+    const bool stereo = shared.editor.Document().Stereo;
+    RPaintBox->setVisible(stereo);
+    for (const auto& [box, channel] : {std::pair{LPaintBox, 0}, std::pair{RPaintBox, 1}}) {
+        if (channel == 1 && !stereo)
+            continue;
+        box->Picture = QPixmap(box->size());
+        box->Picture.fill(box->palette().color(QPalette::Base));
+        QPainter painter(&box->Picture);
+        shared.editor.PaintOverview(channel, painter, box->height(), box->width());
+        painter.end();
+        box->update();
+    }
+}
+
+// What the form offers of its sources.
+
+bool TTrackProcessorForm::LoadSourceFile(const std::string& aFileName)
+{
+    return state->sources->LoadSourceFile(aFileName);
+}
+
+bool TTrackProcessorForm::AppendSourceFiles(const std::vector<std::string>& aFiles)
+{
+    return state->sources->AppendSourceFiles(aFiles);
+}
+
+bool TTrackProcessorForm::LoadCDSource(const std::string& aText) { return state->sources->LoadCDSource(aText); }
+void TTrackProcessorForm::DiscardScanResult() { state->sources->DiscardScanResult(); }
+void TTrackProcessorForm::RestartOverviewPaint() { state->sources->RestartOverviewPaint(); }
+bool TTrackProcessorForm::Scanning() const { return state->sources->Scanning(); }

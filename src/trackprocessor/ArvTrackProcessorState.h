@@ -1,13 +1,11 @@
 #pragma once
-// What the wizard's unit files share of it: its state, its controls and the handlers that the
-// navigation, the sources and the track list call of each other. Private to the wizard.
+// What the wizard's parts share of it: the tracks and the session settings, the flags of its
+// life, the pages and the navigation, and the parts themselves (the sources with the scan page,
+// the track list panel, the sessions), which reach each other through it. Private to the wizard.
 #include "controls/TxtRscAdapter.h"
 #include "trackprocessor/ArvTrackProcessor.h"
 #include "trackprocessor/ArvTrackProcessorImportCDROMinfo.h"
-#include "trackprocessor/TrackProcessorBatchJobPool.h"
-#include "trackprocessor/TrackSplit.h"
 
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
@@ -15,22 +13,17 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
-class QCheckBox;
 class QLabel;
 class QLayout;
-class QListWidget;
-class QProgressBar;
 class QPushButton;
-class QSpinBox;
 class QStackedWidget;
 class QVBoxLayout;
-class TFileDialogEx;
 class TTrackProcessorHelp;
 class TTrackProcessorRunPage;
-class TWavOpenDialog;
 
 // A paint box of the scan view: shows the picture the editor last painted into it.
 class TOverviewBox : public QWidget {
@@ -48,6 +41,7 @@ private:
 
 struct TTrackProcessorForm::TState {
     TState(TTrackProcessorForm& aForm, TTrackProcessorEditor& aEditor);
+    ~TState();
 
     TTrackProcessorForm& form;
     TTrackProcessorEditor& editor;
@@ -55,8 +49,6 @@ struct TTrackProcessorForm::TState {
     TTrackProcessorTracks tracks;
     TTrackProcessorSettings settings;
     std::unique_ptr<TTrackProcessorImportCDROMinfo> cdInfo;
-    // The detector of the last completed scan, kept so that other settings re-split its levels.
-    std::unique_ptr<TTrackSplit> splitter;
 
     int startMethod = -1;
     bool fromCD = false;
@@ -68,16 +60,15 @@ struct TTrackProcessorForm::TState {
     bool done = false;
     bool cancelRequested = false;
     bool loadingSession = false;
-    bool loadingFile = false;
-    bool appendingFiles = false;
     bool closeConfirmed = false;
-    bool sessionListRunning = false;
-    // The session file last saved or loaded; empty for none.
-    std::string sessionFileName;
-    bool scanning = false;
     // The wizard itself moves the editor's selection: the editor's echo is not a user's change.
     bool movingSelection = false;
     QStringList helpLines;
+
+    // The parts.
+    std::unique_ptr<TSourcesPage> sources;
+    std::unique_ptr<TTrackListPanel> trackList;
+    std::unique_ptr<TSessions> sessions;
 
     // Controls.
     QLabel* lblPage = nullptr;
@@ -88,51 +79,15 @@ struct TTrackProcessorForm::TState {
     QLabel* StatusMemo = nullptr;
     QWidget* userPanel = nullptr;
     QWidget* trackPagePanel = nullptr;
-    QWidget* trackListPanel = nullptr;
-    QListWidget* lboxTrackList = nullptr;
-    QPushButton* BtnAdd = nullptr;
-    QPushButton* BtnPreview = nullptr;
-    QPushButton* BtnTrackDelete = nullptr;
-    QPushButton* BtnClearList = nullptr;
-    QPushButton* BtnUserUp = nullptr;
-    QPushButton* BtnUserDown = nullptr;
-    QVBoxLayout* scanPageLayout = nullptr;
     QVBoxLayout* trackPageViewLayout = nullptr;
-    QWidget* scanView = nullptr;
-    TOverviewBox* LPaintBox = nullptr;
-    TOverviewBox* RPaintBox = nullptr;
-    QWidget* progressPanel = nullptr;
-    QProgressBar* ScanGauge = nullptr;
-    QLabel* lblUncoveredTail = nullptr;
-    QPushButton* BtnScan = nullptr;
-    QPushButton* BtnOnlyOneTrack = nullptr;
-    QPushButton* BtnGotoEditor1 = nullptr;
-    QPushButton* BtnGotoEditor2 = nullptr;
-    QSpinBox* sedPause = nullptr;
-    QSpinBox* sedMinTrackLen = nullptr;
-    QSpinBox* sedTrigger = nullptr;
-    QCheckBox* cbTriggerLevelAuto = nullptr;
-    QListWidget* lbxSessionList = nullptr;
-    QPushButton* BtnSessionListAdd = nullptr;
-    QPushButton* BtnSessionListDelete = nullptr;
-    QPushButton* BtnSessionListClear = nullptr;
-    QPushButton* BtnSessionListStart = nullptr;
-    QLabel* SessionListInfoLabel = nullptr;
-    QPushButton* BtnBatchWizardNew = nullptr;
-    QPushButton* BtnBatchWizardLoad = nullptr;
     QPushButton* BtnQuickHelp = nullptr;
-    QPushButton* BtnHelp = nullptr;
     QPushButton* BtnPrev = nullptr;
     QPushButton* BtnNext = nullptr;
     QPushButton* BtnCancel = nullptr;
-    QPushButton* BtnClose = nullptr;
     QPointer<TTrackProcessorHelp> quickHelp;
 
     QTimer PostBtnNextTimer;
     QTimer WantCloseTimer;
-    QTimer WaitForEndOfTogglePeaksTimer;
-    QTimer PaintBoxPaintTimer;
-    QTimer SessionListTimer;
 
     // ArvTrackProcessor.cpp: layout, navigation, the bottom bar.
     void BuildPages();
@@ -142,79 +97,53 @@ struct TTrackProcessorForm::TState {
     QString Text(const char* aKey) const { return texts.Text(aKey); }
     QString ErrorCaption() const;
     void PageChanged();
+    void GotoNextEnabledPage();
+    void ShowTrackCount();
+    bool Close(bool aCloseEditor);
+    bool DocumentHasFrames() const;
+    // The time-grid question with its "don't show again" box; a ticked box is kept in the settings.
+    QMessageBox::StandardButton AskTimeGrid(const char* aKey, const char* aCaptionKey, QMessageBox::Icon aIcon);
+
+    // The wizard and the editor in step: the editor's selection moved by the wizard (-1, -1
+    // selects nothing), the tracks' marks, the current track everywhere.
+    void SelectInEditor(int64_t aStart, int64_t aStop);
+    void ShowMarks();
+    void NotifyTrackSelected(int aNumber);
+    // Both page tabs, the editor's wave page active.
+    void GotoEditor();
+
+private:
+    // The navigation's own.
     bool PageChanging();
     void BtnNextClick();
     void BtnPrevClick();
     bool NextFromWelcome();
-    void GotoNextEnabledPage();
-    void ShowTrackCount();
-    bool Close(bool aCloseEditor);
+    void UpdateNavigation();
     bool CloseQuery();
     void BtnQuickHelpClick();
-    void BtnHelpClick();
     void BtnCancelClick();
-    void PaintBoxPaintTimerTimer();
-    void WaitForEndOfTogglePeaksTimerTimer();
-    void ScanPageShown();
-    void TrackPageShown();
-    void UserPageShown();
-    void UpdateNavigation();
-    bool DocumentHasFrames() const;
-    void NotifyTrackSelected(int aNumber);
-    // The time-grid question with its "don't show again" box; a ticked box is kept in the settings.
-    QMessageBox::StandardButton AskTimeGrid(const char* aKey, const char* aCaptionKey, QMessageBox::Icon aIcon);
+};
 
-    // ArvTrackProcessorSources.cpp: loading, the scan.
-    void BuildScanPage(TTrackProcessorPage& aPage);
-    void BuildScanView();
-    bool SelectSourceFiles();
-    std::vector<std::string> AddSourceFiles(const QString& aTitle);
-    void PrepareOpenDialog(TWavOpenDialog& aDialog, const QString& aTitle) const;
-    QMessageBox::StandardButton AskOpenError(int aCode, const std::string& aFileName,
-                                             QMessageBox::StandardButtons aButtons);
-    void DocumentLoaded();
-    void BtnScanClick();
-    void ScanFinished(bool aCancelled);
-    void SplitterTrackFound(int32_t aIndex, int64_t aStart, int64_t aStop);
-    void ConfigureSplitter(TTrackSplit& aSplit) const;
-    void ShowUncoveredTail();
-    void AskScanMode();
-    void SetScanCaption(const char* aKey);
+// What a part of the wizard reaches: the form, and what the parts share.
+class TTrackProcessorForm::TPart {
+protected:
+    TPart(TTrackProcessorForm& aForm, TState& aShared) : form(aForm), shared(aShared) {}
+    QString Text(const char* aKey) const { return shared.Text(aKey); }
 
-    // ArvTrackProcessorTrackList.cpp: the track list's panel and commands.
-    void BuildTrackListPanel();
-    void BuildSessionListPage(TTrackProcessorPage& aPage);
-    void lboxTrackListChanged(int aRow);
-    void ShowTrackInEditor(int aNumber);
-    void ShowMarks();
-    void EnableListButtons();
-    void BtnAddClick();
-    void BtnTrackDeleteClick();
-    void BtnClearListClick();
-    void MoveUserTrack(int aBy);
-    void BtnOnlyOneTrackClick();
-    void BtnGotoEditor1Click();
-    void BtnGotoEditor2Click();
-    void BtnSessionListAddClick();
-    void BtnSessionListDeleteClick();
-    void SessionListButtons();
+    TTrackProcessorForm& form;
+    TState& shared;
+};
 
-    // ArvTrackProcessorSessions.cpp: session files and the session list's run.
-    void PrepareSessionDialog(TFileDialogEx& aDialog, std::vector<std::string>& aHistory) const;
-    // The chosen file; empty when cancelled.
-    std::string ChooseSessionFile(QFileDialog::AcceptMode aMode, const QString& aTitle);
-    // Yes when saved, No, or Cancel (also when the save was not completed).
-    QMessageBox::StandardButton AskSaveSession();
-    bool SessionListError(const QString& aSession, const QString& aText);
-    bool CheckSessionList();
-    void SessionListTimerTimer();
-    void BtnSessionListStartClick();
-    // The welcome page again, with the session list as the start method.
-    void BackToSessionListStart();
-    void InitSessionList();
+// Runs Action when the Delete key goes up in the watched list.
+class TDeleteKeyUp final : public QObject {
+public:
+    TDeleteKeyUp(QObject* aParent, std::function<void()> aAction);
 
-    // ArvTrackProcessorBatchJobs.cpp: the batch wizard's jobs on the worker threads.
-    std::unique_ptr<TTrackProcessorBatchJobPool> batchJobs;
+protected:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+
+private:
+    std::function<void()> action;
 };
 
 // A named button at the end of Layout.

@@ -1,340 +1,205 @@
 // The wizard's track list: its panel, which moves to the page that shows it, the commands that
-// change the list as a whole, the link to the editor's marks, and the session list page.
+// change the list as a whole, and what the editor calls of the list.
+#include "trackprocessor/ArvTrackProcessorTrackList.h"
+
 #include "audiofiles/ArvLoadSaveTags.h"
 #include "filedialogs/WavOpenDialog.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
 #include "trackprocessor/ArvTrackProcessorNames.h"
-#include "trackprocessor/ArvTrackProcessorState.h"
+#include "trackprocessor/ArvTrackProcessorSources.h"
 #include "trackprocessor/ArvTrackProcessorText.h"
 #include "trackprocessor/TrackProcessorEditor.h"
+#include "trackprocessor/TrackProcessorPageRules.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
-namespace {
-
-using P = TTrackProcessorPageIndex;
-
-constexpr int SwitchAfterScanStopMs = 110;
-
-// Runs Action when the Delete key goes up in the watched list.
-class TDeleteKeyUp final : public QObject {
-public:
-    TDeleteKeyUp(QObject* aParent, std::function<void()> aAction) : QObject(aParent), action(std::move(aAction)) {}
-
-protected:
-    bool eventFilter(QObject* aWatched, QEvent* aEvent) override
-    {
-        if (aEvent->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(aEvent)->key() == Qt::Key_Delete)
-            action();
-        return QObject::eventFilter(aWatched, aEvent);
-    }
-
-private:
-    std::function<void()> action;
-};
-
-}   // namespace
-
-void TTrackProcessorForm::TState::BuildTrackListPanel()
+TTrackProcessorForm::TTrackListPanel::TTrackListPanel(TTrackProcessorForm& aForm, TState& aShared)
+    : TPart(aForm, aShared)
 {
-    // Parked on the wizard, hidden, until a page takes it.
-    trackListPanel = new QWidget(&form);
-    trackListPanel->setObjectName("TrackListPanel");
-    trackListPanel->hide();
-    auto* layout = new QVBoxLayout(trackListPanel);
+}
+
+void TTrackProcessorForm::TTrackListPanel::Build()
+{
+    panel = new QWidget(&form);
+    panel->setObjectName("TrackListPanel");
+    panel->hide();
+    auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    lboxTrackList = new QListWidget(trackListPanel);
+    lboxTrackList = new QListWidget(panel);
     lboxTrackList->setObjectName("lboxTrackList");
     layout->addWidget(lboxTrackList, 1);
     auto* buttons = new QHBoxLayout;
-    BtnAdd = AddButton(*buttons, trackListPanel, "BtnAdd", Text("BtnAdd"));
-    BtnPreview = AddButton(*buttons, trackListPanel, "BtnPreview", Text("BtnPreview"));
-    BtnTrackDelete = AddButton(*buttons, trackListPanel, "BtnTrackDelete", Text("BtnTrackDelete"));
-    BtnClearList = AddButton(*buttons, trackListPanel, "BtnClearList", Text("BtnClearList"));
-    BtnUserUp = AddButton(*buttons, trackListPanel, "BtnUserUp", Text("BtnUserUp"));
-    BtnUserDown = AddButton(*buttons, trackListPanel, "BtnUserDown", Text("BtnUserDown"));
+    BtnAdd = AddButton(*buttons, panel, "BtnAdd", Text("BtnAdd"));
+    BtnPreview = AddButton(*buttons, panel, "BtnPreview", Text("BtnPreview"));
+    BtnTrackDelete = AddButton(*buttons, panel, "BtnTrackDelete", Text("BtnTrackDelete"));
+    BtnClearList = AddButton(*buttons, panel, "BtnClearList", Text("BtnClearList"));
+    BtnUserUp = AddButton(*buttons, panel, "BtnUserUp", Text("BtnUserUp"));
+    BtnUserDown = AddButton(*buttons, panel, "BtnUserDown", Text("BtnUserDown"));
     layout->addLayout(buttons);
-    connect(lboxTrackList, &QListWidget::currentRowChanged, &form, [this](int aRow) { lboxTrackListChanged(aRow); });
+    QObject::connect(lboxTrackList, &QListWidget::currentRowChanged, &form,
+                     [this](int) { shared.NotifyTrackSelected(CurrentTrack()); });
     lboxTrackList->installEventFilter(new TDeleteKeyUp(lboxTrackList, [this] {
-        BtnTrackDeleteClick();
+        DeleteCurrent();
         if (lboxTrackList->isEnabled() && lboxTrackList->isVisible())
             lboxTrackList->setFocus();
     }));
-    connect(BtnAdd, &QPushButton::clicked, &form, [this] { BtnAddClick(); });
-    connect(BtnPreview, &QPushButton::clicked, &form, [this] {
-        if (tracks.Count() > 0)
-            editor.PreviewTracks();
+    QObject::connect(BtnAdd, &QPushButton::clicked, &form, [this] { BtnAddClick(); });
+    QObject::connect(BtnPreview, &QPushButton::clicked, &form, [this] {
+        if (shared.tracks.Count() > 0)
+            shared.editor.PreviewTracks();
     });
-    connect(BtnTrackDelete, &QPushButton::clicked, &form, [this] { BtnTrackDeleteClick(); });
-    connect(BtnClearList, &QPushButton::clicked, &form, [this] { BtnClearListClick(); });
-    connect(BtnUserUp, &QPushButton::clicked, &form, [this] { MoveUserTrack(-1); });
-    connect(BtnUserDown, &QPushButton::clicked, &form, [this] { MoveUserTrack(1); });
+    QObject::connect(BtnTrackDelete, &QPushButton::clicked, &form, [this] { DeleteCurrent(); });
+    QObject::connect(BtnClearList, &QPushButton::clicked, &form, [this] { ClearList(); });
+    QObject::connect(BtnUserUp, &QPushButton::clicked, &form, [this] { MoveUserTrack(-1); });
+    QObject::connect(BtnUserDown, &QPushButton::clicked, &form, [this] { MoveUserTrack(1); });
 }
 
-void TTrackProcessorForm::TState::UserPageShown()
+void TTrackProcessorForm::TTrackListPanel::Place(QWidget& aPanel)
 {
-    form.PlaceTrackList(*userPanel);
+    if (auto* layout = qobject_cast<QBoxLayout*>(aPanel.layout())) {
+        panel->setParent(&aPanel);
+        layout->insertWidget(0, panel, 1);
+        panel->show();
+    }
+}
+
+void TTrackProcessorForm::TTrackListPanel::ShowOnUserPage(QWidget& aPanel)
+{
+    Place(aPanel);
     BtnAdd->show();
     BtnPreview->hide();
     BtnUserUp->show();
     BtnUserDown->show();
-    EnableListButtons();
+    EnableButtons();
 }
 
-void TTrackProcessorForm::TState::TrackPageShown()
+void TTrackProcessorForm::TTrackListPanel::ShowOnTrackPage(QWidget& aPanel)
 {
-    form.PlaceTrackList(*trackPagePanel);
-    trackPageViewLayout->insertWidget(0, scanView, 1);
+    Place(aPanel);
     BtnAdd->hide();
     BtnPreview->show();
     BtnUserUp->hide();
     BtnUserDown->hide();
-    EnableListButtons();
-    form.RestartOverviewPaint();
+    EnableButtons();
 }
 
-void TTrackProcessorForm::TState::EnableListButtons()
+void TTrackProcessorForm::TTrackListPanel::EnableButtons()
 {
-    const bool any = tracks.Count() > 0;
+    const bool any = shared.tracks.Count() > 0;
     lboxTrackList->setEnabled(any);
     BtnTrackDelete->setEnabled(any);
     BtnClearList->setEnabled(any);
     BtnPreview->setEnabled(any);
 }
 
-void TTrackProcessorForm::PlaceTrackList(QWidget& aPanel)
+void TTrackProcessorForm::TTrackListPanel::EnableAdd() { BtnAdd->setEnabled(true); }
+
+// The lines and the current track.
+
+int TTrackProcessorForm::TTrackListPanel::CurrentTrack() const
 {
-    if (auto* layout = qobject_cast<QBoxLayout*>(aPanel.layout())) {
-        state->trackListPanel->setParent(&aPanel);
-        layout->insertWidget(0, state->trackListPanel, 1);
-        state->trackListPanel->show();
-    }
+    const int row = lboxTrackList->currentRow();
+    return lboxTrackList->count() == 0 || row < 0 ? 0 : row + 1;
 }
 
-// The list and the current track.
-
-int TTrackProcessorForm::TrackCount() const { return state->tracks.Count(); }
-
-int TTrackProcessorForm::GetCurrentTrack() const
+void TTrackProcessorForm::TTrackListPanel::Select(int aNumber)
 {
-    const int row = state->lboxTrackList->currentRow();
-    return state->lboxTrackList->count() == 0 || row < 0 ? 0 : row + 1;
-}
-
-void TTrackProcessorForm::SelectTrack(int aNumber)
-{
-    QListWidget& list = *state->lboxTrackList;
-    const int number = std::clamp(aNumber, 0, list.count());
+    const int number = std::clamp(aNumber, 0, lboxTrackList->count());
     if (number == 0)
-        list.setCurrentRow(-1);
+        lboxTrackList->setCurrentRow(-1);
     else
-        list.setCurrentRow(number - 1);
+        lboxTrackList->setCurrentRow(number - 1);
     // A row that was current already raises no change: the track is shown all the same.
-    state->NotifyTrackSelected(number);
+    shared.NotifyTrackSelected(number);
 }
 
-void TTrackProcessorForm::TState::lboxTrackListChanged(int aRow)
+void TTrackProcessorForm::TTrackListPanel::Refresh()
 {
-    (void)aRow;
-    NotifyTrackSelected(form.GetCurrentTrack());
-}
-
-void TTrackProcessorForm::TState::NotifyTrackSelected(int aNumber)
-{
-    ShowTrackInEditor(aNumber);
-    editor.TrackSelected(aNumber);
-    for (TTrackProcessorPage* page : pages)
-        page->TrackSelected(aNumber);
-}
-
-void TTrackProcessorForm::TState::ShowTrackInEditor(int aNumber)
-{
-    const TTrackProcessorTrack* track = tracks.Track(aNumber);
-    if (!track || settings.FileMode)
-        return;
-    movingSelection = true;
-    editor.SelectRange(track->Start, track->Stop);
-    movingSelection = false;
-}
-
-void TTrackProcessorForm::TState::ShowMarks()
-{
-    editor.ClearTrackMarks();
-    for (int i = 1; i <= tracks.Count(); ++i)
-        editor.SetTrackMark(i, tracks.Track(i)->Start, tracks.Track(i)->Stop);
-    editor.RedrawWave();
-}
-
-void TTrackProcessorForm::RefreshTrackList()
-{
-    QListWidget& list = *state->lboxTrackList;
+    QListWidget& list = *lboxTrackList;
     const int row = list.currentRow();
     const QSignalBlocker quiet(list);
     list.clear();
-    for (int i = 1; i <= state->tracks.Count(); ++i)
-        list.addItem(QString::fromStdString(TrackListLine(state->settings, *state->tracks.Track(i), i)));
+    for (int i = 1; i <= shared.tracks.Count(); ++i)
+        list.addItem(QString::fromStdString(TrackListLine(shared.settings, *shared.tracks.Track(i), i)));
     list.setCurrentRow(std::min(row, list.count() - 1));
-    state->ShowTrackCount();
-    // The run's range covers every track anew.
-    TTrackProcessorSettings& settings = state->settings;
-    settings.FromTrack = settings.TrackStartNr;
-    settings.ToTrack = settings.TrackStartNr + std::max(state->tracks.Count(), 1) - 1;
 }
 
-void TTrackProcessorForm::ShowTrackName(int aNumber)
+void TTrackProcessorForm::TTrackListPanel::ShowLine(int aNumber)
 {
-    if (QListWidgetItem* item = state->lboxTrackList->item(aNumber - 1))
-        item->setText(QString::fromStdString(TrackListLine(state->settings, *state->tracks.Track(aNumber), aNumber)));
+    if (QListWidgetItem* item = lboxTrackList->item(aNumber - 1))
+        item->setText(QString::fromStdString(TrackListLine(shared.settings, *shared.tracks.Track(aNumber), aNumber)));
 }
 
-// What the editor calls.
+void TTrackProcessorForm::TTrackListPanel::Clear() { lboxTrackList->clear(); }
 
-void TTrackProcessorForm::SetTrackCount(int aCount)
+void TTrackProcessorForm::TTrackListPanel::KeepRow(int aRow)
 {
-    state->tracks.SetTrackCount(aCount, TrackProcessorDefaults().Values());
-    RefreshTrackList();
-    MarkModifiedAndBurnList();
+    const QSignalBlocker quiet(*lboxTrackList);
+    lboxTrackList->setCurrentRow(aRow);
 }
-
-void TTrackProcessorForm::ClearTracks()
-{
-    TState& s = *state;
-    s.tracks.ClearTracks();
-    s.lboxTrackList->clear();
-    s.modified = false;
-    s.settings.FileMode = false;
-    s.settings.NextTrackNumber = 1;
-    s.ShowTrackCount();
-}
-
-void TTrackProcessorForm::ResetSession()
-{
-    TState& s = *state;
-    ClearTracks();
-    setWindowTitle(QString());
-    s.settings.UseOutputFileNames = false;
-    s.settings.SourceFiles.clear();
-    s.StatusMemo->setText(s.Text("HintStartProcessor1") + "\n\n" + s.Text("HintStartProcessor2"));
-    s.BtnAdd->setEnabled(true);
-}
-
-void TTrackProcessorForm::GetTrackRange(int aNumber, int64_t& aStart, int64_t& aStop) const
-{
-    state->tracks.GetTrackRange(aNumber, aStart, aStop);
-}
-
-void TTrackProcessorForm::SetTrackRange(int aNumber, int64_t aStart, int64_t aStop)
-{
-    TState& s = *state;
-    if (aNumber < 1 || s.movingSelection || !s.tracks.Track(aNumber))
-        return;
-    s.tracks.SetTrackRange(aNumber, aStart, aStop);
-    s.editor.SetTrackMark(aNumber, aStart, aStop);
-    s.editor.RedrawWave();
-    MarkModified();
-}
-
-void TTrackProcessorForm::DeleteTrack(int aNumber)
-{
-    if (aNumber < 1 || aNumber > TrackCount())
-        return;
-    const int previous = GetCurrentTrack();
-    SelectTrack(aNumber);
-    state->BtnTrackDeleteClick();
-    SelectTrack(previous);
-}
-
-void TTrackProcessorForm::DeleteCurrentTrack() { state->BtnTrackDeleteClick(); }
-
-void TTrackProcessorForm::InsertTrack(int aNumber)
-{
-    TState& s = *state;
-    const int count = s.tracks.Count();
-    if (aNumber < 1 || aNumber > count + 1)
-        return;
-    const int current = GetCurrentTrack();
-    const TTrackProcessorTrack* model = s.tracks.Track(aNumber > 1 ? aNumber - 1 : aNumber);
-    s.tracks.Insert(aNumber, TrackProcessorDefaults().Values(), model);
-    RefreshTrackList();
-    if (current >= aNumber) {
-        // The same track, one number on: nothing the pages show of it changed.
-        const QSignalBlocker quiet(*s.lboxTrackList);
-        s.lboxTrackList->setCurrentRow(current);
-    }
-    s.EnableListButtons();
-    MarkModifiedAndBurnList();
-}
-
-void TTrackProcessorForm::ClearTrackList() { state->BtnClearListClick(); }
 
 // The list's commands.
 
-void TTrackProcessorForm::TState::BtnTrackDeleteClick()
+void TTrackProcessorForm::TTrackListPanel::DeleteCurrent()
 {
-    const int current = form.GetCurrentTrack();
+    const int current = CurrentTrack();
     if (current >= 1) {
-        tracks.Delete(current);
+        shared.tracks.Delete(current);
         form.RefreshTrackList();
-        editor.SetCursorPosition(0);
-        movingSelection = true;
-        editor.SelectRange(-1, -1);
-        movingSelection = false;
-        ShowMarks();
-        form.SelectTrack(std::min(current, tracks.Count()));
+        shared.editor.SetCursorPosition(0);
+        shared.SelectInEditor(-1, -1);
+        shared.ShowMarks();
+        form.SelectTrack(std::min(current, shared.tracks.Count()));
         form.MarkModifiedAndBurnList();
     }
     BtnAdd->setEnabled(true);
-    EnableListButtons();
+    EnableButtons();
     form.RestartOverviewPaint();
-    ShowTrackCount();
+    shared.ShowTrackCount();
 }
 
-void TTrackProcessorForm::TState::BtnClearListClick()
+void TTrackProcessorForm::TTrackListPanel::ClearList()
 {
-    if (tracks.Count() == 0)
+    if (shared.tracks.Count() == 0)
         return;
     BtnAdd->setEnabled(true);
-    tracks.ClearTracks();
+    shared.tracks.ClearTracks();
     lboxTrackList->clear();
-    NotifyTrackSelected(0);
-    EnableListButtons();
-    editor.ClearTrackMarks();
-    movingSelection = true;
-    editor.SelectRange(-1, -1);
-    movingSelection = false;
-    editor.RedrawWave();
+    shared.NotifyTrackSelected(0);
+    EnableButtons();
+    shared.editor.ClearTrackMarks();
+    shared.SelectInEditor(-1, -1);
+    shared.editor.RedrawWave();
     form.RestartOverviewPaint();
-    ShowTrackCount();
+    shared.ShowTrackCount();
     form.MarkModifiedAndBurnList();
 }
 
-void TTrackProcessorForm::TState::MoveUserTrack(int aBy)
+void TTrackProcessorForm::TTrackListPanel::MoveUserTrack(int aBy)
 {
-    const int current = form.GetCurrentTrack();
+    const int current = CurrentTrack();
     const int other = current + aBy;
-    if (current < 1 || other < 1 || other > tracks.Count())
+    if (current < 1 || other < 1 || other > shared.tracks.Count())
         return;
-    tracks.Exchange(current, other);
+    shared.tracks.Exchange(current, other);
     form.RefreshTrackList();
     form.SelectTrack(other);
     form.MarkModified();
 }
 
-void TTrackProcessorForm::TState::BtnAddClick()
+void TTrackProcessorForm::TTrackListPanel::BtnAddClick()
 {
+    TTrackProcessorTracks& tracks = shared.tracks;
     TWavOpenDialog dialog(&form);
     dialog.setObjectName("WavLoadDialog");
-    PrepareOpenDialog(dialog, BtnAdd->toolTip().isEmpty() ? BtnAdd->text() : BtnAdd->toolTip());
+    shared.sources->PrepareOpenDialog(dialog, BtnAdd->toolTip().isEmpty() ? BtnAdd->text() : BtnAdd->toolTip());
     bool added = false;
     if (dialog.exec() == QDialog::Accepted) {
         const QStringList chosen = dialog.selectedFiles();
@@ -360,16 +225,104 @@ void TTrackProcessorForm::TState::BtnAddClick()
         form.SelectTrack(0);
     }
     BtnAdd->setEnabled(true);
-    EnableListButtons();
-    ShowTrackCount();
+    EnableButtons();
+    shared.ShowTrackCount();
 }
 
-void TTrackProcessorForm::TState::BtnOnlyOneTrackClick()
+// What the form offers of the list.
+
+void TTrackProcessorForm::PlaceTrackList(QWidget& aPanel) { state->trackList->Place(aPanel); }
+int TTrackProcessorForm::TrackCount() const { return state->tracks.Count(); }
+int TTrackProcessorForm::GetCurrentTrack() const { return state->trackList->CurrentTrack(); }
+void TTrackProcessorForm::SelectTrack(int aNumber) { state->trackList->Select(aNumber); }
+
+void TTrackProcessorForm::RefreshTrackList()
 {
-    if (scanning)
-        cancelRequested = true;
-    QTimer::singleShot(SwitchAfterScanStopMs, &form, [this] { form.MakeOneTrack(); });
+    state->trackList->Refresh();
+    state->ShowTrackCount();
+    // The run's range covers every track anew.
+    TTrackProcessorSettings& settings = state->settings;
+    settings.FromTrack = settings.TrackStartNr;
+    settings.ToTrack = settings.TrackStartNr + std::max(state->tracks.Count(), 1) - 1;
 }
+
+void TTrackProcessorForm::ShowTrackName(int aNumber) { state->trackList->ShowLine(aNumber); }
+
+void TTrackProcessorForm::SetTrackCount(int aCount)
+{
+    state->tracks.SetTrackCount(aCount, TrackProcessorDefaults().Values());
+    RefreshTrackList();
+    MarkModifiedAndBurnList();
+}
+
+void TTrackProcessorForm::ClearTracks()
+{
+    TState& s = *state;
+    s.tracks.ClearTracks();
+    s.trackList->Clear();
+    s.modified = false;
+    s.settings.FileMode = false;
+    s.settings.NextTrackNumber = 1;
+    s.ShowTrackCount();
+}
+
+void TTrackProcessorForm::ResetSession()
+{
+    TState& s = *state;
+    ClearTracks();
+    setWindowTitle(QString());
+    s.settings.UseOutputFileNames = false;
+    s.settings.SourceFiles.clear();
+    s.StatusMemo->setText(s.Text("HintStartProcessor1") + "\n\n" + s.Text("HintStartProcessor2"));
+    s.trackList->EnableAdd();
+}
+
+void TTrackProcessorForm::GetTrackRange(int aNumber, int64_t& aStart, int64_t& aStop) const
+{
+    state->tracks.GetTrackRange(aNumber, aStart, aStop);
+}
+
+void TTrackProcessorForm::SetTrackRange(int aNumber, int64_t aStart, int64_t aStop)
+{
+    TState& s = *state;
+    if (aNumber < 1 || s.movingSelection || !s.tracks.Track(aNumber))
+        return;
+    s.tracks.SetTrackRange(aNumber, aStart, aStop);
+    s.editor.SetTrackMark(aNumber, aStart, aStop);
+    s.editor.RedrawWave();
+    MarkModified();
+}
+
+void TTrackProcessorForm::DeleteTrack(int aNumber)
+{
+    if (aNumber < 1 || aNumber > TrackCount())
+        return;
+    const int previous = GetCurrentTrack();
+    SelectTrack(aNumber);
+    state->trackList->DeleteCurrent();
+    SelectTrack(previous);
+}
+
+void TTrackProcessorForm::DeleteCurrentTrack() { state->trackList->DeleteCurrent(); }
+
+void TTrackProcessorForm::InsertTrack(int aNumber)
+{
+    TState& s = *state;
+    const int count = s.tracks.Count();
+    if (aNumber < 1 || aNumber > count + 1)
+        return;
+    const int current = GetCurrentTrack();
+    const TTrackProcessorTrack* model = s.tracks.Track(aNumber > 1 ? aNumber - 1 : aNumber);
+    s.tracks.Insert(aNumber, TrackProcessorDefaults().Values(), model);
+    RefreshTrackList();
+    // The same track, one number on: nothing the pages show of it changed.
+    if (current >= aNumber)
+        s.trackList->KeepRow(current);
+    s.trackList->EnableButtons();
+    MarkModifiedAndBurnList();
+}
+
+void TTrackProcessorForm::ClearTrackList() { state->trackList->ClearList(); }
 
 void TTrackProcessorForm::MakeOneTrack()
 {
@@ -401,88 +354,8 @@ void TTrackProcessorForm::MakeOneTrack()
     s.cancelRequested = false;
     RefreshTrackList();
     s.ShowMarks();
-    s.EnableListButtons();
+    s.trackList->EnableButtons();
     SelectTrack(1);
     s.GotoNextEnabledPage();
     s.BtnNext->setFocus();
-}
-
-// Links to the editor.
-
-void TTrackProcessorForm::TState::BtnGotoEditor2Click()
-{
-    editor.ShowEditorPage();
-    editor.UpdateControlsSilently(true);
-}
-
-void TTrackProcessorForm::TState::BtnGotoEditor1Click()
-{
-    if (scanning)
-        cancelRequested = true;
-    QTimer::singleShot(SwitchAfterScanStopMs, &form, [this] {
-        form.GotoPage(P::Track);
-        BtnGotoEditor2Click();
-    });
-}
-
-// The session list: its lines are edited here; checking and running them is in ArvTrackProcessorSessions.cpp.
-
-void TTrackProcessorForm::TState::BuildSessionListPage(TTrackProcessorPage& aPage)
-{
-    auto* layout = new QHBoxLayout(&aPage);
-    lbxSessionList = new QListWidget(&aPage);
-    lbxSessionList->setObjectName("lbxSessionList");
-    layout->addWidget(lbxSessionList, 1);
-    auto* buttons = new QVBoxLayout;
-    BtnSessionListAdd = AddButton(*buttons, &aPage, "BtnSessionListAdd", Text("BtnSessionListAdd"));
-    BtnSessionListDelete = AddButton(*buttons, &aPage, "BtnSessionListDelete", Text("BtnSessionListDelete"));
-    BtnSessionListClear = AddButton(*buttons, &aPage, "BtnSessionListClear", Text("BtnSessionListClear"));
-    BtnSessionListStart = AddButton(*buttons, &aPage, "BtnSessionListStart", Text("BtnSessionListStart"));
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    connect(BtnSessionListAdd, &QPushButton::clicked, &form, [this] { BtnSessionListAddClick(); });
-    connect(BtnSessionListDelete, &QPushButton::clicked, &form, [this] { BtnSessionListDeleteClick(); });
-    connect(BtnSessionListClear, &QPushButton::clicked, &form, [this] {
-        lbxSessionList->clear();
-        SessionListButtons();
-    });
-    connect(BtnSessionListStart, &QPushButton::clicked, &form, [this] { BtnSessionListStartClick(); });
-    lbxSessionList->installEventFilter(new TDeleteKeyUp(lbxSessionList, [this] { BtnSessionListDeleteClick(); }));
-    SessionListButtons();
-}
-
-void TTrackProcessorForm::TState::SessionListButtons()
-{
-    const bool any = lbxSessionList->count() > 0;
-    BtnSessionListDelete->setEnabled(any);
-    BtnSessionListClear->setEnabled(any);
-    BtnSessionListStart->setEnabled(any);
-}
-
-void TTrackProcessorForm::TState::BtnSessionListAddClick()
-{
-    QFileDialog dialog(&form, QString(Text("itmLoadSessionList")).remove('&'));
-    dialog.setObjectName("LoadDialog");
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    const std::string folder = ReadDialogPath("TrkProSession", nullptr);
-    dialog.setDirectory(QString::fromStdString(folder.empty() ? settings.TargetFolder : folder));
-    dialog.setNameFilter(Text("AurivestraTrackProcessorFormat") + " (ktp) (*.ktp)");
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    WriteDialogPath("TrkProSession", dialog.selectedFiles().front().toStdString(), nullptr);
-    for (const QString& file : dialog.selectedFiles())
-        if (lbxSessionList->findItems(file, Qt::MatchExactly).isEmpty())
-            lbxSessionList->addItem(file);
-    SessionListButtons();
-}
-
-void TTrackProcessorForm::TState::BtnSessionListDeleteClick()
-{
-    const int row = lbxSessionList->currentRow();
-    if (row < 0)
-        return;
-    delete lbxSessionList->takeItem(row);
-    lbxSessionList->setCurrentRow(std::min(row, lbxSessionList->count() - 1));
-    SessionListButtons();
 }

@@ -389,7 +389,8 @@ TTrackIdentifierResultWatch::TChange TTrackIdentifierResultWatch::Poll()
     return TChange::Renewed;
 }
 
-std::vector<int32_t> TrackLengthsForIdentifier(const TTrackProcessorTracks& aTracks, bool aFileMode, int32_t aRate)
+std::vector<int32_t> TrackLengthsForIdentifier(const TTrackProcessorTracks& aTracks, bool aFileMode, int32_t aRate,
+                                               std::vector<std::string>* aDamaged)
 {
     std::vector<int32_t> lengths;
     for (int i = 1; i <= std::min(aTracks.Count(), TrackIdentifierMaxTitles); ++i) {
@@ -399,9 +400,12 @@ std::vector<int32_t> TrackLengthsForIdentifier(const TTrackProcessorTracks& aTra
             TWav source;
             InitWav(nullptr, source, track.FileName, 44100, 16, true, 1, 1, true);
             std::unique_ptr<TWavLoad> loader;
-            if (OpenAudioFile(track.FileName, source, loader) == OpenOk) {
+            std::string damage;
+            if (OpenAudioFile(track.FileName, source, loader, &damage) == OpenOk && damage.empty()) {
                 frames = double(source.NumSamples);
                 rate = source.Frequency;
+            } else if (!damage.empty() && aDamaged) {
+                aDamaged->push_back(track.FileName + ": " + damage);
             }
             FreeWav(source);
         } else {

@@ -146,9 +146,11 @@ private:
 };
 
 // The track processor's lengths for the identifier: track i's in milliseconds for i up to 99 —
-// a whole source file's own length in file mode (0 when it does not open), else its range at
-// the document's rate.
-std::vector<int32_t> TrackLengthsForIdentifier(const TTrackProcessorTracks& aTracks, bool aFileMode, int32_t aRate);
+// a whole source file's own length in file mode (0 when it does not open or is damaged: its
+// readable part is no length of the title), else its range at the document's rate. Damaged, when
+// given, receives each damaged source file as "name: what is wrong".
+std::vector<int32_t> TrackLengthsForIdentifier(const TTrackProcessorTracks& aTracks, bool aFileMode, int32_t aRate,
+                                               std::vector<std::string>* aDamaged = nullptr);
 // What the track processor takes over when the identifier ends with OK (there were titles): for
 // each selected record numbered n up to the track count, track n's output name (the file name
 // when generated, else none) and, with Tags, both tags enabled and filled from the disc and the

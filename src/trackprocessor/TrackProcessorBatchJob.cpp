@@ -372,6 +372,14 @@ TTaskResult TBatchJobRun::Begin()
         log(reason);
         return TTaskResult::Failed(reason);
     }
+    // The loader of a damaged file delivers only the part it could read: its tracks would be
+    // written cut short as if the file were whole.
+    if (const TWavLoad* loader = plan.Samples->Loader(); loader && !loader->ErrorText().empty()) {
+        const std::string reason =
+            plan.Texts.GetText("ErrSourceDamaged") + " \"" + plan.FileName + "\": " + loader->ErrorText();
+        log(reason);
+        return TTaskResult::Failed(reason);
+    }
     int64_t length = plan.Samples->Loader() ? plan.Samples->Loader()->NumSamples() : plan.NumFrames;
     const bool speedCorrection = plan.SpeedCorrectionRate > 0 && plan.SpeedCorrectionRate != plan.SourceRate;
     run.FileRunner = run.MakeRunner(-1, run.FileSink);

@@ -392,6 +392,9 @@ TTaskResult TTrackProcessorRunner::ProcessFileTrack()
     std::string why;
     switch (OpenAudioFile(track.FileName, source, loader, &why)) {
     case OpenOk:
+        // Only the readable part of a damaged file opened: its track would come out cut short.
+        if (!why.empty())
+            return Fail("ErrSourceDamaged", Quoted(track.FileName) + ": " + why);
         break;
     case OpenUnsupportedExtensible:
         return Fail("ErrInvalidFileFormat", Quoted(track.FileName));

@@ -1,5 +1,6 @@
 #include "filters/catalogue/ArvFilter.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchWizard.h"
 
 #include "BatchJobRig.h"
 #include "WizardRig.h"
@@ -26,8 +27,8 @@ void HearBatchJob(TTrackProcessorBatchCfgProcessParams& aJob, TBatchFormEar& aEa
     };
 }
 
-// The processor's own default chain, its filters made windowless, on a worker; a second job
-// aborted at once ends Cancelled and writes nothing.
+// The processor's own default chain, its filters made windowless, on a worker of the batch
+// wizard; a second job aborted at once ends Cancelled and writes nothing.
 TEST(TrackProcessorFormBatchJobs, TheDefaultTemplateRunsTheDefaultChainAndAnAbortStopsAJob)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
@@ -45,9 +46,14 @@ TEST(TrackProcessorFormBatchJobs, TheDefaultTemplateRunsTheDefaultChainAndAnAbor
     HearBatchJob(*job, kept);
     auto second = BatchRigJob(source, {{0, 44099, "aborted"}}, out);
     HearBatchJob(*second, aborted);
-    rig.Form->RunBatchJob(&kept.Element, std::move(job));
-    rig.Form->RunBatchJob(&aborted.Element, std::move(second));
-    rig.Form->BatchAbort(&aborted.Element);
+    // The jobs go where the batch wizard's elements hand theirs: to the wizard's workers, which
+    // the processor's plans feed.
+    rig.Form->OpenBatchWizard(false);
+    ASSERT_NE(rig.Form->BatchWizard(), nullptr);
+    TTrackProcessorBatchCfg& cfg = rig.Form->BatchWizard()->Cfg();
+    cfg.OnProcessFile(&kept.Element, std::move(job));
+    cfg.OnProcessFile(&aborted.Element, std::move(second));
+    cfg.OnAbort(&aborted.Element);
     ASSERT_TRUE(BatchRigWaitFor([&] { return kept.Done && aborted.Done; }));
 
     EXPECT_EQ(kept.Result, TTaskOutcome::Done) << kept.Result.Reason();

@@ -49,7 +49,7 @@ public:
     ~TSongInfoPageOnHost() override { delete Page; }
 };
 
-const bool songInfoKeys = RegisterTxrKeys("arvtrackprocessor.txr", {"SongInfoNotSupported"});
+const bool songInfoKeys = RegisterTxrKeys("arvtrackprocessor.txr", {"SongInfoNotSupported", "WarnIdentifierDamaged"});
 const bool songInfoWindow = RegisterTxrWindow("TTrackProcessorSongInfoPage", [] {
     auto window = std::make_unique<TSongInfoPageOnHost>();
     window->Host.MakeTracks(2);

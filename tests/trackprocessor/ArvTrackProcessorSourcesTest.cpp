@@ -1,11 +1,13 @@
 #include "trackprocessor/ArvTrackProcessor.h"
 
+#include "DamagedSource.h"
 #include "WizardRig.h"
 #include "controls/ArvProgressBar.h"
 #include "support/ModalAnswers.h"
 #include "support/RecordSide.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
+#include "support/TxrCoverage.h"
 #include "audiofiles/ArvLoadSave.h"
 #include "trackprocessor/ArvTrackProcessorSortFiles.h"
 #include "trackprocessor/ArvTrackProcessorWavLoadWrapper.h"
@@ -27,6 +29,8 @@ using SourcesPage = TTrackProcessorPageIndex;
 using TRanges = std::vector<std::pair<int64_t, int64_t>>;
 
 constexpr int SideSeconds = 3 * 20 + 2 * 3;
+
+const bool sourcesKeys = RegisterTxrKeys("arvtrackprocessor.txr", {"WarnSourceDamaged", "ErrSourceDamaged"});
 
 // Three 20 s tones with 3 s of digital silence between them, 16-bit stereo at 44.1 kHz, by sox.
 std::string MakeSoxSide(const TTempDir& aDir)
@@ -280,6 +284,28 @@ TEST(WizardSources, AppendingSkipsAnUnreadableFileOnIgnore)
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(doc.FileName, "noname00.wav");
+}
+
+// A damaged source loads with what can be read of it, alone or appended, and a warning names it
+// and says where the damage is.
+TEST(WizardSources, ADamagedSourceLoadsWithAWarningThatNamesIt)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox", "lame");
+    const TTempDir dir;
+    const std::string first = dir.File("first.wav"), damaged = dir.File("damaged.mp3");
+    ASSERT_EQ(SoxTone(first, 44100, 2, 1.0, -6).ExitCode, 0);
+    ASSERT_TRUE(MakeDamagedMp3(damaged, 2.0));
+    for (const bool append : {false, true}) {
+        TWizardRig rig;
+        const auto texts = AnswerMessageBoxes({QMessageBox::Ok});
+        ASSERT_TRUE(append ? rig.Form->AppendSourceFiles({first, damaged}) : rig.Form->LoadSourceFile(damaged));
+        ASSERT_EQ(texts->size(), 1) << append;
+        const QString& shown = texts->front();
+        EXPECT_TRUE(shown.contains(rig.Form->Texts().Text("WarnSourceDamaged"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromStdString(damaged))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(DamagedMp3Reason)) << shown.toStdString();
+        EXPECT_GT(rig.Editor.Doc.NumSamples, append ? 44100 : 0);
+    }
 }
 
 TEST(WizardTrackList, DeletingTheLastOfThreeSelectsTheNewLast)

@@ -201,7 +201,7 @@ TEST(WizardNavigation, PreviousFromTheBatchPageReturnsToWelcomeAndNextOpensItAga
     EXPECT_FALSE(rig.Editor.EditorWindow().isEnabled());
     const TTrackProcessorBatchCfg& cfg = wizard->Cfg();
     EXPECT_EQ(cfg.ParallelJobs, QThread::idealThreadCount());
-    // Jobs go to the processor's worker pool, and a cancel reaches them there.
+    // Jobs go to the wizard's worker pool, and a cancel reaches them there.
     EXPECT_TRUE(cfg.OnProcessFile);
     EXPECT_TRUE(cfg.OnAbort);
     ASSERT_NE(cfg.OutputFormats, nullptr);

@@ -3,6 +3,8 @@
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
 #include "support/TestEnv.h"
+#include "support/Tools.h"
+#include "trackprocessor/DamagedSource.h"
 #include "trackprocessor/ArvTrackProcessorDefaults.h"
 #include "trackprocessor/ArvTrackProcessorSettings.h"
 #include "trackprocessor/ArvTrackProcessorTrack.h"
@@ -289,6 +291,27 @@ TEST(TrackIdentifierModules, LengthsOfRangesAndOfMissingFiles)
     tracks.Track(1)->FileName = "/nowhere/missing.wav";
     tracks.Track(2)->FileName = "/nowhere/missing2.wav";
     EXPECT_EQ(TrackLengthsForIdentifier(tracks, true, 44100), (std::vector<int32_t>{0, 0}));
+}
+
+// A damaged file's readable part is no length of its title: the identifier gets none, and the
+// file is named with what is wrong with it.
+TEST(TrackIdentifierModules, ADamagedFileGivesNoLengthAndIsNamed)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox", "lame");
+    TTempDir dir;
+    const std::string whole = dir.File("whole.wav"), damaged = dir.File("damaged.mp3");
+    ASSERT_EQ(SoxTone(whole, 44100, 2, 2.0).ExitCode, 0);
+    ASSERT_TRUE(MakeDamagedMp3(damaged, 3.0));
+    TTrackProcessorDefaults defaults;
+    TTrackProcessorTracks tracks;
+    tracks.SetTrackCount(2, defaults);
+    tracks.Track(1)->FileName = whole;
+    tracks.Track(2)->FileName = damaged;
+    std::vector<std::string> named;
+    EXPECT_EQ(TrackLengthsForIdentifier(tracks, true, 44100, &named), (std::vector<int32_t>{2000, 0}));
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].rfind(damaged + ": ", 0), 0u) << named[0];
+    EXPECT_NE(named[0].find(DamagedMp3Reason), std::string::npos) << named[0];
 }
 
 }   // namespace

@@ -3,6 +3,7 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchTemplate.h"
 
 #include "BatchJobRig.h"
+#include "DamagedSource.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -300,16 +301,33 @@ TEST_F(BatchJobTrackOrder, AFailedTrackStopsTheTracksAfterItAndNoneBefore)
     EXPECT_EQ(failedFirst.LogFile, inOrder.LogFile);
 }
 
-TEST_F(BatchJobPlanRun, AJobWithoutSamplesFailsWithTheLoadError)
+// A source gone leaves the job without samples; a damaged one opens with the part it holds,
+// which must not be written as the file's tracks.
+TEST_F(BatchJobPlanRun, AJobWithoutSamplesOrWithADamagedSourceFailsWithItsReason)
 {
-    auto job = BatchRigJob(dir.File("gone.wav"), {{0, 9999, "a"}}, out);
-    ASSERT_FALSE(job->Samples);
-    TBatchJobPlan plan = Plan(*job);
-    const TTaskResult result = Run(plan);
-    EXPECT_EQ(result, TTaskOutcome::Failed);
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], texts.Texts().GetText("LogTxtErrLoadFile") + " " + dir.File("gone.wav"));
-    EXPECT_EQ(result.Reason(), log[0]);
+    ARV_SKIP_UNLESS_TOOLS("sox", "lame");
+    const std::string gone = dir.File("gone.wav"), damaged = dir.File("damaged.mp3");
+    ASSERT_TRUE(MakeDamagedMp3(damaged, 2.0));
+    struct TCase {
+        std::string Source;
+        std::string Logged;   // the start of the one log line, which is the reason
+        std::string Says;
+    };
+    for (const TCase& c :
+         {TCase{gone, texts.Texts().GetText("LogTxtErrLoadFile") + " " + gone, gone},
+          TCase{damaged, texts.Texts().GetText("ErrSourceDamaged") + " \"" + damaged + "\": ", DamagedMp3Reason}}) {
+        log.clear();
+        auto job = BatchRigJob(c.Source, {{0, 9999, "a"}}, out);
+        EXPECT_EQ(bool(job->Samples), c.Source == damaged);
+        TBatchJobPlan plan = Plan(*job);
+        const TTaskResult result = Run(plan);
+        EXPECT_EQ(result, TTaskOutcome::Failed) << c.Source;
+        ASSERT_EQ(log.size(), 1u) << c.Source;
+        EXPECT_EQ(log[0].rfind(c.Logged, 0), 0u) << log[0];
+        EXPECT_NE(log[0].find(c.Says), std::string::npos) << log[0];
+        EXPECT_EQ(result.Reason(), log[0]);
+        EXPECT_TRUE(std::filesystem::is_empty(out)) << c.Source;
+    }
 }
 
 }   // namespace

@@ -10,6 +10,7 @@
 #include "samplestore/WavTmpTempFiles.h"
 #include "trackprocessor/TrackProcessorFilterChain.h"
 
+#include "DamagedSource.h"
 #include "FakeTrackProcessorHost.h"
 #include "support/FileSizeLimit.h"
 #include "support/FloatWav.h"
@@ -436,27 +437,43 @@ TEST_F(TrackProcessorJobRun, StoppingInTheSecondFilterKeepsOnlyTheTracksBefore)
     EXPECT_NEAR(SoxStat(Out("track0001.wav"), "DC offset"), 0.0, 0.01);
 }
 
-TEST_F(TrackProcessorJobRun, AFileGoneByTheRunStopsItAfterTheTracksBefore)
+// A file gone by the run or damaged stops it after the tracks before; the damaged file's readable
+// part never passes for the whole of it.
+TEST_F(TrackProcessorJobRun, AFileGoneOrDamagedStopsTheRunAfterTheTracksBefore)
 {
-    ARV_SKIP_UNLESS_TOOLS("sox");
-    host.Session.FileMode = true;
-    host.MakeTracks(3);
-    for (int i = 1; i <= 3; ++i) {
-        TTrackProcessorTrack& t = *host.TrackList.Track(i);
-        t.FileName = dir.File("song" + std::to_string(i) + ".wav");
-        t.Filters.clear();
-        if (i != 2)
-            ASSERT_EQ(SoxTone(t.FileName, 44100, 2, 0.2).ExitCode, 0);
+    ARV_SKIP_UNLESS_TOOLS("sox", "lame");
+    struct TCase {
+        const char* Second;   // the second track's file
+        bool Damaged;
+        const char* Key;   // of the log line's text
+        std::string Says;
+    };
+    for (const TCase& c : {TCase{"song2.wav", false, "File", host.Texts().GetText("notfound")},
+                           TCase{"song2.mp3", true, "ErrSourceDamaged", DamagedMp3Reason}}) {
+        Log.clear();
+        std::filesystem::remove_all(host.Session.TargetFolder);
+        std::filesystem::create_directories(host.Session.TargetFolder);
+        host.Session.FileMode = true;
+        host.MakeTracks(3);
+        for (int i = 1; i <= 3; ++i) {
+            TTrackProcessorTrack& t = *host.TrackList.Track(i);
+            t.FileName = dir.File(i == 2 ? c.Second : "song" + std::to_string(i) + ".wav");
+            t.Filters.clear();
+            if (i != 2)
+                ASSERT_EQ(SoxTone(t.FileName, 44100, 2, 0.2).ExitCode, 0);
+        }
+        if (c.Damaged)
+            ASSERT_TRUE(MakeDamagedMp3(dir.File(c.Second), 1.0));
+        host.Session.ToTrack = 3;
+        TTrackProcessorRunner runner = MakeRunner();
+        const TTaskResult result = runner.Run();
+        EXPECT_EQ(result, TTaskOutcome::Failed) << c.Second;
+        EXPECT_NE(result.Reason().find(c.Says), std::string::npos) << result.Reason();
+        EXPECT_TRUE(Logged(dir.File(c.Second) + " : " + host.Texts().GetText(c.Key))) << c.Second;
+        EXPECT_EQ(FileNamesIn(host.Session.TargetFolder), std::set<std::string>{"track0001.wav"}) << c.Second;
+        EXPECT_EQ(SoxSamples16(Out("track0001.wav"), false), SoxSamples16(dir.File("song1.wav"), false));
+        EXPECT_NE(Log.back().find(host.Texts().GetText("aborted")), std::string::npos);
     }
-    host.Session.ToTrack = 3;
-    TTrackProcessorRunner runner = MakeRunner();
-    const TTaskResult result = runner.Run();
-    EXPECT_EQ(result, TTaskOutcome::Failed);
-    EXPECT_NE(result.Reason().find(host.Texts().GetText("notfound")), std::string::npos) << result.Reason();
-    EXPECT_TRUE(Logged(dir.File("song2.wav") + " : " + host.Texts().GetText("File")));
-    EXPECT_EQ(FileNamesIn(host.Session.TargetFolder), std::set<std::string>{"track0001.wav"});
-    EXPECT_EQ(SoxSamples16(Out("track0001.wav"), false), SoxSamples16(dir.File("song1.wav"), false));
-    EXPECT_NE(Log.back().find(host.Texts().GetText("aborted")), std::string::npos);
 }
 
 TEST_F(TrackProcessorJobRun, PreProcessingRunsItsStepsInOrderAndStopsOnAFailure)

@@ -20,6 +20,7 @@ class QObject;
 class QWidget;
 class TWavTmp;
 class TTrackProcessorBatchCfgProcessParams;
+struct TBatchJobPlan;
 
 class TTrackProcessorBatchCfg {
 public:
@@ -59,6 +60,10 @@ public:
     std::function<void(QObject* aWizard)> OnBeforeStart;
     std::function<void(QObject* aWizard)> OnAfterLast;
     std::function<void(QObject* aElement)> OnAbort;
+    // The track processor's plan of a job, made on the window thread. Given, the wizard is the
+    // receiver: it takes OnProcessFile and OnAbort and runs the jobs on worker threads of its own,
+    // as many at once as the machine has cores.
+    std::function<TBatchJobPlan(TTrackProcessorBatchCfgProcessParams& aJob)> MakeJobPlan;
     // Raised once the wizard window has closed; the receiver frees the wizard and this
     // configuration, so the raiser must not touch either afterwards.
     std::function<void(QObject* aWizard)> OnClose;

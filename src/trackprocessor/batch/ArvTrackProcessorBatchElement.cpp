@@ -330,7 +330,8 @@ bool TTrackProcessorBatchElement::LoadFile(const std::string& aFileName, bool aK
             fileFrames = 0;
             TWav scratch;
             std::unique_ptr<TWavLoad> opened;
-            switch (OpenAudioFile(aFileName, scratch, opened)) {
+            fileDamage.clear();
+            switch (OpenAudioFile(aFileName, scratch, opened, &fileDamage)) {
             case OpenOk:
                 fileLoadOk = true;
                 fileRate = opened->Frequency();
@@ -384,6 +385,9 @@ void TTrackProcessorBatchElement::ShowFileInfo()
                    length(fileRate);
     if (speedRatio != 1.0)
         info += " (" + Text("corrected") + " = " + length(fileRate * speedRatio) + ")";
+    // The job of a damaged file fails at its start; the page says so from the first.
+    if (!fileDamage.empty())
+        info += "\n" + Text("ErrFileDamaged") + "\n" + QString::fromStdString(fileDamage);
     FileInfoLabel->setText(info);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/TaskProgress.h"
 #include "trackprocessor/TrackSplit.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormData.h"
+#include "trackprocessor/batch/BatchElementJobSettings.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -245,7 +246,11 @@ private:
     int FindText(const std::string& aText) const;
 
     // The job.
+    // The page's settings for the job, read as they stand.
+    TBatchElementJobSettings JobSettings();
     void StartProcessTimerTick();
+    // The job ends Failed with Reason, which the log gets.
+    void FailProcessing(const std::string& aReason);
     void FinishProcessing();
     void Log(const std::string& aLine);
 
@@ -286,6 +291,8 @@ private:
     int sessionID = 0;
     std::string fileName;
     bool fileLoadOk = false;
+    // What is wrong with a damaged file that opened with the part it holds; empty when whole.
+    std::string fileDamage;
     QString fileInfo;
     int32_t fileRate = 44100;
     int64_t fileFrames = 0;

@@ -1,16 +1,12 @@
 // The batch element's part of the second pass: it builds the file's job and hands it over.
 #include "trackprocessor/batch/ArvTrackProcessorBatchElement.h"
 
-#include "audiofiles/ArvLoadSave.h"
 #include "controls/VclxSpinEdit.h"
 #include "foundation/TxtRscAbstract.h"
-#include "samplestore/WavLoad.h"
-#include "samplestore/WavTmp.h"
-#include "samplestore/WavTmpDocument.h"
-#include "samplestore/WavTmpTempFiles.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchScan.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchTrack.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchTrackData.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormEdit.h"
 
 #include <QCheckBox>
@@ -51,74 +47,30 @@ void TTrackProcessorBatchElement::StartProcessTimerTick()
     }
     // Without tracks the job would end as done with nothing written.
     if (tracks.empty()) {
-        Log(texts->GetText("LogTxtErrNoTracks"));
-        processResult = TTaskResult::Failed(texts->GetText("LogTxtErrNoTracks"));
-        FinishProcessing();
+        FailProcessing(texts->GetText("LogTxtErrNoTracks"));
         return;
     }
     if (!loader)
         LoadFile(fileName, true, false);
     if (!fileLoadOk) {
-        Log(texts->GetText("LogTxtErrLoadFile"));
-        processResult = TTaskResult::Failed(texts->GetText("LogTxtErrLoadFile"));
-        FinishProcessing();
+        FailProcessing(texts->GetText("LogTxtErrLoadFile"));
         return;
     }
     if (const std::string missing = MissingTemplateName(); !missing.empty()) {
-        Log(texts->GetText("LogTxtErrTemplateMissing") + " " + missing);
-        processResult = TTaskResult::Failed(texts->GetText("LogTxtErrTemplateMissing") + " " + missing);
-        FinishProcessing();
+        FailProcessing(texts->GetText("LogTxtErrTemplateMissing") + " " + missing);
         return;
     }
 
-    auto job = std::make_unique<TTrackProcessorBatchCfgProcessParams>();
-    // The job reads the file through a loader of its own, so that no thread of this element and
-    // no other job shares it.
-    TWav scratch;
-    std::unique_ptr<TWavLoad> jobLoader;
-    if (OpenAudioFile(fileName, scratch, jobLoader) != OpenOk) {
-        Log(texts->GetText("LogTxtErrLoadFile"));
-        processResult = TTaskResult::Failed(texts->GetText("LogTxtErrLoadFile"));
-        FinishProcessing();
-        return;
-    }
-    job->Samples = std::make_unique<TWavTmp>();
-    if (!OpenSampleBuffer(*job->Samples, std::move(jobLoader),
-                          {cfg->TempFiles, cfg->TempFileLimit, false, cfg->TempPath})) {
-        Log(texts->GetText("LogTxtErrCreateWavTmp"));
-        processResult = TTaskResult::Failed(texts->GetText("LogTxtErrCreateWavTmp"));
-        FinishProcessing();
+    TBatchElementJob made = MakeBatchElementJob(JobSettings());
+    if (!made.Job) {
+        FailProcessing(texts->GetText(made.FailureKey));
         return;
     }
     if (!cfg->OnProcessFile) {
         FinishProcessing();
         return;
     }
-
-    job->FileName = fileName;
-    job->NumFrames = fileFrames;
-    job->SourceRate = job->TargetRate = fileRate;
-    job->SpeedCorrectionRate =
-        speedIndex != BatchSpeedNone ? SpeedTargetFrequency(speedIndex, sedSpeedUserDestination->Value(), fileRate) : 0;
-    if (cbResample->isChecked()) {
-        job->TargetRate = coBoxResampleFrequency->currentText().toInt();
-        job->Bits = coboxResampleBits->currentText().toInt();
-        job->Stereo = cbResampleStereo->isChecked();
-    } else {
-        job->Bits = fileBits;
-        job->Stereo = fileStereo;
-    }
-    for (const TTrackProcessorBatchTrack* track : tracks) {
-        auto data = std::make_unique<TTrackProcessorTrackData>(nullptr);
-        data->Assign(&track->TrackData());
-        job->Tracks.push_back(std::move(data));
-    }
-    ApplyTemplate(job->Template, ChosenTemplateValue());
-    job->OutputFormat = formatIndex;
-    job->TargetPath = TargetPath();
-    job->TempPath = cfg->TempPath;
-    job->TempFiles = cfg->TempFiles;
-    job->TempFileLimit = cfg->TempFileLimit;
+    std::unique_ptr<TTrackProcessorBatchCfgProcessParams>& job = made.Job;
 
     // The receiver raises these on the window thread with this element as context.
     const QPointer<TTrackProcessorBatchElement> self(this);
@@ -145,6 +97,39 @@ void TTrackProcessorBatchElement::StartProcessTimerTick()
         self->FinishProcessing();
     };
     cfg->OnProcessFile(this, std::move(job));
+}
+
+TBatchElementJobSettings TTrackProcessorBatchElement::JobSettings()
+{
+    TBatchElementJobSettings settings;
+    settings.FileName = fileName;
+    settings.Frames = fileFrames;
+    settings.Rate = fileRate;
+    settings.Bits = fileBits;
+    settings.Stereo = fileStereo;
+    settings.SpeedCorrectionRate =
+        speedIndex != BatchSpeedNone ? SpeedTargetFrequency(speedIndex, sedSpeedUserDestination->Value(), fileRate) : 0;
+    settings.Resample = cbResample->isChecked();
+    settings.ResampleRate = coBoxResampleFrequency->currentText().toInt();
+    settings.ResampleBits = coboxResampleBits->currentText().toInt();
+    settings.ResampleStereo = cbResampleStereo->isChecked();
+    settings.OutputFormat = formatIndex;
+    settings.TargetPath = TargetPath();
+    ApplyTemplate(settings.Template, ChosenTemplateValue());
+    for (const TTrackProcessorBatchTrack* track : tracks) {
+        auto data = std::make_unique<TTrackProcessorTrackData>(nullptr);
+        data->Assign(&track->TrackData());
+        settings.Tracks.push_back(std::move(data));
+    }
+    settings.Store = {cfg->TempFiles, cfg->TempFileLimit, false, cfg->TempPath};
+    return settings;
+}
+
+void TTrackProcessorBatchElement::FailProcessing(const std::string& aReason)
+{
+    Log(aReason);
+    processResult = TTaskResult::Failed(aReason);
+    FinishProcessing();
 }
 
 void TTrackProcessorBatchElement::FinishProcessing()

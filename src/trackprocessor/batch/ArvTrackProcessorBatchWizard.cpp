@@ -12,6 +12,7 @@
 #include "foundation/ArvShutdownComputer.h"
 #include "foundation/CacheIniFile.h"
 #include "samplestore/WavLoad.h"
+#include "trackprocessor/TrackProcessorBatchJobPool.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchElement.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchPreviewElements.h"
@@ -129,12 +130,36 @@ TTrackProcessorBatchWizard::TTrackProcessorBatchWizard(TTrackProcessorBatchCfg& 
     UpdateButtons();
     // A new session as first shown: closing it untouched asks nothing.
     TakeSnapshot();
+    if (cfg.MakeJobPlan) {
+        cfg.OnProcessFile = [this](QObject* aElement, std::unique_ptr<TTrackProcessorBatchCfgProcessParams> aJob) {
+            ProcessFile(aElement, std::move(aJob));
+        };
+        cfg.OnAbort = [this](QObject* aElement) {
+            if (jobs)
+                jobs->Abort(aElement);
+        };
+    }
+}
+
+void TTrackProcessorBatchWizard::ProcessFile(QObject* aElement,
+                                             std::unique_ptr<TTrackProcessorBatchCfgProcessParams> aJob)
+{
+    if (!jobs)
+        jobs = std::make_unique<TTrackProcessorBatchJobPool>(QThread::idealThreadCount());
+    TBatchJobPlan plan = cfg.MakeJobPlan(*aJob);
+    jobs->Start(aElement, std::move(aJob), std::move(plan));
 }
 
 TTrackProcessorBatchWizard::~TTrackProcessorBatchWizard()
 {
     for (QTimer* timer : {&LoadTimer, &CloseTimer, &EndOfProcessTimer, &ZOrderTimer, &ShutdownTimer, &StartNextTimer})
         timer->stop();
+    // No job outlives the wizard, and the configuration, which does, no longer reaches it.
+    jobs.reset();
+    if (cfg.MakeJobPlan) {
+        cfg.OnProcessFile = nullptr;
+        cfg.OnAbort = nullptr;
+    }
     // The elements stop their threads as they go; the list must not point at them meanwhile.
     shownPage = nullptr;
     ClearList();

@@ -25,6 +25,8 @@ class TCustomIniFile;
 class TFileDialogEx;
 class TMemIniFile;
 class TTrackProcessorBatchCfg;
+class TTrackProcessorBatchCfgProcessParams;
+class TTrackProcessorBatchJobPool;
 class TTrackProcessorBatchElement;
 class TTrackProcessorBatchProcessForm;
 
@@ -156,6 +158,9 @@ private:
     void BtnCancelShutdownClick();
     void BtnCancelClick();
 
+    // The receiver of the elements' jobs when the configuration plans them (MakeJobPlan).
+    void ProcessFile(QObject* aElement, std::unique_ptr<TTrackProcessorBatchCfgProcessParams> aJob);
+
     TTrackProcessorBatchCfg& cfg;
     TTxtRscAdapter texts;
     std::mt19937 random;
@@ -179,6 +184,8 @@ private:
     } run;
     TTrackProcessorBatchProcessForm* runWindow = nullptr;   // while a run lasts
     int countdown = 0;
+    // The worker threads of the jobs this wizard receives; made with the first.
+    std::unique_ptr<TTrackProcessorBatchJobPool> jobs;
 
     QTimer LoadTimer;
     QTimer CloseTimer;

@@ -17,6 +17,8 @@
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
 #include "trackprocessor/ArvTrkProCDDB.h"
+#include "trackprocessor/BatchJobRig.h"
+#include "trackprocessor/DamagedSource.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchApply.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchNoTracks.h"
@@ -61,6 +63,7 @@ const bool elementKeys = RegisterTxrKeys("arvtrackprocessorbatchwizard.txr", {"f
                                                                               "noname",
                                                                               "ErrFileNotFound",
                                                                               "ErrFileRead",
+                                                                              "ErrFileDamaged",
                                                                               "AudioFormat",
                                                                               "Length",
                                                                               "corrected",
@@ -488,6 +491,45 @@ TEST_F(BatchElementPage, JobCarriesTracksSettingsAndReportsThroughTheElement)
     EXPECT_EQ(run.Progress, (std::vector<int>{40, 100}));
     EXPECT_EQ(run.Done, 1);
     EXPECT_TRUE(run.Log.empty());
+}
+
+// A damaged file shows with its readable part and says so on the page; its job fails at its start
+// with the reason, through the element, and writes no track.
+TEST_F(BatchElementPage, ADamagedFileIsNamedOnThePageAndItsJobFails)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox", "lame");
+    const std::string file = dir.File("damaged.mp3");
+    ASSERT_TRUE(MakeDamagedMp3(file, 3.0));
+    TTrackProcessorBatchElement& page = Open(file, false);
+    ASSERT_TRUE(page.FileLoadOk());
+    EXPECT_TRUE(page.FileInfo().contains(ElementText("ErrFileDamaged"))) << page.FileInfo().toStdString();
+    EXPECT_TRUE(page.FileInfo().contains(DamagedMp3Reason)) << page.FileInfo().toStdString();
+    page.SetSingleTrack();
+    page.edTargetDir->setText(QString::fromStdString(dir.Path().string() + "/out"));
+    std::filesystem::create_directories(dir.Path() / "out");
+
+    TElementRun run;
+    WatchElement(page, cfg, run);
+    std::vector<std::string> jobLog;
+    page.OnLog = [&jobLog](TTrackProcessorBatchElement*, const std::string& aLine) { jobLog.push_back(aLine); };
+    page.StartProcessing([&run](const std::string& aLine) { run.Log.push_back(aLine); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(run.Job); }, PatienceMs));
+    // The job's run as the batch's workers run it, here on the window thread.
+    const TBatchRigTexts texts;
+    TBatchJobPlan plan =
+        MakeBatchJobPlan(*run.Job, {}, {{"WAV PCM RIFF", false, 1, 1, ".wav"}}, TCfg(), texts.Texts(),
+                         [](const TTrackProcessorChainEntry&, int32_t, bool) { return TBatchFilterRun{}; });
+    const std::atomic<bool> cancel{false};
+    TBatchJobEvents events;
+    events.OnLog = run.Job->OnLog;
+    run.Job->OnDone(RunBatchJobPlan(plan, cancel, events));
+    EXPECT_EQ(run.Done, 1);
+    EXPECT_EQ(page.ProcessResult().Outcome(), TTaskOutcome::Failed);
+    EXPECT_NE(page.ProcessResult().Reason().find(texts.Texts().GetText("ErrSourceDamaged")), std::string::npos)
+        << page.ProcessResult().Reason();
+    EXPECT_NE(page.ProcessResult().Reason().find(file), std::string::npos) << page.ProcessResult().Reason();
+    EXPECT_EQ(jobLog, std::vector<std::string>{page.ProcessResult().Reason()});
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "out"));
 }
 
 TEST_F(BatchElementPage, FiveFixedTracksSpreadOverTenMillionFrames)
