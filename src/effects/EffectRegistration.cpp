@@ -31,12 +31,12 @@
 
 namespace {
 
-// The filter window TFilter and the live window TLive of one effect.
+// The filter window TFilter and the live window TLive of one effect, which runs the effect itself.
 template <class TFilter, class TLive>
 TEffectMakers Makers()
 {
     return {[](QWidget* aOwner) { return std::make_unique<TFilter>(aOwner); },
-            [](QWidget* aOwner) { return std::make_unique<TLive>(aOwner); }};
+            [](QWidget* aOwner) { return WindowRunsLive(std::make_unique<TLive>(aOwner)); }};
 }
 
 template <class TEngine>

@@ -13,6 +13,12 @@ public:
     void SetSampleRate(int32_t aValue) override { TFilterForm::SetSampleRate(aValue); }
     void SetStereo(bool aValue) override { TFilterForm::SetStereo(aValue); }
     void SetBufferLength(int32_t aFrames) override { TFilterForm::SetBufferLength(aFrames); }
+    QWidget& Window() override { return *this; }
+    bool ShowSetup() override
+    {
+        Configure();
+        return true;
+    }
     using TFilterForm::LoadProfile;
     void LoadProfile(const std::string& aName) override
     {

@@ -62,16 +62,17 @@ std::vector<TStereoSample> LiveOutput(const std::string& aId, std::vector<TStere
 {
     const TEffectMakers* makers = RegisteredEffect(aId);
     EXPECT_TRUE(makers && makers->MakeLive);
-    const std::unique_ptr<TLiveEffect> live = makers->MakeLive(nullptr);
-    live->LoadProfile("");
+    const TLiveEffectParts parts = makers->MakeLive(nullptr);
+    TLiveEngine* live = parts.Engine.get();
+    parts.Editor->LoadProfile("");
     live->SetSampleRate(44100);
     live->SetStereo(true);
     live->ResetRealTime();
     EXPECT_EQ(live->GetSampleDelay(),
-              aId == "fiEcho" ? 0 : dynamic_cast<TReverbProcessorForm&>(*live).Processor().GetDelay());
+              aId == "fiEcho" ? 0 : dynamic_cast<TReverbProcessorForm&>(parts.Editor->Window()).Processor().GetDelay());
     for (size_t at = 0; at < aFrames.size(); at += 441)
         live->ProcessBlock(std::span(aFrames).subspan(at, std::min<size_t>(441, aFrames.size() - at)));
-    EXPECT_FALSE(dynamic_cast<QWidget&>(*live).isVisible());
+    EXPECT_FALSE(parts.Editor->Window().isVisible());
     return aFrames;
 }
 
