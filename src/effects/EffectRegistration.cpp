@@ -9,6 +9,7 @@
 #include "effects/echo/ArvFilterEcho.h"
 #include "effects/echo/EchoProcessor.h"
 #include "effects/effectfilter/EffectFilterEngine.h"
+#include "effects/effectfilter/EffectLiveEngine.h"
 #include "effects/equalizer/ArvEqualizer.h"
 #include "effects/equalizer/ArvFilterEqualizer.h"
 #include "effects/equalizer/EqualizerFilterRun.h"
@@ -37,6 +38,27 @@ TEffectMakers Makers()
 {
     return {[](QWidget* aOwner) { return std::make_unique<TFilter>(aOwner); },
             [](QWidget* aOwner) { return WindowRunsLive(std::make_unique<TLive>(aOwner)); }};
+}
+
+using TReverbLive = TEffectLiveEngine<TReverbProcessor, TReverbSettings>;
+using TEchoLive = TEffectLiveEngine<TEchoProcessor, TEchoSettings>;
+
+std::unique_ptr<TReverbLive> ReverbLive(const std::string& aProfile)
+{
+    return std::make_unique<TReverbLive>(ReadFilterProfile<TReverbSettings>("Reverb", aProfile, ReadReverbSettings));
+}
+
+std::unique_ptr<TEchoLive> EchoLive(const std::string& aProfile)
+{
+    return std::make_unique<TEchoLive>(ReadFilterProfile<TEchoSettings>("EchoProcessor", aProfile, ReadEchoSettings));
+}
+
+// The filter window TFilter of an effect whose live engine Make makes and TWindow edits.
+template <class TFilter, class TWindow, class TEngine>
+TEffectMakers EditedMakers(std::unique_ptr<TEngine> (*aMake)(const std::string& aProfile))
+{
+    return {[](QWidget* aOwner) { return std::make_unique<TFilter>(aOwner); },
+            [aMake](QWidget* aOwner) { return EditedLive<TWindow>(aOwner, aMake({})); }};
 }
 
 template <class TEngine>
@@ -85,18 +107,20 @@ void RegisterEffects()
 {
     RegisterEffect("fiEqu10", Makers<TEqualizerFilter10, TEqualizer10FormRealTime>());
     RegisterEffect("fiEqu", Makers<TEqualizerFilter, TEqualizerFormRealTime>());
-    RegisterEffect("fiReverb", Makers<TArvReverbFilterForm, TReverbProcessorForm>());
-    RegisterEffect("fiEcho", Makers<TArvEchoFilterForm, TEchoProcessorForm>());
+    RegisterEffect("fiReverb", EditedMakers<TArvReverbFilterForm, TReverbProcessorForm>(ReverbLive));
+    RegisterEffect("fiEcho", EditedMakers<TArvEchoFilterForm, TEchoProcessorForm>(EchoLive));
     RegisterEffect("fiStereoExpander", Makers<TStereoExpanderFilter, TStereoExpanderRealTime>());
     RegisterEffect("fiVibratoTremolo", Makers<TVibratoTremoloFilterForm, TVibratoTremoloFilterForm>());
     RegisterEffect("fiDynamic", Makers<TArvDynamicFilterForm, TDynamicProcessorForm>());
     RegisterEffect("fiMultiBandDynamic", Makers<TArvMultiBandDynamicFilterForm, TMultiBandDynamicCompressorForm>());
     RegisterEffect("fiDeEsser", Makers<TDeEsserFilterForm, TDeEsserFilterForm>());
 
-    RegisterFilterEngine("fiReverb",
-                         EffectEngineEntry(NewEffectEngine<TReverbProcessor>, "Reverb", "arvfilterreverb.txr"));
-    RegisterFilterEngine("fiEcho",
-                         EffectEngineEntry(NewEffectEngine<TEchoProcessor>, "EchoProcessor", "arvfilterecho.txr"));
+    RegisterFilterEngine(
+        "fiReverb",
+        WithLive(EffectEngineEntry(NewEffectEngine<TReverbProcessor>, "Reverb", "arvfilterreverb.txr"), ReverbLive));
+    RegisterFilterEngine(
+        "fiEcho",
+        WithLive(EffectEngineEntry(NewEffectEngine<TEchoProcessor>, "EchoProcessor", "arvfilterecho.txr"), EchoLive));
     RegisterFilterEngine("fiDynamic", {[](const std::string& aProfile, int32_t aRate, bool aStereo) {
                              return WholeDocument(DynamicFilterWork(
                                  aProfile, aRate, aStereo, FilterUnitText("arvfilterdynamic.txr", "Processing")));

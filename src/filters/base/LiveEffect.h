@@ -44,3 +44,13 @@ struct TLiveEffectParts {
 
 // The parts of a window that runs its effect itself: the engine is the window's face.
 TLiveEffectParts WindowRunsLive(std::unique_ptr<TLiveEffect> aWindow);
+
+// The live effect Engine runs, with a new window TWindow (owned by Owner's window as well) that
+// shows the engine's settings and hands it every change.
+template <class TWindow, class TEngine>
+TLiveEffectParts EditedLive(QWidget* aOwner, std::unique_ptr<TEngine> aEngine)
+{
+    auto window = std::make_unique<TWindow>(aOwner);
+    window->EditLive(aEngine->HandOver());
+    return {std::move(window), std::move(aEngine)};
+}
