@@ -26,10 +26,4 @@ private:
 
 }   // namespace
 
-TLiveEffectParts WindowRunsLive(std::unique_ptr<TLiveEffect> aWindow)
-{
-    if (!aWindow)
-        return {};
-    auto engine = std::make_unique<TWindowEngine>(*aWindow);
-    return {std::move(aWindow), std::move(engine)};
-}
+std::unique_ptr<TLiveEngine> WindowEngine(TLiveEngine& aWindow) { return std::make_unique<TWindowEngine>(aWindow); }

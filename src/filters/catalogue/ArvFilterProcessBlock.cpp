@@ -1,8 +1,9 @@
 #include "filters/catalogue/ArvFilterProcessBlock.h"
 
 #include "filters/catalogue/ArvFilter.h"
+#include "filters/catalogue/BuiltInFilterEngines.h"
 #include "filters/catalogue/EffectRegistry.h"
-#include "filters/plugin/ArvFilterPlugin.h"
+#include "filters/limiter/ArvFilterLimiter.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -52,14 +53,25 @@ void ShowModalCentred(QWidget& aWindow)
         window->setWindowModality(modality);
 }
 
-// The form owned from now on through its live face; none (and the form freed) without one.
+// The form of a filter that runs its effect itself, owned from now on through its live faces;
+// none (and the form freed) without them.
 TLiveEffectParts LiveFace(std::unique_ptr<TFilterForm> aForm)
 {
-    if (auto* live = dynamic_cast<TLiveEffect*>(aForm.get())) {
-        static_cast<void>(aForm.release());
-        return WindowRunsLive(std::unique_ptr<TLiveEffect>(live));
-    }
-    return {};
+    TLiveEditor* editor = aForm ? aForm->LiveEditor() : nullptr;
+    TLiveEngine* engine = aForm ? aForm->LiveEngine() : nullptr;
+    if (!editor || !engine)
+        return {};
+    std::unique_ptr<TLiveEngine> face = WindowEngine(*engine);
+    static_cast<void>(aForm.release());
+    return {std::unique_ptr<TLiveEditor>(editor), std::move(face)};
+}
+
+// The live effects of this library's own filters: the limiter's engine with its window.
+TLiveEffectParts BuiltInLive(QWidget* aOwner, const std::string& aId)
+{
+    if (SameId(aId, "fiLimiter"))
+        return EditedLive<TLimiterFilterForm>(aOwner, LimiterLive({}));
+    return LiveFace(CreateFilterFormById(aOwner, aId));
 }
 
 }   // namespace
@@ -68,7 +80,7 @@ TLiveEffectParts MakeLiveEffect(QWidget* aOwner, const std::string& aId)
 {
     if (const TEffectMakers* effect = RegisteredEffect(aId); effect && effect->MakeLive)
         return effect->MakeLive(aOwner);
-    return LiveFace(CreateFilterFormById(aOwner, aId));
+    return BuiltInLive(aOwner, aId);
 }
 
 bool CanMakeLiveEffect(const std::string& aId)

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-class TPluginFilterForm : public TFilterLiveForm {
+class TPluginFilterForm : public TFilterLiveEngineForm {
     Q_OBJECT
 public:
     explicit TPluginFilterForm(QWidget* aOwner = nullptr);

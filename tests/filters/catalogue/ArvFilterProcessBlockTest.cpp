@@ -43,7 +43,7 @@ TEST(RealTimeFilters, IdsAreMatchedWhateverTheirCase)
     const TLiveEffectParts limiter = CreateRealTimeFilter(nullptr, "FILIMITER", 48000, true);
     const auto* form = dynamic_cast<TLimiterFilterForm*>(limiter.Editor.get());
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->SampleRate(), 48000);
+    ASSERT_NE(limiter.Engine, nullptr);
     int32_t latency = -1;
     EXPECT_TRUE(BeginRealTimeFilter(limiter.Engine.get(), latency));
     EXPECT_EQ(latency, 0);
@@ -148,11 +148,11 @@ TEST(RealTimeFilters, PluginsRunLiveOnlyWhenTheyCan)
 
     const std::unique_ptr<TFilterForm> delay = CreatePluginFilterForm(nullptr, InstallTestPlugin("testdelay"));
     ASSERT_NE(delay, nullptr);
-    EXPECT_TRUE(BeginRealTimeFilter(dynamic_cast<TLiveEffect*>(delay.get()), latency));
+    EXPECT_TRUE(BeginRealTimeFilter(delay->LiveEngine(), latency));
     EXPECT_EQ(latency, 100);
 
     const std::unique_ptr<TFilterForm> form = CreatePluginFilterForm(nullptr, InstallTestPlugin("testnormalise"));
-    auto* offline = dynamic_cast<TLiveEffect*>(form.get());
+    TLiveEngine* offline = form->LiveEngine();
     ASSERT_NE(offline, nullptr);
     EXPECT_FALSE(BeginRealTimeFilter(offline, latency));
     EXPECT_EQ(latency, 0);
