@@ -4,10 +4,10 @@
 // notice to the owner when the live window closes.
 #include "filters/base/ArvFilterLiveForm.h"
 
-class TEffectPanelForm : public TFilterLiveForm {
+class TEffectPanelForm : public TFilterLiveEngineForm {
     Q_OBJECT
 public:
-    using TFilterLiveForm::TFilterLiveForm;
+    using TFilterLiveEngineForm::TFilterLiveEngineForm;
 
     bool Configure() override;
     bool Live() const { return live; }

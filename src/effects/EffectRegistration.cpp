@@ -9,6 +9,7 @@
 #include "effects/echo/ArvFilterEcho.h"
 #include "effects/echo/EchoProcessor.h"
 #include "effects/effectfilter/EffectFilterEngine.h"
+#include "effects/effectfilter/EffectLiveEngine.h"
 #include "effects/equalizer/ArvEqualizer.h"
 #include "effects/equalizer/ArvFilterEqualizer.h"
 #include "effects/equalizer/EqualizerFilterRun.h"
@@ -31,12 +32,33 @@
 
 namespace {
 
-// The filter window TFilter and the live window TLive of one effect.
+// The filter window TFilter and the live window TLive of one effect, which runs the effect itself.
 template <class TFilter, class TLive>
 TEffectMakers Makers()
 {
     return {[](QWidget* aOwner) { return std::make_unique<TFilter>(aOwner); },
-            [](QWidget* aOwner) { return std::make_unique<TLive>(aOwner); }};
+            [](QWidget* aOwner) { return WindowRunsLive(std::make_unique<TLive>(aOwner)); }};
+}
+
+using TReverbLive = TEffectLiveEngine<TReverbProcessor, TReverbSettings>;
+using TEchoLive = TEffectLiveEngine<TEchoProcessor, TEchoSettings>;
+
+std::unique_ptr<TReverbLive> ReverbLive(const std::string& aProfile)
+{
+    return std::make_unique<TReverbLive>(ReadFilterProfile<TReverbSettings>("Reverb", aProfile, ReadReverbSettings));
+}
+
+std::unique_ptr<TEchoLive> EchoLive(const std::string& aProfile)
+{
+    return std::make_unique<TEchoLive>(ReadFilterProfile<TEchoSettings>("EchoProcessor", aProfile, ReadEchoSettings));
+}
+
+// The filter that runs an effect of Kind, and its live engine, which Make makes and TWindow edits.
+template <class TWindow, class TEngine>
+TEffectMakers EditedMakers(TEffectFilterKind (*aKind)(), std::unique_ptr<TEngine> (*aMake)(const std::string& aProfile))
+{
+    return {[aKind](QWidget* aOwner) { return std::make_unique<TArvEffectFilterForm>(aOwner, aKind()); },
+            [aMake](QWidget* aOwner) { return EditedLive<TWindow>(aOwner, aMake({})); }};
 }
 
 // The filter that runs an effect of Kind and the live window TLive of the effect.
@@ -44,7 +66,7 @@ template <class TLive>
 TEffectMakers Makers(TEffectFilterKind (*aKind)())
 {
     return {[aKind](QWidget* aOwner) { return std::make_unique<TArvEffectFilterForm>(aOwner, aKind()); },
-            [](QWidget* aOwner) { return std::make_unique<TLive>(aOwner); }};
+            [](QWidget* aOwner) { return WindowRunsLive(std::make_unique<TLive>(aOwner)); }};
 }
 
 template <class TEngine>
@@ -93,18 +115,20 @@ void RegisterEffects()
 {
     RegisterEffect("fiEqu10", Makers<TEqualizer10FormRealTime>(Equalizer10FilterKind));
     RegisterEffect("fiEqu", Makers<TEqualizerFormRealTime>(EqualizerFilterKind));
-    RegisterEffect("fiReverb", Makers<TReverbProcessorForm>(ReverbFilterKind));
-    RegisterEffect("fiEcho", Makers<TEchoProcessorForm>(EchoFilterKind));
+    RegisterEffect("fiReverb", EditedMakers<TReverbProcessorForm>(ReverbFilterKind, ReverbLive));
+    RegisterEffect("fiEcho", EditedMakers<TEchoProcessorForm>(EchoFilterKind, EchoLive));
     RegisterEffect("fiStereoExpander", Makers<TStereoExpanderFilter, TStereoExpanderRealTime>());
     RegisterEffect("fiVibratoTremolo", Makers<TVibratoTremoloFilterForm, TVibratoTremoloFilterForm>());
     RegisterEffect("fiDynamic", Makers<TDynamicProcessorForm>(DynamicFilterKind));
     RegisterEffect("fiMultiBandDynamic", Makers<TMultiBandDynamicCompressorForm>(MultiBandDynamicFilterKind));
     RegisterEffect("fiDeEsser", Makers<TDeEsserFilterForm, TDeEsserFilterForm>());
 
-    RegisterFilterEngine("fiReverb",
-                         EffectEngineEntry(NewEffectEngine<TReverbProcessor>, "Reverb", "arvfilterreverb.txr"));
-    RegisterFilterEngine("fiEcho",
-                         EffectEngineEntry(NewEffectEngine<TEchoProcessor>, "EchoProcessor", "arvfilterecho.txr"));
+    RegisterFilterEngine(
+        "fiReverb",
+        WithLive(EffectEngineEntry(NewEffectEngine<TReverbProcessor>, "Reverb", "arvfilterreverb.txr"), ReverbLive));
+    RegisterFilterEngine(
+        "fiEcho",
+        WithLive(EffectEngineEntry(NewEffectEngine<TEchoProcessor>, "EchoProcessor", "arvfilterecho.txr"), EchoLive));
     RegisterFilterEngine("fiDynamic", {[](const std::string& aProfile, int32_t aRate, bool aStereo) {
                              return WholeDocument(DynamicFilterWork(
                                  aProfile, aRate, aStereo, FilterUnitText("arvfilterdynamic.txr", "Processing")));

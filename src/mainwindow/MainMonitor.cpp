@@ -213,11 +213,7 @@ void TMainRecorder::cbLoopRecordLevelClick()
     SaveConfigWithNotice(false);
 }
 
-void TMainRecorder::BtnRecordFilterClick(int aSlot)
-{
-    if (TLiveEffect* filter = recordFilters.Filter(aSlot))
-        ShowRealTimeFilterSetup(filter);
-}
+void TMainRecorder::BtnRecordFilterClick(int aSlot) { ShowRealTimeFilterSetup(recordFilters.Filter(aSlot)); }
 
 void TMainRecorder::SaveConfigWithNotice(bool aShow)
 {

@@ -29,11 +29,10 @@ bool TRecordFilters::Create(QWidget* aOwner, const std::array<std::string, SlotC
         // A built-in filter is named as the user sees it; a plug-in by its short name.
         const std::string id = FilterIdFromName(name);
         std::string why;
-        std::unique_ptr<TLiveEffect> filter =
-            CreateRealTimeFilter(aOwner, id.empty() ? name : id, aRate, aStereo, &why);
-        if (!filter)
+        TLiveEffectParts filter = CreateRealTimeFilter(aOwner, id.empty() ? name : id, aRate, aStereo, &why);
+        if (!filter.Engine)
             why = name + ": " + why;
-        else if (run.Add(filter.get(), why))
+        else if (run.Add(filter.Engine.get(), nullptr, why))
             why.clear();
         if (!why.empty()) {
             aWhy += (aWhy.empty() ? "" : "\n") + why;
@@ -48,14 +47,14 @@ bool TRecordFilters::Create(QWidget* aOwner, const std::array<std::string, SlotC
 void TRecordFilters::Free()
 {
     run.End();
-    for (std::unique_ptr<TLiveEffect>& filter : filters)
-        filter.reset();
+    for (TLiveEffectParts& filter : filters)
+        filter = {};
     framesToSkip = 0;
 }
 
 bool TRecordFilters::Any() const
 {
-    return std::any_of(filters.begin(), filters.end(), [](const auto& aFilter) { return aFilter != nullptr; });
+    return std::any_of(filters.begin(), filters.end(), [](const auto& aFilter) { return aFilter.Engine != nullptr; });
 }
 
 bool TRecordFilters::Process(std::span<TStereoSample> aBlock, std::span<TStereoSample>& aKept, std::string& aWhy)

@@ -31,8 +31,9 @@ public:
                 std::string& aWhy);
     void Free();
     bool Any() const;
-    // The filter of Slot (0 .. SlotCount - 1), none when the slot is empty.
-    TLiveEffect* Filter(int aSlot) const { return filters.at(size_t(aSlot)).get(); }
+    // The window of Slot's filter (0 .. SlotCount - 1), which edits its settings; none when the
+    // slot is empty.
+    TLiveEditor* Filter(int aSlot) const { return filters.at(size_t(aSlot)).Editor.get(); }
     // Frames of the filters' output still to be dropped.
     int64_t FramesToSkip() const { return framesToSkip; }
     // Runs Block in place through the filters; the part of it that is kept, which is shorter
@@ -40,7 +41,7 @@ public:
     bool Process(std::span<TStereoSample> aBlock, std::span<TStereoSample>& aKept, std::string& aWhy);
 
 private:
-    std::array<std::unique_ptr<TLiveEffect>, SlotCount> filters;
-    TRealTimeFilterRun run;   // the filters there are, begun, in slot order
+    std::array<TLiveEffectParts, SlotCount> filters;
+    TRealTimeFilterRun run;   // the engines there are, begun, in slot order
     int64_t framesToSkip = 0;
 };

@@ -525,9 +525,8 @@ void TSetupRecorderPages::BtnAudioRecorderFilterClick(int aSlot)
     if (id.empty())
         return;
     std::string why;
-    const std::unique_ptr<TLiveEffect> filter = CreateRealTimeFilter(nullptr, id, AudioCdRate, true, &why);
-    if (filter) {
-        ShowRealTimeFilterSetup(filter.get());
+    if (const TLiveEffectParts filter = CreateRealTimeFilter(nullptr, id, AudioCdRate, true, &why); filter.Engine) {
+        ShowRealTimeFilterSetup(filter.Editor.get());
         return;
     }
     const QString missing = MissingFilterReason(id);

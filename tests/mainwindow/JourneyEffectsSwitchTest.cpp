@@ -168,7 +168,7 @@ TEST_F(EditorJourney, ConfigureOpensTheWindowOfAnEffectThatIsOn)
     ASSERT_NO_FATAL_FAILURE(ChooseEffectEntry(form, "MnuToolsLimiter", false));
     TEffectsForm* rack = form.EffectsRack();
     ASSERT_NE(rack, nullptr) << "the entry opens the rack";
-    const TLiveEffect* limiter = rack->Rack().Effect(SwitchedLimiterRow);
+    const TLiveEngine* limiter = rack->Rack().Effect(SwitchedLimiterRow);
     ASSERT_NE(limiter, nullptr) << "the entry switches the limiter on";
     const QPointer<QWidget> window = rack->EffectWindow(SwitchedLimiterRow);
     ASSERT_TRUE(window);

@@ -44,6 +44,7 @@ public:
         for (float& sample : aSamples)
             sample *= Gain;
     }
+    QWidget& Window() override { return *this; }
     void ShowRealTimeAt(int aLeft, int aTop) override
     {
         move(aLeft, aTop);
@@ -72,7 +73,7 @@ public:
             makers.MakeLive = [this](QWidget* aOwner) {
                 auto effect = std::make_unique<TStandInEffect>(aOwner);
                 Last = effect.get();
-                return std::unique_ptr<TLiveEffect>(std::move(effect));
+                return WindowRunsLive(std::move(effect));
             };
         RegisterEffect(id, std::move(makers));
     }

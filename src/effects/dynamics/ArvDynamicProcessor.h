@@ -31,6 +31,7 @@ public:
     int32_t GetSampleDelay() const override { return engine.GetSampleDelay(); }
     void ProcessBlock(std::span<TStereoSample> aFrames) override;
     void ProcessMonoBlock(std::span<float> aSamples) override;
+    QWidget& Window() override { return *this; }
     void ShowRealTimeAt(int aLeft, int aTop) override;
     void LoadProfile(const std::string& aName) override;
 

@@ -74,7 +74,13 @@ void TEchoProcessorForm::ShowValue(const QString& aPanel, int aValue, const char
 void TEchoProcessorForm::Apply(const TEchoSettings& aSettings)
 {
     ForgetProfile();
+    Take(aSettings);
+}
+
+void TEchoProcessorForm::Take(const TEchoSettings& aSettings)
+{
     static_cast<TEchoProcessor&>(MutableEngine()).SetSettings(aSettings);
+    PostLive(aSettings);
 }
 
 void TEchoProcessorForm::LineValueChange(const TVclxHTrackBar& aSender, const char* aPanel, const char* aUnit,
@@ -121,11 +127,15 @@ void TEchoProcessorForm::cbVolumeClick()
 
 void TEchoProcessorForm::LoadSettings(const TCustomIniReader& aIni, const std::string& aSection)
 {
-    const TEchoSettings s = ReadEchoSettings(aIni, aSection);
-    static_cast<TEchoProcessor&>(MutableEngine()).SetSettings(s);
+    ShowLiveSettings(ReadEchoSettings(aIni, aSection));
+}
+
+void TEchoProcessorForm::ShowLiveSettings(const TEchoSettings& aSettings)
+{
+    Take(aSettings);
     // Set by the program, the controls tell no handler.
     for (size_t i = 0; i < 2; ++i) {
-        const TEchoLineSettings& line = s.Lines[i];
+        const TEchoLineSettings& line = aSettings.Lines[i];
         const QString n = LineDigit(i);
         DelayTrackBar[i]->SetPos(line.Delay);
         ShowValue("DelayPanel" + n, line.Delay, " ms ");
@@ -136,10 +146,10 @@ void TEchoProcessorForm::LoadSettings(const TCustomIniReader& aIni, const std::s
         RVolumeTrackBar[i]->SetPos(line.RVolume);
         ShowValue("RVolumePanel" + n, line.RVolume, " dB ");
     }
-    rbNormal->setChecked(s.Mode == TEchoMode::Normal);
-    rbLink->setChecked(s.Mode == TEchoMode::Link);
-    rbStereo->setChecked(s.Mode == TEchoMode::Stereo);
-    cbVolume->setChecked(s.MasterVolume == -6);
+    rbNormal->setChecked(aSettings.Mode == TEchoMode::Normal);
+    rbLink->setChecked(aSettings.Mode == TEchoMode::Link);
+    rbStereo->setChecked(aSettings.Mode == TEchoMode::Stereo);
+    cbVolume->setChecked(aSettings.MasterVolume == -6);
 }
 
 void TEchoProcessorForm::SaveSettings(TCustomIniFile& aIni, const std::string& aSection) const

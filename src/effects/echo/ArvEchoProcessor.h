@@ -1,9 +1,11 @@
 #pragma once
 // The echo's window: two lines with delay, feedback and left and right levels, the way the
-// lines are fed and the -6 dB master. It runs live in the effects rack and the recorder's slots
-// and is the settings dialog of the echo filter; TEchoProcessor does the work.
+// lines are fed and the -6 dB master. It edits the echo that runs live in the effects rack and
+// the recorder's slots and is the settings dialog of the echo filter; TEchoProcessor does the
+// work.
 #include "effects/echo/EchoProcessor.h"
 #include "effects/effectfilter/EffectProcessorForm.h"
+#include "filters/base/SettingsLiveEngine.h"
 
 #include <array>
 
@@ -11,7 +13,7 @@ class QCheckBox;
 class QLabel;
 class QRadioButton;
 
-class TEchoProcessorForm final : public TEffectProcessorForm {
+class TEchoProcessorForm final : public TEffectProcessorForm, public TLiveSettingsEditor<TEchoSettings> {
     Q_OBJECT
 public:
     explicit TEchoProcessorForm(QWidget* aOwner = nullptr);
@@ -31,6 +33,7 @@ public:
 protected:
     void LoadSettings(const TCustomIniReader& aIni, const std::string& aSection) override;
     void SaveSettings(TCustomIniFile& aIni, const std::string& aSection) const override;
+    void ShowLiveSettings(const TEchoSettings& aSettings) override;
 
 private:
     // Shared by both lines and channels: the bar's name tells which it is.
@@ -45,5 +48,7 @@ private:
     // The value panel of a bar, by name.
     void ShowValue(const QString& aPanel, int aValue, const char* aUnit);
     void Apply(const TEchoSettings& aSettings);
+    // The window's engine and the live one take Settings.
+    void Take(const TEchoSettings& aSettings);
     TEchoSettings Settings() const { return Processor().Settings(); }
 };

@@ -90,7 +90,7 @@ void TEffectProcessorForm::closeEvent(QCloseEvent* aEvent)
     EffectWindowClosed(*aEvent, *this);
 }
 
-void EffectWindowOk(QDialog& aWindow, const TLiveEffect& aLive, TFilterCfgManager& aSettings)
+void EffectWindowOk(QDialog& aWindow, const TLiveEditor& aLive, TFilterCfgManager& aSettings)
 {
     aSettings.Save("");
     // A modal window closes through the button's result.
@@ -109,7 +109,7 @@ void EffectWindowCancel(QDialog& aWindow, TFilterCfgManager& aSettings)
         aWindow.close();
 }
 
-void EffectWindowClosed(const QCloseEvent& aEvent, const TLiveEffect& aLive)
+void EffectWindowClosed(const QCloseEvent& aEvent, const TLiveEditor& aLive)
 {
     if (aEvent.isAccepted() && aLive.OnLiveClose)
         aLive.OnLiveClose();

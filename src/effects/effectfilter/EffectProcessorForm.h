@@ -1,8 +1,8 @@
 #pragma once
 // The window of an effect that runs live (effects rack, recorder slots) and is the settings
 // dialog of its offline filter: the effect's own controls above the profile box and the closing
-// row, its settings in the settings file under its section and profiles. The live face hands
-// every block to the plain engine the window sits on, whether the window shows or not.
+// row, its settings in the settings file under its section and profiles. Live, it edits the
+// settings of an engine the chain runs; its own engine only holds what it shows.
 #include "effects/effectfilter/EffectEngine.h"
 #include "filters/base/LiveEffect.h"
 
@@ -18,18 +18,14 @@ class TCustomIniReader;
 class TFilterCfgManager;
 class TVclxButton;
 
-class TEffectProcessorForm : public QDialog, public TLiveEffect {
+class TEffectProcessorForm : public QDialog, public TLiveEditor {
     Q_OBJECT
 public:
     ~TEffectProcessorForm() override;
 
-    // Live face.
-    void SetSampleRate(int32_t aValue) override { engine->SetSampleRate(aValue); }
-    void SetStereo(bool aValue) override { engine->SetStereo(aValue); }
-    void ResetRealTime() override { engine->Reset(); }
-    int32_t GetSampleDelay() const override { return engine->GetDelay(); }
-    void ProcessBlock(std::span<TStereoSample> aFrames) override { engine->ProcessBlock(aFrames); }
-    void ProcessMonoBlock(std::span<float> aSamples) override { engine->ProcessMonoBlock(aSamples); }
+    void SetSampleRate(int32_t aValue) { engine->SetSampleRate(aValue); }
+    void SetStereo(bool aValue) { engine->SetStereo(aValue); }
+    QWidget& Window() override { return *this; }
     void ShowRealTimeAt(int aLeft, int aTop) override;
     // Loads profile Name; empty loads the current settings of the section.
     void LoadProfile(const std::string& aName) override;
@@ -81,9 +77,9 @@ private:
 // them and puts a live window aside (or closes it); Cancel takes the saved ones back and closes
 // the window; a modal window closes through its button's result; a live window that has closed
 // tells its owner.
-void EffectWindowOk(QDialog& aWindow, const TLiveEffect& aLive, TFilterCfgManager& aSettings);
+void EffectWindowOk(QDialog& aWindow, const TLiveEditor& aLive, TFilterCfgManager& aSettings);
 void EffectWindowCancel(QDialog& aWindow, TFilterCfgManager& aSettings);
-void EffectWindowClosed(const QCloseEvent& aEvent, const TLiveEffect& aLive);
+void EffectWindowClosed(const QCloseEvent& aEvent, const TLiveEditor& aLive);
 
 class TVclxHTrackBar;
 

@@ -148,6 +148,7 @@ public:
     int32_t GetSampleDelay() const override { return Engine().GetSampleDelay(); }
     void ProcessBlock(std::span<TStereoSample> aFrames) override { Process(aFrames); }
     void ProcessMonoBlock(std::span<float> aSamples) override { ProcessMono(aSamples); }
+    QWidget& Window() override { return *this; }
     void ShowRealTimeAt(int aLeft, int aTop) override;
     void LoadProfile(const std::string& aName) override { LoadPreset(aName, false); }
 

@@ -154,6 +154,7 @@ public:
     int32_t GetSampleDelay() const override { return TEqualizer10Form::GetSampleDelay(); }
     void ProcessBlock(std::span<TStereoSample> aFrames) override { TEqualizer10Form::ProcessBlock(aFrames); }
     void ProcessMonoBlock(std::span<float> aSamples) override { TEqualizer10Form::ProcessMonoBlock(aSamples); }
+    QWidget& Window() override { return *this; }
     void ShowRealTimeAt(int aLeft, int aTop) override;
     void LoadProfile(const std::string& aName) override;
 };

@@ -38,6 +38,7 @@ public:
     int32_t GetSampleDelay() const override { return engine->GetSampleDelay(); }
     void ProcessBlock(std::span<TStereoSample> aFrames) override { engine->ProcessBlock(aFrames); }
     void ProcessMonoBlock(std::span<float> aSamples) override { engine->ProcessMonoBlock(aSamples); }
+    QWidget& Window() override { return *this; }
     void ShowRealTimeAt(int aLeft, int aTop) override;
     // Loads profile or preset Name; empty loads the current settings.
     void LoadProfile(const std::string& aName) override;

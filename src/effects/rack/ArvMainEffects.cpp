@@ -124,22 +124,32 @@ QString TEffectsForm::Unavailable(int aRow)
     return filterTexts.Text(entry ? entry->MissingKey : "FilterNeedsEffects");
 }
 
-QWidget* TEffectsForm::EffectWindow(int aRow) const { return dynamic_cast<QWidget*>(rack.Effect(aRow)); }
-
-std::unique_ptr<TLiveEffect> TEffectsForm::MakeEffect(int aRow)
+QWidget* TEffectsForm::EffectWindow(int aRow) const
 {
-    std::unique_ptr<TLiveEffect> live = MakeLiveEffect(this, EffectId(aRow));
-    auto* window = dynamic_cast<QWidget*>(live.get());
-    if (!window)
+    return TEffectsRack::ValidRow(aRow) && editors[size_t(aRow)] ? &editors[size_t(aRow)]->Window() : nullptr;
+}
+
+std::unique_ptr<TLiveEngine> TEffectsForm::MakeEffect(int aRow)
+{
+    TLiveEffectParts live = MakeLiveEffect(this, EffectId(aRow));
+    if (!live.Engine)
         return nullptr;
+    QWidget* window = &live.Editor->Window();
     window->setWindowFlag(Qt::WindowStaysOnTopHint);
-    live->OnLiveHide = [window] { window->hide(); };
-    live->OnLiveClose = [this, aRow] { EffectClosed(aRow); };
-    live->OnLiveChange = [this] {
+    live.Editor->OnLiveHide = [window] { window->hide(); };
+    live.Editor->OnLiveClose = [this, aRow] { EffectClosed(aRow); };
+    live.Editor->OnLiveChange = [this] {
         if (OnChange)
             OnChange();
     };
-    return live;
+    editors[size_t(aRow)] = std::move(live.Editor);
+    return std::move(live.Engine);
+}
+
+void TEffectsForm::SwitchOff(int aRow)
+{
+    rack.SwitchOff(aRow);
+    editors[size_t(aRow)].reset();
 }
 
 bool TEffectsForm::SetEffectState(int aIndex, int aMode, int aShow)
@@ -152,10 +162,10 @@ bool TEffectsForm::SetEffectState(int aIndex, int aMode, int aShow)
     else if (aMode == 0)
         SetCheck(aIndex, false);
     if (aMode == 0) {
-        rack.SwitchOff(aIndex);
+        SwitchOff(aIndex);
         return false;
     }
-    TLiveEffect* effect = aMode > 0 ? rack.SwitchOn(aIndex) : rack.Effect(aIndex);
+    TLiveEngine* effect = aMode > 0 ? rack.SwitchOn(aIndex) : rack.Effect(aIndex);
     if (!effect) {
         if (aMode > 0)
             SetCheck(aIndex, false);   // it could not be made: the row does not claim it is on
@@ -190,7 +200,7 @@ void TEffectsForm::PlaceEffect(int aRow, QWidget& aWindow, int aShow)
         return area.x() + area.width() < aX + aWindow.width() ? aX - aWindow.width() - width() - 4 : aX;
     };
     if (Rows[size_t(aRow)].ShowsItself) {
-        rack.Effect(aRow)->ShowRealTimeAt(at.x(), at.y());
+        editors[size_t(aRow)]->ShowRealTimeAt(at.x(), at.y());
         aWindow.move(leftOfRack(at.x()), at.y());
     } else {
         aWindow.move(std::max(leftOfRack(at.x()), 0), at.y());
@@ -242,12 +252,10 @@ void TEffectsForm::CheckListBoxDblClick(QListWidgetItem* aItem)
 
 void TEffectsForm::EffectClosed(int aRow)
 {
-    // The window is inside its own close: it goes once that is over.
-    std::unique_ptr<TLiveEffect> closed = rack.Forget(aRow);
-    if (auto* window = dynamic_cast<QWidget*>(closed.get())) {
-        closed.release();
-        window->deleteLater();
-    }
+    // The window is inside its own close: it goes once that is over, after its engine.
+    rack.Forget(aRow).reset();
+    if (std::unique_ptr<TLiveEditor> closed = std::move(editors[size_t(aRow)]))
+        closed.release()->Window().deleteLater();
     SetEffectState(aRow, 0, 0);
     if (OnChange)
         OnChange();

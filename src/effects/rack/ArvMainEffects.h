@@ -1,15 +1,19 @@
 #pragma once
 // The effects rack: a check list of the eleven master effects of playback, in processing order,
 // docked in the main window's effects panel. Ticking a row switches its effect on: the effect's
-// live window is made (placed off the screen and hidden) and every played block passes through
-// it; a double click opens the window beside the rack, level with the row. Effects this version
+// engine joins the rack, where every played block passes through it, and its window is made
+// (placed off the screen and hidden); a double click opens the window beside the rack, level
+// with the row. Closing an effect's window switches its row off. Effects this version
 // lacks are listed disabled with the reason. TEffectsRack does the work; the window keeps its
 // place in the settings file and frees itself when closed.
 #include "effects/rack/EffectsRack.h"
+#include "filters/base/LiveEffect.h"
 
 #include <QWidget>
 
+#include <array>
 #include <functional>
+#include <memory>
 
 class QListWidget;
 class QListWidgetItem;
@@ -48,7 +52,9 @@ protected:
     void closeEvent(QCloseEvent* aEvent) override;
 
 private:
-    std::unique_ptr<TLiveEffect> MakeEffect(int aRow);
+    std::unique_ptr<TLiveEngine> MakeEffect(int aRow);
+    // Frees Row's engine, then its window.
+    void SwitchOff(int aRow);
     void CheckListBoxClickCheck(QListWidgetItem* aItem);
     void CheckListBoxDblClick(QListWidgetItem* aItem);
     void EffectClosed(int aRow);
@@ -59,6 +65,8 @@ private:
     bool WriteRect() const;
 
     TTxtRscAdapter* texts;
+    // The windows of the effects that are on; each outlives its engine.
+    std::array<std::unique_ptr<TLiveEditor>, TEffectsRack::Count> editors;
     TEffectsRack rack;
     int listTag = 0;   // 1 while a double click switches a row: its window opens
     bool positionSaved = false;

@@ -7,7 +7,7 @@ TEffectsRack::TEffectsRack(TMakeEffect aMake) : make(std::move(aMake)) {}
 
 TEffectsRack::~TEffectsRack()
 {
-    for (std::unique_ptr<TLiveEffect>& effect : effects)
+    for (std::unique_ptr<TLiveEngine>& effect : effects)
         effect.reset();
 }
 
@@ -27,7 +27,7 @@ void TEffectsRack::SetBufferLength(int32_t aFrames)
     if (closing)
         return;
     for (int row = 0; row < Count; ++row)
-        if (TLiveEffect* effect = Effect(row); effect && TakesBufferLength(row))
+        if (TLiveEngine* effect = Effect(row); effect && TakesBufferLength(row))
             effect->SetBufferLength(aFrames);
 }
 
@@ -36,7 +36,7 @@ int32_t TEffectsRack::GetSampleDelay() const
     if (closing)
         return 0;
     int32_t delay = 0;
-    for (const std::unique_ptr<TLiveEffect>& effect : effects)
+    for (const std::unique_ptr<TLiveEngine>& effect : effects)
         if (effect)
             delay += effect->GetSampleDelay();
     return delay;
@@ -46,15 +46,15 @@ void TEffectsRack::ResetEffects()
 {
     if (closing)
         return;
-    for (const std::unique_ptr<TLiveEffect>& effect : effects)
+    for (const std::unique_ptr<TLiveEngine>& effect : effects)
         if (effect)
             effect->ResetRealTime();
     unreset.fill(false);
 }
 
-TLiveEffect* TEffectsRack::Running(int aRow)
+TLiveEngine* TEffectsRack::Running(int aRow)
 {
-    TLiveEffect* effect = Effect(aRow);
+    TLiveEngine* effect = Effect(aRow);
     if (effect && std::exchange(unreset[size_t(aRow)], false))
         effect->ResetRealTime();
     return effect;
@@ -65,7 +65,7 @@ void TEffectsRack::ProcessBlock(std::span<TStereoSample> aFrames)
     if (closing)
         return;
     for (int row = 0; row < Count; ++row)
-        if (TLiveEffect* effect = Running(row))
+        if (TLiveEngine* effect = Running(row))
             effect->ProcessBlock(aFrames);
 }
 
@@ -75,7 +75,7 @@ void TEffectsRack::ProcessMonoBlock(std::span<float> aSamples)
         return;
     for (int row = 0; row < Count; ++row)
         if (row != StereoExpanderRow)
-            if (TLiveEffect* effect = Running(row))
+            if (TLiveEngine* effect = Running(row))
                 effect->ProcessMonoBlock(aSamples);
 }
 
@@ -84,11 +84,11 @@ bool TEffectsRack::HasActiveEffects() const
     return std::any_of(effects.begin(), effects.end(), [](const auto& aEffect) { return aEffect != nullptr; });
 }
 
-TLiveEffect* TEffectsRack::SwitchOn(int aRow)
+TLiveEngine* TEffectsRack::SwitchOn(int aRow)
 {
     if (!ValidRow(aRow))
         return nullptr;
-    std::unique_ptr<TLiveEffect>& effect = effects[size_t(aRow)];
+    std::unique_ptr<TLiveEngine>& effect = effects[size_t(aRow)];
     if (!effect) {
         effect = make(aRow);
         unreset[size_t(aRow)] = effect != nullptr;
@@ -102,14 +102,14 @@ void TEffectsRack::SwitchOff(int aRow)
         effects[size_t(aRow)].reset();
 }
 
-std::unique_ptr<TLiveEffect> TEffectsRack::Forget(int aRow)
+std::unique_ptr<TLiveEngine> TEffectsRack::Forget(int aRow)
 {
     return ValidRow(aRow) ? std::move(effects[size_t(aRow)]) : nullptr;
 }
 
 void TEffectsRack::Refresh(int aRow) const
 {
-    TLiveEffect* effect = Effect(aRow);
+    TLiveEngine* effect = Effect(aRow);
     if (!effect)
         return;
     effect->SetSampleRate(sampleRate);

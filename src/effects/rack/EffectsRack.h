@@ -1,11 +1,11 @@
 #pragma once
-// The master effects of playback: eleven live effects in processing order, each on while it
+// The master effects of playback: eleven live engines in processing order, each on while it
 // exists. The rack hands every effect the document's rate, channels and the device's buffer
 // length, resets them before a run, adds their latencies and runs each block through them in row
 // order. An effect switched on during a run is reset before its first block, so it joins the run
 // afresh. While its window is closing, it passes nothing on and processes nothing.
 #include "dsp/StereoSample.h"
-#include "filters/base/LiveEffect.h"
+#include "filters/base/LiveEngine.h"
 
 #include <array>
 #include <cstdint>
@@ -21,8 +21,8 @@ public:
     static constexpr int ReverbRow = 2;
     static constexpr int EchoRow = 3;
     static constexpr int StereoExpanderRow = 4;
-    // Makes the live effect of Row; none when it cannot be made.
-    using TMakeEffect = std::function<std::unique_ptr<TLiveEffect>(int aRow)>;
+    // Makes the live engine of Row; none when it cannot be made.
+    using TMakeEffect = std::function<std::unique_ptr<TLiveEngine>(int aRow)>;
 
     explicit TEffectsRack(TMakeEffect aMake);
     TEffectsRack(const TEffectsRack&) = delete;
@@ -30,7 +30,7 @@ public:
     ~TEffectsRack();   // frees the effects in row order
 
     static bool ValidRow(int aRow) { return aRow >= 0 && aRow < Count; }
-    // The rows whose effects are filter windows and size their work by the device's buffer.
+    // The rows whose effects size their work by the device's buffer.
     static bool TakesBufferLength(int aRow);
 
     // Unless closing: store the value and give it to every effect that is on.
@@ -48,13 +48,13 @@ public:
     bool HasActiveEffects() const;
 
     // The effect of Row, none while it is off or Row is outside the rack.
-    TLiveEffect* Effect(int aRow) const { return ValidRow(aRow) ? effects[size_t(aRow)].get() : nullptr; }
+    TLiveEngine* Effect(int aRow) const { return ValidRow(aRow) ? effects[size_t(aRow)].get() : nullptr; }
     // Makes Row's effect when it is off; the effect, none when it cannot be made.
-    TLiveEffect* SwitchOn(int aRow);
+    TLiveEngine* SwitchOn(int aRow);
     // Frees Row's effect.
     void SwitchOff(int aRow);
     // Hands Row's effect over to the caller: the rack no longer runs it.
-    std::unique_ptr<TLiveEffect> Forget(int aRow);
+    std::unique_ptr<TLiveEngine> Forget(int aRow);
     // Gives Row's effect the rate, the channels and, where it takes it, the buffer length.
     void Refresh(int aRow) const;
 
@@ -69,7 +69,7 @@ public:
 private:
     void RefreshAll() const;
     // Row's effect, reset first when it has not been since it was switched on.
-    TLiveEffect* Running(int aRow);
+    TLiveEngine* Running(int aRow);
     template <class T>
     void SetDocumentValue(T& aField, T aValue)
     {
@@ -80,7 +80,7 @@ private:
     }
 
     TMakeEffect make;
-    std::array<std::unique_ptr<TLiveEffect>, Count> effects;
+    std::array<std::unique_ptr<TLiveEngine>, Count> effects;
     std::array<bool, Count> unreset{};   // switched on since the effects were last reset
     int32_t sampleRate = 44100;
     bool stereo = true;

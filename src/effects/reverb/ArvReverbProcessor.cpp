@@ -71,6 +71,7 @@ void TReverbProcessorForm::ShowSettings()
     FeedbackLabel->setText(QString::number(s.Feedback / 100.0, 'f', 2));
     DelayTimeLabel->setText(QStringLiteral("%1 ms").arg(s.Delay));
     static_cast<TReverbProcessor&>(MutableEngine()).SetSettings(s);
+    PostLive(s);
 }
 
 void TReverbProcessorForm::ControlChange()
@@ -81,16 +82,20 @@ void TReverbProcessorForm::ControlChange()
 
 void TReverbProcessorForm::LoadSettings(const TCustomIniReader& aIni, const std::string& aSection)
 {
-    const TReverbSettings s = ReadReverbSettings(aIni, aSection);
+    ShowLiveSettings(ReadReverbSettings(aIni, aSection));
+}
+
+void TReverbProcessorForm::ShowLiveSettings(const TReverbSettings& aSettings)
+{
     // Set by the program, the controls tell no handler.
-    OrgLevelTrackBar->SetPos(s.OriginalVolume);
-    ReverbLevelTrackBar->SetPos(s.ReverbVolume);
-    FeedBackTrackBar->SetPos(s.Feedback);
-    DelayTimeTrackBar->SetPos(s.Delay);
-    rb1->setChecked(s.Room == TReverbRoomKind::Small);
-    rb2->setChecked(s.Room == TReverbRoomKind::Medium);
-    rb3->setChecked(s.Room == TReverbRoomKind::Large);
-    cbMonoReverb->setChecked(s.MonoReverb);
+    OrgLevelTrackBar->SetPos(aSettings.OriginalVolume);
+    ReverbLevelTrackBar->SetPos(aSettings.ReverbVolume);
+    FeedBackTrackBar->SetPos(aSettings.Feedback);
+    DelayTimeTrackBar->SetPos(aSettings.Delay);
+    rb1->setChecked(aSettings.Room == TReverbRoomKind::Small);
+    rb2->setChecked(aSettings.Room == TReverbRoomKind::Medium);
+    rb3->setChecked(aSettings.Room == TReverbRoomKind::Large);
+    cbMonoReverb->setChecked(aSettings.MonoReverb);
     ShowSettings();
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 // The reverb's window: dry and reverb levels, feedback, pre-delay, the room and mono reverb. It
-// runs live in the effects rack and the recorder's slots and is the settings dialog of the
-// reverb filter; TReverbProcessor does the work.
+// edits the reverb that runs live in the effects rack and the recorder's slots and is the
+// settings dialog of the reverb filter; TReverbProcessor does the work.
 #include "effects/effectfilter/EffectProcessorForm.h"
 #include "effects/reverb/ReverbProcessor.h"
+#include "filters/base/SettingsLiveEngine.h"
 
 class QCheckBox;
 class QLabel;
 class QRadioButton;
 
-class TReverbProcessorForm final : public TEffectProcessorForm {
+class TReverbProcessorForm final : public TEffectProcessorForm, public TLiveSettingsEditor<TReverbSettings> {
     Q_OBJECT
 public:
     explicit TReverbProcessorForm(QWidget* aOwner = nullptr);
@@ -34,6 +35,7 @@ public:
 protected:
     void LoadSettings(const TCustomIniReader& aIni, const std::string& aSection) override;
     void SaveSettings(TCustomIniFile& aIni, const std::string& aSection) const override;
+    void ShowLiveSettings(const TReverbSettings& aSettings) override;
 
 private:
     // Any control changed: the labels and the engine follow.

@@ -143,13 +143,13 @@ void TVibratoTremoloFilterForm::Setup()
 
 void TVibratoTremoloFilterForm::SetSampleRate(int32_t aValue)
 {
-    TFilterLiveForm::SetSampleRate(aValue);
+    TFilterLiveEngineForm::SetSampleRate(aValue);
     Setup();
 }
 
 void TVibratoTremoloFilterForm::SetStereo(bool aValue)
 {
-    TFilterLiveForm::SetStereo(aValue);
+    TFilterLiveEngineForm::SetStereo(aValue);
     engine.SetChannels(FirstChannel(), LastChannel());
 }
 

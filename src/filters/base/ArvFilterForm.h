@@ -10,6 +10,9 @@
 #include <QDialog>
 #include <QPointer>
 
+class TLiveEditor;
+class TLiveEngine;
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -72,6 +75,10 @@ public:
     // What Execute does unattended, with the settings as they stand now, for a run without this
     // window (see TFilterEngine); none: this filter needs its window.
     virtual TFilterEngine MakeEngine() const { return {}; }
+    // The window's live face, and the engine face of a window that runs its effect live itself;
+    // none for a filter that does not run live.
+    virtual TLiveEditor* LiveEditor() { return nullptr; }
+    virtual TLiveEngine* LiveEngine() { return nullptr; }
 
     TJob Job;
     int32_t SampleRate() const { return sampleRate; }

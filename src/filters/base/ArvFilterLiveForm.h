@@ -1,18 +1,22 @@
 #pragma once
-// A filter window that also runs live: the rate, the channels, the device's buffer length and
-// the profile the live face passes on are the filter window's own.
+// A filter window that also has a live face: it shows beside playback and recording, its set-up
+// is the filter's own settings dialog, and the profile it loads is the filter window's.
 #include "filters/base/ArvFilterForm.h"
 #include "filters/base/LiveEffect.h"
 
 class QCloseEvent;
 
-class TFilterLiveForm : public TFilterForm, public TLiveEffect {
+class TFilterLiveForm : public TFilterForm, public TLiveEditor {
 public:
     explicit TFilterLiveForm(QWidget* aOwner) : TFilterForm(aOwner) {}
 
-    void SetSampleRate(int32_t aValue) override { TFilterForm::SetSampleRate(aValue); }
-    void SetStereo(bool aValue) override { TFilterForm::SetStereo(aValue); }
-    void SetBufferLength(int32_t aFrames) override { TFilterForm::SetBufferLength(aFrames); }
+    QWidget& Window() override { return *this; }
+    TLiveEditor* LiveEditor() override { return this; }
+    bool ShowSetup() override
+    {
+        Configure();
+        return true;
+    }
     using TFilterForm::LoadProfile;
     void LoadProfile(const std::string& aName) override
     {
@@ -32,4 +36,16 @@ protected:
     void KeepAndPutAside();
     // The owner hears of a close that went through.
     void TellLiveClosed(const QCloseEvent& aEvent);
+};
+
+// A filter window that runs its effect itself: the rate, the channels and the device's buffer
+// length the engine face takes are the filter window's own.
+class TFilterLiveEngineForm : public TFilterLiveForm, public TLiveEngine {
+public:
+    using TFilterLiveForm::TFilterLiveForm;
+
+    void SetSampleRate(int32_t aValue) override { TFilterForm::SetSampleRate(aValue); }
+    void SetStereo(bool aValue) override { TFilterForm::SetStereo(aValue); }
+    void SetBufferLength(int32_t aFrames) override { TFilterForm::SetBufferLength(aFrames); }
+    TLiveEngine* LiveEngine() override { return this; }
 };

@@ -1,40 +1,30 @@
 #pragma once
-// What playback, recording and the effects rack need of an effect that runs live: it takes the
-// document's rate and channels, is reset before a run, reports the frames it holds back, and
-// processes each block in place as it comes. Filter windows, plug-in windows and the effects' own
-// processor windows all offer this one face; a plug-in may also refuse a run, which it says.
-#include "dsp/StereoSample.h"
+// The window of an effect that runs live, as its owner (the effects rack, a recorder slot)
+// places and shows it, and the live effect as its owner holds it: the engine the chain runs and
+// the window that edits its settings. Hiding or closing the window leaves the engine running;
+// the owner decides what a close means.
+#include "filters/base/LiveEngine.h"
 
-#include <cstdint>
 #include <functional>
-#include <span>
+#include <memory>
 #include <string>
 
-class TLiveEffect {
+class QWidget;
+
+class TLiveEditor {
 public:
     using TLiveEvent = std::function<void()>;
 
-    virtual ~TLiveEffect() = default;
+    virtual ~TLiveEditor() = default;
 
-    virtual void SetSampleRate(int32_t aValue) = 0;
-    virtual void SetStereo(bool aValue) = 0;
-    // Frames in one buffer of the open output device; only effects that size their work by it
-    // keep it.
-    virtual void SetBufferLength(int32_t aFrames) {}
-    // Forgets everything heard so far; called before each live run.
-    virtual void ResetRealTime() = 0;
-    // The run is over.
-    virtual void EndRealTime() {}
-    // Why the run failed since ResetRealTime; empty while it goes well.
-    virtual std::string LiveFailure() const { return {}; }
-    // Frames by which the output lags the input, for the settings in force now.
-    virtual int32_t GetSampleDelay() const = 0;
-    virtual void ProcessBlock(std::span<TStereoSample> aFrames) = 0;
-    virtual void ProcessMonoBlock(std::span<float> aSamples) = 0;
+    virtual QWidget& Window() = 0;
     // Shows the live window at a screen position chosen by its owner.
     virtual void ShowRealTimeAt(int aLeft, int aTop) = 0;
     // Loads the settings profile Name; an empty name loads the current settings.
     virtual void LoadProfile(const std::string& aName) = 0;
+    // Opens the window's own settings dialog, modal; false when it has none and the owner shows
+    // the window itself.
+    virtual bool ShowSetup() { return false; }
 
     // Set by the owner: the window asks to be hidden (OK, minimise) or tells that it closed.
     TLiveEvent OnLiveHide;
@@ -42,3 +32,35 @@ public:
     // Set by the owner: the user changed what the effect holds back (its latency).
     TLiveEvent OnLiveChange;
 };
+
+// A window that runs its effect itself: plug-ins, which keep their own engine in the window.
+class TLiveEffect : public TLiveEngine, public TLiveEditor {};
+
+struct TLiveEffectParts {
+    // Freed after the engine, which may be the window's own.
+    std::unique_ptr<TLiveEditor> Editor;
+    std::unique_ptr<TLiveEngine> Engine;
+};
+
+// An engine that passes every call on to Window's engine face; Window outlives it.
+std::unique_ptr<TLiveEngine> WindowEngine(TLiveEngine& aWindow);
+
+// The parts of a window that runs its effect itself: the engine is the window's face.
+template <class TWindow>
+TLiveEffectParts WindowRunsLive(std::unique_ptr<TWindow> aWindow)
+{
+    if (!aWindow)
+        return {};
+    std::unique_ptr<TLiveEngine> engine = WindowEngine(*aWindow);
+    return {std::move(aWindow), std::move(engine)};
+}
+
+// The live effect Engine runs, with a new window TWindow (owned by Owner's window as well) that
+// shows the engine's settings and hands it every change.
+template <class TWindow, class TEngine>
+TLiveEffectParts EditedLive(QWidget* aOwner, std::unique_ptr<TEngine> aEngine)
+{
+    auto window = std::make_unique<TWindow>(aOwner);
+    window->EditLive(aEngine->HandOver());
+    return {std::move(window), std::move(aEngine)};
+}

@@ -1,8 +1,9 @@
 #include "filters/catalogue/ArvFilterProcessBlock.h"
 
 #include "filters/catalogue/ArvFilter.h"
+#include "filters/catalogue/BuiltInFilterEngines.h"
 #include "filters/catalogue/EffectRegistry.h"
-#include "filters/plugin/ArvFilterPlugin.h"
+#include "filters/limiter/ArvFilterLimiter.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -24,12 +25,7 @@ bool SameId(const std::string& aLeft, const char* aRight)
     return QString::fromStdString(aLeft).compare(QLatin1String(aRight), Qt::CaseInsensitive) == 0;
 }
 
-// A plug-in that runs offline only has the live face but refuses to use it.
-bool RunsLive(const TLiveEffect* aEffect)
-{
-    const auto* plugin = dynamic_cast<const TPluginFilterForm*>(aEffect);
-    return aEffect && (!plugin || plugin->IsRealTime());
-}
+bool RunsLive(const TLiveEngine* aEngine) { return aEngine && aEngine->RunsLive(); }
 
 // Until the window is hidden or gone, nothing else of the program takes input.
 void ShowModalCentred(QWidget& aWindow)
@@ -57,23 +53,34 @@ void ShowModalCentred(QWidget& aWindow)
         window->setWindowModality(modality);
 }
 
-// The form owned from now on through its live face; none (and the form freed) without one.
-std::unique_ptr<TLiveEffect> LiveFace(std::unique_ptr<TFilterForm> aForm)
+// The form of a filter that runs its effect itself, owned from now on through its live faces;
+// none (and the form freed) without them.
+TLiveEffectParts LiveFace(std::unique_ptr<TFilterForm> aForm)
 {
-    if (auto* live = dynamic_cast<TLiveEffect*>(aForm.get())) {
-        static_cast<void>(aForm.release());
-        return std::unique_ptr<TLiveEffect>(live);
-    }
-    return nullptr;
+    TLiveEditor* editor = aForm ? aForm->LiveEditor() : nullptr;
+    TLiveEngine* engine = aForm ? aForm->LiveEngine() : nullptr;
+    if (!editor || !engine)
+        return {};
+    std::unique_ptr<TLiveEngine> face = WindowEngine(*engine);
+    static_cast<void>(aForm.release());
+    return {std::unique_ptr<TLiveEditor>(editor), std::move(face)};
+}
+
+// The live effects of this library's own filters: the limiter's engine with its window.
+TLiveEffectParts BuiltInLive(QWidget* aOwner, const std::string& aId)
+{
+    if (SameId(aId, "fiLimiter"))
+        return EditedLive<TLimiterFilterForm>(aOwner, LimiterLive({}));
+    return LiveFace(CreateFilterFormById(aOwner, aId));
 }
 
 }   // namespace
 
-std::unique_ptr<TLiveEffect> MakeLiveEffect(QWidget* aOwner, const std::string& aId)
+TLiveEffectParts MakeLiveEffect(QWidget* aOwner, const std::string& aId)
 {
     if (const TEffectMakers* effect = RegisteredEffect(aId); effect && effect->MakeLive)
         return effect->MakeLive(aOwner);
-    return LiveFace(CreateFilterFormById(aOwner, aId));
+    return BuiltInLive(aOwner, aId);
 }
 
 bool CanMakeLiveEffect(const std::string& aId)
@@ -86,12 +93,12 @@ bool CanMakeLiveEffect(const std::string& aId)
     return false;
 }
 
-std::unique_ptr<TLiveEffect> CreateRealTimeFilter(QWidget* aOwner, const std::string& aName, int32_t aRate,
-                                                  bool aStereo, std::string* aWhy)
+TLiveEffectParts CreateRealTimeFilter(QWidget* aOwner, const std::string& aName, int32_t aRate, bool aStereo,
+                                      std::string* aWhy)
 {
     const auto id =
         std::find_if(RealTimeIds.begin(), RealTimeIds.end(), [&](const char* aId) { return SameId(aName, aId); });
-    std::unique_ptr<TLiveEffect> live;
+    TLiveEffectParts live;
     if (id != RealTimeIds.end()) {
         live = MakeLiveEffect(aOwner, *id);
     } else {
@@ -100,34 +107,29 @@ std::unique_ptr<TLiveEffect> CreateRealTimeFilter(QWidget* aOwner, const std::st
         if (const auto found = std::find(names.begin(), names.end(), aName); found != names.end())
             live = LiveFace(CreatePluginFilterForm(aOwner, paths[size_t(found - names.begin())], aWhy));
     }
-    if (!live) {
+    if (!live.Engine) {
         if (aWhy && aWhy->empty())
             *aWhy = "\"" + aName + "\" is no filter of this version that runs live";
-        return nullptr;
+        return {};
     }
     // The slot owns it: a closed window must not free it under the slot.
-    if (auto* window = dynamic_cast<QWidget*>(live.get()))
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-    live->LoadProfile({});
-    live->SetSampleRate(aRate);
-    live->SetStereo(aStereo);
+    live.Editor->Window().setAttribute(Qt::WA_DeleteOnClose, false);
+    live.Editor->LoadProfile({});
+    live.Engine->SetSampleRate(aRate);
+    live.Engine->SetStereo(aStereo);
     return live;
 }
 
-bool ShowRealTimeFilterSetup(TLiveEffect* aEffect)
+bool ShowRealTimeFilterSetup(TLiveEditor* aEditor)
 {
-    if (auto* plugin = dynamic_cast<TPluginFilterForm*>(aEffect))
-        plugin->ConfigRT();
-    else if (auto* form = dynamic_cast<TFilterForm*>(aEffect))
-        form->Configure();
-    else if (auto* window = dynamic_cast<QWidget*>(aEffect))
-        ShowModalCentred(*window);
-    else
+    if (!aEditor)
         return false;
+    if (!aEditor->ShowSetup())
+        ShowModalCentred(aEditor->Window());
     return true;
 }
 
-bool BeginRealTimeFilter(TLiveEffect* aEffect, int32_t& aLatency)
+bool BeginRealTimeFilter(TLiveEngine* aEffect, int32_t& aLatency)
 {
     aLatency = 0;
     if (!RunsLive(aEffect))
@@ -137,7 +139,7 @@ bool BeginRealTimeFilter(TLiveEffect* aEffect, int32_t& aLatency)
     return aEffect->LiveFailure().empty();
 }
 
-bool EndRealTimeFilter(TLiveEffect* aEffect)
+bool EndRealTimeFilter(TLiveEngine* aEffect)
 {
     if (!RunsLive(aEffect))
         return false;
@@ -145,7 +147,7 @@ bool EndRealTimeFilter(TLiveEffect* aEffect)
     return true;
 }
 
-bool ProcessRealTimeFilterBlock(TLiveEffect* aEffect, std::span<TStereoSample> aFrames)
+bool ProcessRealTimeFilterBlock(TLiveEngine* aEffect, std::span<TStereoSample> aFrames)
 {
     if (!RunsLive(aEffect))
         return false;
@@ -153,27 +155,26 @@ bool ProcessRealTimeFilterBlock(TLiveEffect* aEffect, std::span<TStereoSample> a
     return aEffect->LiveFailure().empty();
 }
 
-std::string RealTimeFilterFailure(TLiveEffect* aEffect)
+std::string RealTimeFilterFailure(TLiveEngine* aEffect)
 {
     if (!aEffect)
         return "no filter";
     if (!RunsLive(aEffect))
         return "the filter cannot run live";
     const std::string why = aEffect->LiveFailure();
-    if (const auto* plugin = dynamic_cast<const TPluginFilterForm*>(aEffect); plugin && !why.empty())
-        return plugin->GetName() + ": " + why;
+    if (const std::string name = aEffect->LiveName(); !name.empty() && !why.empty())
+        return name + ": " + why;
     return why;
 }
 
-bool TRealTimeFilterRun::Add(TLiveEffect* aEffect, std::string& aWhy)
+bool TRealTimeFilterRun::Add(TLiveEngine* aEngine, QWidget* aHome, std::string& aWhy)
 {
     int32_t delay = 0;
-    if (!BeginRealTimeFilter(aEffect, delay)) {
-        aWhy = RealTimeFilterFailure(aEffect);
+    if (!BeginRealTimeFilter(aEngine, delay)) {
+        aWhy = RealTimeFilterFailure(aEngine);
         return false;
     }
-    auto* window = dynamic_cast<QWidget*>(aEffect);
-    effects.push_back({aEffect, window, window != nullptr});
+    effects.push_back({aEngine, aHome, aHome != nullptr});
     latency += delay;
     return true;
 }
@@ -181,7 +182,7 @@ bool TRealTimeFilterRun::Add(TLiveEffect* aEffect, std::string& aWhy)
 void TRealTimeFilterRun::End()
 {
     for (const TEntry& entry : effects)
-        if (TLiveEffect* effect = entry.Alive())
+        if (TLiveEngine* effect = entry.Alive())
             EndRealTimeFilter(effect);
     effects.clear();
     latency = 0;
@@ -190,7 +191,7 @@ void TRealTimeFilterRun::End()
 bool TRealTimeFilterRun::Process(std::span<TStereoSample> aFrames, std::string& aWhy) const
 {
     for (const TEntry& entry : effects) {
-        if (TLiveEffect* effect = entry.Alive(); effect && !ProcessRealTimeFilterBlock(effect, aFrames)) {
+        if (TLiveEngine* effect = entry.Alive(); effect && !ProcessRealTimeFilterBlock(effect, aFrames)) {
             aWhy = RealTimeFilterFailure(effect);
             return false;
         }
@@ -201,7 +202,7 @@ bool TRealTimeFilterRun::Process(std::span<TStereoSample> aFrames, std::string& 
 bool TRealTimeFilterRun::ProcessMono(std::span<float> aSamples, std::string& aWhy) const
 {
     for (const TEntry& entry : effects) {
-        TLiveEffect* effect = entry.Alive();
+        TLiveEngine* effect = entry.Alive();
         if (!effect)
             continue;
         effect->ProcessMonoBlock(aSamples);

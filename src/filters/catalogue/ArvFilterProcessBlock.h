@@ -1,9 +1,9 @@
 #pragma once
 // One face for every effect that runs live in the recorder's real-time slots and before the
-// effects rack in playback: the live windows of the effects and the built-in filters that also
-// run live (chosen by filter id, whatever its case) and the plug-ins that run live (chosen by
-// their short name). Create, set up, start, process a block, stop; and the run of several such
-// effects in turn.
+// effects rack in playback: the effects and the built-in filters that also run live (chosen by
+// filter id, whatever its case) and the plug-ins that run live (chosen by their short name).
+// Create the engine and its window, set it up through the window, start, process a block, stop;
+// and the run of several such engines in turn. No block enters a window.
 #include "dsp/StereoSample.h"
 #include "filters/base/LiveEffect.h"
 
@@ -17,35 +17,36 @@
 
 class QWidget;
 
-// The live window of the effect or filter Id (whatever its case): the one an effect registered,
-// else the filter's own when it runs live; none otherwise. Nothing is set on it yet.
-std::unique_ptr<TLiveEffect> MakeLiveEffect(QWidget* aOwner, const std::string& aId);
+// The live engine of the effect or filter Id (whatever its case) and its window: the ones an
+// effect registered, else the filter's own window when it runs live; none otherwise. Nothing is
+// set on it yet.
+TLiveEffectParts MakeLiveEffect(QWidget* aOwner, const std::string& aId);
 // Whether MakeLiveEffect can make anything for Id, one of the effects and filters that run live:
 // an effect registered its live window, or the filter's window is one of the program's own.
 bool CanMakeLiveEffect(const std::string& aId);
 // The live effect Name for a recorder slot, its current settings loaded, at Rate and Stereo; none
 // when no such effect is part of the program, with Why (when given) saying so. Closing its window
 // only hides it: the slot keeps it.
-std::unique_ptr<TLiveEffect> CreateRealTimeFilter(QWidget* aOwner, const std::string& aName, int32_t aRate,
-                                                  bool aStereo, std::string* aWhy = nullptr);
+TLiveEffectParts CreateRealTimeFilter(QWidget* aOwner, const std::string& aName, int32_t aRate, bool aStereo,
+                                      std::string* aWhy = nullptr);
 // Opens the effect's settings: a plug-in's live set-up, a filter window's own, else the live
-// window itself, modal and centred on the screen; false without an effect.
-bool ShowRealTimeFilterSetup(TLiveEffect* aEffect);
+// window itself, modal and centred on the screen; false without a window.
+bool ShowRealTimeFilterSetup(TLiveEditor* aEditor);
 // Start resets the effect (a plug-in begins processing) and gives the frames its output lags;
 // stopping ends a plug-in's processing. False for no effect, a plug-in that cannot run live, or
 // one that refused to begin.
-bool BeginRealTimeFilter(TLiveEffect* aEffect, int32_t& aLatency);
-bool EndRealTimeFilter(TLiveEffect* aEffect);
+bool BeginRealTimeFilter(TLiveEngine* aEffect, int32_t& aLatency);
+bool EndRealTimeFilter(TLiveEngine* aEffect);
 // Processes the frames in place; false (frames unchanged) for no effect or a plug-in that cannot
 // run live, and false when a plug-in refused the block.
-bool ProcessRealTimeFilterBlock(TLiveEffect* aEffect, std::span<TStereoSample> aFrames);
+bool ProcessRealTimeFilterBlock(TLiveEngine* aEffect, std::span<TStereoSample> aFrames);
 // Why the effect's start or a block failed, a plug-in's reason after its name; empty when
 // nothing failed.
-std::string RealTimeFilterFailure(TLiveEffect* aEffect);
+std::string RealTimeFilterFailure(TLiveEngine* aEffect);
 
-// The live effects one run passes its blocks through, in the order they were added: each begun
+// The live engines one run passes its blocks through, in the order they were added: each begun
 // as it is added, every block through them all (as one channel for a mono run), all ended
-// together. An effect whose window went meanwhile is passed over.
+// together. An engine that lives in a window (a plug-in's) is passed over once the window went.
 class TRealTimeFilterRun {
 public:
     TRealTimeFilterRun() = default;
@@ -53,9 +54,9 @@ public:
     TRealTimeFilterRun& operator=(const TRealTimeFilterRun&) = delete;
     ~TRealTimeFilterRun() { End(); }
 
-    // Begins Effect and adds it; false with Why (and not added) when it cannot run live or
-    // refuses to begin.
-    bool Add(TLiveEffect* aEffect, std::string& aWhy);
+    // Begins Engine and adds it, with the window it lives in (none when the run's owner keeps
+    // it); false with Why (and not added) when it cannot run live or refuses to begin.
+    bool Add(TLiveEngine* aEngine, QWidget* aHome, std::string& aWhy);
     // Ends the effects added and forgets them.
     void End();
     bool Empty() const { return effects.empty(); }
@@ -69,10 +70,10 @@ public:
 
 private:
     struct TEntry {
-        TLiveEffect* Effect;
-        QPointer<QWidget> Window;   // its window, when it is one: gone means passed over
-        bool Windowed;
-        TLiveEffect* Alive() const { return !Windowed || Window ? Effect : nullptr; }
+        TLiveEngine* Engine;
+        QPointer<QWidget> Home;   // the window it lives in, when it does: gone means passed over
+        bool Housed;
+        TLiveEngine* Alive() const { return !Housed || Home ? Engine : nullptr; }
     };
     std::vector<TEntry> effects;
     int64_t latency = 0;

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr char ClickTexts[] = "arvfilterclick.txr";
+constexpr char LimiterSection[] = "LimiterFilter";
 
 // Named in the program's language, as the click filter's window offers them.
 std::vector<TFilterPreset> ClickPresets()
@@ -70,14 +71,15 @@ std::vector<std::pair<std::string, TFilterEngineEntry>> BuiltInFilterEngines()
                                                       engine.SetSettings(aSettings);
                                                       return CopyingFilterEngine(std::move(engine));
                                                   })},
-        {"fiLimiter", TypedFilterEngine<TLimiterSettings>("LimiterFilter", ReadLimiterSettings,
-                                                          [](const TLimiterSettings& aSettings, int32_t, bool) {
-                                                              TLimiterEngine engine;
-                                                              engine.SetProcessingText(
-                                                                  FilterUnitText("arvfilterlimiter.txr", "Processing"));
-                                                              engine.SetSettings(aSettings);
-                                                              return CopyingFilterEngine(std::move(engine));
-                                                          })},
+        {"fiLimiter", WithLive(TypedFilterEngine<TLimiterSettings>(
+                                   LimiterSection, ReadLimiterSettings,
+                                   [](const TLimiterSettings& aSettings, int32_t, bool) {
+                                       TLimiterEngine engine;
+                                       engine.SetProcessingText(FilterUnitText("arvfilterlimiter.txr", "Processing"));
+                                       engine.SetSettings(aSettings);
+                                       return CopyingFilterEngine(std::move(engine));
+                                   }),
+                               LimiterLive)},
         {"fiClickPop", TypedFilterEngine<TClickFilterSettings>(
                            "ClickFilter", ReadClickFilterSettings,
                            [](const TClickFilterSettings& aSettings, int32_t aRate, bool) {
@@ -118,4 +120,10 @@ std::vector<std::pair<std::string, TFilterEngineEntry>> BuiltInFilterEngines()
                                                        FilterUnitText("arvfilterfftdnr.txr", "Processing"));
                          })},
     };
+}
+
+std::unique_ptr<TLimiterLiveEngine> LimiterLive(const std::string& aProfile)
+{
+    return std::make_unique<TLimiterLiveEngine>(
+        ReadFilterProfile(LimiterSection, aProfile, TSettingsReader<TLimiterSettings>(ReadLimiterSettings)));
 }

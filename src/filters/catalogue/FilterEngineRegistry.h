@@ -1,8 +1,10 @@
 #pragma once
 // Every filter and effect of the catalogue as its engine, with no window: the entry of an id
 // (such as "fiDCOffs") reads the filter's typed settings from a profile and makes the engine for
-// a document's rate and channels. A batch builds its plan from here, on any thread.
+// a document's rate and channels, and for an effect that runs live, its live engine. A batch
+// builds its plan from here, on any thread.
 #include "filters/base/FilterEngine.h"
+#include "filters/base/LiveEngine.h"
 
 #include "filters/base/ArvFilterCfgManagerProfiles.h"
 #include "platform/IniFile.h"
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +21,9 @@ struct TFilterEngineEntry {
     // The engine with the settings of the user profile or preset Profile (empty: the settings in
     // use), for a document of Rate and Stereo with both channels on.
     std::function<TFilterEngine(const std::string& aProfile, int32_t aRate, bool aStereo)> MakeEngine;
+    // The live engine with the settings of Profile (empty: those in use), for playback, the
+    // recorder's slots and the effects rack; empty for a filter that does not run live.
+    std::function<std::unique_ptr<TLiveEngine>(const std::string& aProfile)> MakeLive = {};
 };
 
 // A built-in preset of a filter: its name (in the program's language, as its window shows it) and
@@ -78,4 +84,12 @@ TFilterEngineEntry TypedFilterEngine(std::string aSection, TSettingsReader<TSett
         const std::vector<TFilterPreset> presets = aPresets ? aPresets() : std::vector<TFilterPreset>();
         return make(ReadFilterProfile(section, aProfile, read, presets), aRate, aStereo);
     }};
+}
+
+// Entry with the live engine Make makes for a profile beside its engine.
+template <class TEngine>
+TFilterEngineEntry WithLive(TFilterEngineEntry aEntry, std::unique_ptr<TEngine> (*aMake)(const std::string& aProfile))
+{
+    aEntry.MakeLive = [aMake](const std::string& aProfile) -> std::unique_ptr<TLiveEngine> { return aMake(aProfile); };
+    return aEntry;
 }

@@ -26,7 +26,7 @@ int TimeStep(int aMs) { return aMs < 50 ? 1 : aMs < 100 ? 5 : aMs < 500 ? 10 : 5
 
 }   // namespace
 
-TFFTDNRFilterForm::TFFTDNRFilterForm(QWidget* aOwner) : TFilterLiveForm(aOwner)
+TFFTDNRFilterForm::TFFTDNRFilterForm(QWidget* aOwner) : TFilterLiveEngineForm(aOwner)
 {
     setObjectName(QStringLiteral("FFTDNRFilterForm"));
     setWindowTitle(QStringLiteral("#Caption"));

@@ -14,7 +14,7 @@ class TTxtRscAdapter;
 class TVclxSpinEdit;
 class TVclxSpinEditDouble;
 
-class TFFTDNRFilterForm final : public TFilterLiveForm {
+class TFFTDNRFilterForm final : public TFilterLiveEngineForm {
     Q_OBJECT
 public:
     explicit TFFTDNRFilterForm(QWidget* aOwner);

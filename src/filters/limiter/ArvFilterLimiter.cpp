@@ -43,12 +43,16 @@ TLimiterFilterForm::TLimiterFilterForm(QWidget* aOwner) : TFilterLiveForm(aOwner
 
 void TLimiterFilterForm::LoadSettings(const TCustomIniReader& aIni, const std::string& aSection)
 {
-    const TLimiterSettings s = ReadLimiterSettings(aIni, aSection);
+    ShowLiveSettings(ReadLimiterSettings(aIni, aSection));
+}
+
+void TLimiterFilterForm::ShowLiveSettings(const TLimiterSettings& aSettings)
+{
     {
         const QSignalBlocker b1(sedLimit), b2(sedSaturation);
-        sedSaturation->SetValue(s.Saturation);
-        sedLimit->SetMaxValue(100 - s.Saturation);
-        sedLimit->SetValue(s.Limit);
+        sedSaturation->SetValue(aSettings.Saturation);
+        sedLimit->SetMaxValue(100 - aSettings.Saturation);
+        sedLimit->SetValue(aSettings.Limit);
     }
     UpdateCurve();
 }
@@ -63,7 +67,11 @@ void TLimiterFilterForm::SaveSettings(TCustomIniFile& aIni, const std::string& a
     WriteLimiterSettings(aIni, aSection, SettingsFromControls());
 }
 
-void TLimiterFilterForm::UpdateCurve() { engine.SetSettings(SettingsFromControls()); }
+void TLimiterFilterForm::UpdateCurve()
+{
+    engine.SetSettings(SettingsFromControls());
+    PostLive(engine.Settings());
+}
 
 void TLimiterFilterForm::sedLimitChange()
 {
@@ -113,10 +121,6 @@ TFilterEngine TLimiterFilterForm::MakeEngine() const
     prototype.SetSettings(SettingsFromControls());
     return CopyingFilterEngine(std::move(prototype));
 }
-
-void TLimiterFilterForm::ProcessBlock(std::span<TStereoSample> aFrames) { engine.ProcessBlock(aFrames, Stereo()); }
-
-void TLimiterFilterForm::ProcessMonoBlock(std::span<float> aSamples) { engine.ProcessMonoBlock(aSamples); }
 
 void TLimiterFilterForm::ShowRealTimeAt(int aLeft, int aTop)
 {

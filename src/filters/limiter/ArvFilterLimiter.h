@@ -1,13 +1,14 @@
 #pragma once
-// The limiter window: limit and saturation with profiles, run offline over a range or live as a
-// small window beside playback and recording. TLimiterEngine does the work. The live blocks are
-// processed on the thread that owns the window, as every filter runs.
+// The limiter window: limit and saturation with profiles, run offline over a range, or as a small
+// window beside playback and recording that edits the settings of the limiter running live.
+// TLimiterEngine does the work.
 #include "filters/base/ArvFilterLiveForm.h"
+#include "filters/base/SettingsLiveEngine.h"
 #include "filters/limiter/ArvFilterLimiterEngine.h"
 
 class TVclxSpinEdit;
 
-class TLimiterFilterForm final : public TFilterLiveForm {
+class TLimiterFilterForm final : public TFilterLiveForm, public TLiveSettingsEditor<TLimiterSettings> {
     Q_OBJECT
 public:
     explicit TLimiterFilterForm(QWidget* aOwner = nullptr);
@@ -20,11 +21,6 @@ public:
     bool Execute() override;
     TFilterEngine MakeEngine() const override;
 
-    // Live use. The limiter holds no state and no frames back.
-    void ResetRealTime() override {}
-    int32_t GetSampleDelay() const override { return 0; }
-    void ProcessBlock(std::span<TStereoSample> aFrames) override;
-    void ProcessMonoBlock(std::span<float> aSamples) override;
     void ShowRealTimeAt(int aLeft, int aTop) override;
 
     const TLimiterEngine& Engine() const { return engine; }
@@ -42,6 +38,9 @@ public:
 protected:
     void showEvent(QShowEvent* aEvent) override;
     void closeEvent(QCloseEvent* aEvent) override;
+
+protected:
+    void ShowLiveSettings(const TLimiterSettings& aSettings) override;
 
 private:
     void sedLimitChange();

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-class TPluginFilterForm : public TFilterLiveForm {
+class TPluginFilterForm : public TFilterLiveEngineForm {
     Q_OBJECT
 public:
     explicit TPluginFilterForm(QWidget* aOwner = nullptr);
@@ -54,6 +54,13 @@ public:
     }
     // Why live use failed since BeginProcess; empty while it goes well.
     std::string LiveFailure() const override { return engine.LiveFailure(); }
+    bool RunsLive() const override { return IsRealTime(); }
+    std::string LiveName() const override { return GetName(); }
+    bool ShowSetup() override
+    {
+        ConfigRT();
+        return true;
+    }
     virtual void SetParameter(int32_t aIndex, int32_t aValue) { engine.SetParameter(aIndex, aValue); }
     virtual int32_t GetParameter(int32_t aIndex) { return engine.GetParameter(aIndex); }
 

@@ -234,10 +234,11 @@ TEST_F(DeEsserForm, LiveSlotSequenceNeverShown)
     StoreDeEsserValues({{"Depth", "0"}});
     const TEffectMakers* makers = RegisteredEffect("fiDeEsser");
     ASSERT_TRUE(makers && makers->MakeLive);
-    std::unique_ptr<TLiveEffect> live = makers->MakeLive(nullptr);
-    auto* window = dynamic_cast<TDeEsserFilterForm*>(live.get());
+    const TLiveEffectParts parts = makers->MakeLive(nullptr);
+    TLiveEngine* live = parts.Engine.get();
+    auto* window = dynamic_cast<TDeEsserFilterForm*>(&parts.Editor->Window());
     ASSERT_NE(window, nullptr);
-    live->LoadProfile("");
+    parts.Editor->LoadProfile("");
     live->SetSampleRate(48000);
     live->SetStereo(true);
     live->ResetRealTime();

@@ -133,8 +133,9 @@ TEST_F(DynamicWindow, TheUserCurveComesBackInTheNextWindow)
 TEST_F(DynamicWindow, ARecorderSlotNeverShownProcesses)
 {
     WriteFileBytes(ConfigFileName(), "[DynamicCompressor]\nIndex=6\n");
-    std::unique_ptr<TLiveEffect> live = RegisteredEffect("fiDynamic")->MakeLive(nullptr);
-    live->LoadProfile("");
+    const TLiveEffectParts parts = RegisteredEffect("fiDynamic")->MakeLive(nullptr);
+    TLiveEngine* live = parts.Engine.get();
+    parts.Editor->LoadProfile("");
     live->SetSampleRate(48000);
     const auto steadyDb = [](const std::vector<float>& aX) {
         float peak = 0;
@@ -166,7 +167,7 @@ TEST_F(DynamicWindow, ARecorderSlotNeverShownProcesses)
         }
         EXPECT_NEAR(steadyDb(mono), -23, 0.5) << stereo;
     }
-    EXPECT_FALSE(dynamic_cast<QWidget*>(live.get())->isVisible());
+    EXPECT_FALSE((&parts.Editor->Window())->isVisible());
 }
 
 // The meter shows the follower's level, redrawn at most every 20 ms.

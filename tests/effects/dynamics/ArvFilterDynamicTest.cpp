@@ -229,7 +229,7 @@ TEST_F(DynamicFilter, OfflineOutputEqualsTheRacksLiveOutput)
     rack.Rack().SetFrequency(44100);
     rack.Rack().SetStereo(true);
     ASSERT_TRUE(rack.SetEffectState(DynamicRackRow, 1, 0));
-    ASSERT_NE(dynamic_cast<TDynamicProcessorForm*>(rack.Rack().Effect(DynamicRackRow)), nullptr);
+    ASSERT_NE(dynamic_cast<TDynamicProcessorForm*>(rack.EffectWindow(DynamicRackRow)), nullptr);
     rack.Rack().ResetEffects();
     const int32_t d = rack.Rack().GetSampleDelay();
     EXPECT_EQ(d, 219);

@@ -135,8 +135,9 @@ TEST_P(EqualizerLiveSlot, FollowsTheCurveAndAgreesWithFirequalizer)
     StoreCurrent(cfg);
     const TEffectMakers* makers = RegisteredEffect("fiEqu");
     ASSERT_TRUE(makers && makers->MakeLive);
-    const std::unique_ptr<TLiveEffect> live = makers->MakeLive(nullptr);
-    live->LoadProfile("");
+    const TLiveEffectParts parts = makers->MakeLive(nullptr);
+    TLiveEngine* live = parts.Engine.get();
+    parts.Editor->LoadProfile("");
     live->SetSampleRate(EqRate);
     live->SetStereo(true);
     live->ResetRealTime();
@@ -150,7 +151,7 @@ TEST_P(EqualizerLiveSlot, FollowsTheCurveAndAgreesWithFirequalizer)
     std::vector<float> tail;
     for (size_t i = size_t(settle); i < out.size(); ++i)
         tail.push_back(out[i].Left);
-    EXPECT_FALSE(dynamic_cast<QWidget*>(live.get())->isVisible());
+    EXPECT_FALSE((&parts.Editor->Window())->isVisible());
     for (const double hz : ProbeTones)
         EXPECT_NEAR(ToneDb(tail, hz), CurveDbAt(cfg, hz), 0.5) << hz << " Hz";
 

@@ -50,15 +50,15 @@ struct Equalizer10Window : testing::Test {
 
     // The live window as a recorder slot makes and starts it: the current settings, then the
     // rate and the channels, then a reset before the run.
-    static std::unique_ptr<TLiveEffect> StartLive()
+    static TLiveEffectParts StartLive()
     {
         const TEffectMakers* makers = RegisteredEffect("fiEqu10");
-        std::unique_ptr<TLiveEffect> live = makers && makers->MakeLive ? makers->MakeLive(nullptr) : nullptr;
-        if (live) {
-            live->LoadProfile("");
-            live->SetSampleRate(44100);
-            live->SetStereo(true);
-            live->ResetRealTime();
+        TLiveEffectParts live = makers && makers->MakeLive ? makers->MakeLive(nullptr) : TLiveEffectParts();
+        if (live.Engine) {
+            live.Editor->LoadProfile("");
+            live.Engine->SetSampleRate(44100);
+            live.Engine->SetStereo(true);
+            live.Engine->ResetRealTime();
         }
         return live;
     }
@@ -80,14 +80,14 @@ std::vector<TStereoSample> Eq10Frames(const std::vector<float>& aLeft, const std
     return frames;
 }
 
-void ProcessInBlocks(TLiveEffect& aEffect, std::span<TStereoSample> aFrames, size_t aBlock)
+void ProcessInBlocks(TLiveEngine& aEffect, std::span<TStereoSample> aFrames, size_t aBlock)
 {
     for (size_t at = 0; at < aFrames.size(); at += aBlock)
         aEffect.ProcessBlock(aFrames.subspan(at, std::min(aBlock, aFrames.size() - at)));
 }
 
 // The gain in dB of a 1 kHz sine through the effect, measured after the delay and one block.
-double OneKilohertzGainDb(TLiveEffect& aEffect, int aRate)
+double OneKilohertzGainDb(TLiveEngine& aEffect, int aRate)
 {
     const std::vector<float> in = Sine(Eq10Delay + 5 * 4096, 1000, aRate, 0.25);
     std::vector<TStereoSample> frames = Eq10Frames(in, in);
@@ -115,8 +115,9 @@ TEST_F(Equalizer10Window, RunsInTheRecorderSlotsOrderOfCalls)
     TEqualizer10Settings raised;
     raised.Sliders[5] = 120;
     WriteCurrent(raised);
-    std::unique_ptr<TLiveEffect> live = StartLive();
-    ASSERT_NE(live, nullptr);
+    const TLiveEffectParts parts = StartLive();
+    ASSERT_NE(parts.Engine, nullptr);
+    TLiveEngine* live = parts.Engine.get();
     EXPECT_EQ(live->GetSampleDelay(), Eq10Delay);
     EXPECT_NEAR(OneKilohertzGainDb(*live, 44100), 12.0, 0.2);
 
@@ -140,7 +141,7 @@ TEST_F(Equalizer10Window, RunsInTheRecorderSlotsOrderOfCalls)
         ASSERT_EQ(frames[i].Left, frames[i].Right) << i;
         ASSERT_EQ(mono[i], frames[i].Left) << i;
     }
-    EXPECT_FALSE(dynamic_cast<QWidget*>(live.get())->isVisible());
+    EXPECT_FALSE(parts.Editor->Window().isVisible());
 }
 
 // Flat settings give the input 8192 frames later. The transform's window is not a perfect power
@@ -148,8 +149,9 @@ TEST_F(Equalizer10Window, RunsInTheRecorderSlotsOrderOfCalls)
 TEST_F(Equalizer10Window, FlatSettingsGiveTheInputDelayed)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
-    std::unique_ptr<TLiveEffect> live = StartLive();
-    ASSERT_NE(live, nullptr);
+    const TLiveEffectParts parts = StartLive();
+    ASSERT_NE(parts.Engine, nullptr);
+    TLiveEngine* live = parts.Engine.get();
     const int n = Eq10Delay + 44100;
     const std::vector<float> l = SeededNoise(n, 21, 0.5f), r = SeededNoise(n, 22, 0.5f);
     std::vector<TStereoSample> frames = Eq10Frames(l, r);
@@ -185,7 +187,8 @@ TEST_F(Equalizer10Window, TheRacksFirstRowRunsTheWindow)
     EXPECT_TRUE(window->BtnMinimize->isVisible());
     QTest::mouseClick(window->BtnOk, Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(rack->Rack().Effect(0), window) << "put aside, still on";
+    EXPECT_EQ(rack->EffectWindow(0), window) << "put aside";
+    EXPECT_NE(rack->Rack().Effect(0), nullptr) << "still on";
 
     ASSERT_TRUE(rack->SetEffectState(0, 1, 1));
     QTest::mouseClick(window->BtnCancel, Qt::LeftButton);

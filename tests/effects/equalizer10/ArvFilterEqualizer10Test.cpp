@@ -124,8 +124,9 @@ TEST_P(EqualizerFilter10Run, ProcessesTheWholeRangeAsTheLiveWindowDoes)
 
     const TEffectMakers* makers = RegisteredEffect("fiEqu10");
     ASSERT_TRUE(makers && makers->MakeLive);
-    const std::unique_ptr<TLiveEffect> live = makers->MakeLive(nullptr);
-    live->LoadProfile("Mine");
+    const TLiveEffectParts parts = makers->MakeLive(nullptr);
+    TLiveEngine* live = parts.Engine.get();
+    parts.Editor->LoadProfile("Mine");
     live->SetSampleRate(44100);
     live->SetStereo(true);
     live->ResetRealTime();

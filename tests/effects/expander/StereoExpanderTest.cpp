@@ -183,10 +183,11 @@ TEST_F(ExpanderForm, LiveWindowSavesEveryMoveAndProcessesUnshown)
         ini.WriteInteger("StereoExpanderFilter", "Value", 0);
         ASSERT_TRUE(ini.UpdateFile());
     }
-    std::unique_ptr<TLiveEffect> live = maker->MakeLive(nullptr);
-    auto* window = dynamic_cast<TStereoExpanderRealTime*>(live.get());
+    const TLiveEffectParts parts = maker->MakeLive(nullptr);
+    TLiveEngine* live = parts.Engine.get();
+    auto* window = dynamic_cast<TStereoExpanderRealTime*>(&parts.Editor->Window());
     ASSERT_NE(window, nullptr);
-    live->LoadProfile("");
+    parts.Editor->LoadProfile("");
     live->SetSampleRate(ExpanderRate);
     live->SetStereo(true);
     live->ResetRealTime();

@@ -76,7 +76,7 @@ struct MultiBandDialog : testing::Test {
         aRack.Rack().SetStereo(true);
         if (!aRack.SetEffectState(MultiBandRackRow, 1, 1))
             return nullptr;
-        return dynamic_cast<TMultiBandDynamicCompressorForm*>(aRack.Rack().Effect(MultiBandRackRow));
+        return dynamic_cast<TMultiBandDynamicCompressorForm*>(aRack.EffectWindow(MultiBandRackRow));
     }
     std::unique_ptr<TMultiBandDynamicCompressorForm> form;
 };
@@ -228,8 +228,9 @@ TEST_F(MultiBandDialog, ARecorderSlotNeverShownProcesses)
 {
     WriteFileBytes(ConfigFileName(),
                    "[MultiBandDynamicCompressor]\nNumBands=1\nGain=1000000\n[0.MultiBandDynamicCompressor]\nIndex=0\n");
-    std::unique_ptr<TLiveEffect> live = RegisteredEffect("fiMultiBandDynamic")->MakeLive(nullptr);
-    live->LoadProfile("");
+    const TLiveEffectParts parts = RegisteredEffect("fiMultiBandDynamic")->MakeLive(nullptr);
+    TLiveEngine* live = parts.Engine.get();
+    parts.Editor->LoadProfile("");
     live->SetSampleRate(48000);
     live->SetStereo(true);
     live->ResetRealTime();
@@ -247,7 +248,7 @@ TEST_F(MultiBandDialog, ARecorderSlotNeverShownProcesses)
     std::vector<float> mono = l;
     live->ProcessMonoBlock(mono);
     EXPECT_EQ(mono[1000], l[1000 - 239]);
-    EXPECT_FALSE(dynamic_cast<QWidget*>(live.get())->isVisible());
+    EXPECT_FALSE((&parts.Editor->Window())->isVisible());
 }
 
 // The rack's multiband row keeps one dialog with its own engine; its latency is the rack's.
@@ -262,7 +263,8 @@ TEST_F(MultiBandDialog, TheRackRowRunsTheDialog)
     EXPECT_TRUE(dialog->Compressor().Stereo());
     dialog->BtnCfgOk->click();
     EXPECT_FALSE(dialog->isVisible()) << "OK puts the window aside";
-    EXPECT_EQ(rack.Rack().Effect(MultiBandRackRow), dialog) << "and the effect keeps running";
+    EXPECT_EQ(rack.EffectWindow(MultiBandRackRow), dialog);
+    EXPECT_NE(rack.Rack().Effect(MultiBandRackRow), nullptr) << "and the effect keeps running";
 }
 
 // In the rack, "None" chosen for the bands and the master at 0 dB play every tone as it came,

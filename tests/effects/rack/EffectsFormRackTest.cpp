@@ -159,7 +159,7 @@ TEST_F(EffectsForm, DoubleClickOpensTheWindowBesideTheRowAndClosingItUnticks)
 TEST_F(EffectsForm, DoubleClickOnAHiddenEffectShowsIt)
 {
     rack->SetEffectState(LimiterRow, 1, 0);
-    TLiveEffect* limiter = rack->Rack().Effect(LimiterRow);
+    TLiveEngine* limiter = rack->Rack().Effect(LimiterRow);
     DoubleClickRow(LimiterRow);
     EXPECT_EQ(rack->Rack().Effect(LimiterRow), limiter);
     EXPECT_TRUE(rack->EffectWindow(LimiterRow)->isVisible());

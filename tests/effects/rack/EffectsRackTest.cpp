@@ -9,7 +9,7 @@ namespace {
 
 // Notes every call in one shared log, and adds its row number to each sample it processes so
 // that the order of the rows shows in the output.
-class TRackProbeEffect final : public TLiveEffect {
+class TRackProbeEffect final : public TLiveEngine {
 public:
     TRackProbeEffect(int aRow, std::vector<std::string>& aLog) : row(aRow), log(aLog) {}
     ~TRackProbeEffect() override { Note("free"); }
@@ -29,8 +29,6 @@ public:
         for (float& sample : aSamples)
             sample = sample * 100 + float(row);
     }
-    void ShowRealTimeAt(int, int) override {}
-    void LoadProfile(const std::string&) override {}
 
 private:
     void Note(const std::string& aWhat) const { log.push_back(std::to_string(row) + " " + aWhat); }

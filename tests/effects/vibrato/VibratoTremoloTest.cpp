@@ -292,10 +292,11 @@ TEST_F(VibratoForm, LiveSlotNeverShownProcesses)
     const TEffectMakers* maker = RegisteredEffect("fiVibratoTremolo");
     ASSERT_NE(maker, nullptr);
     ASSERT_TRUE(maker->MakeFilter && maker->MakeLive);
-    std::unique_ptr<TLiveEffect> live = maker->MakeLive(nullptr);
-    auto* window = dynamic_cast<TVibratoTremoloFilterForm*>(live.get());
+    const TLiveEffectParts parts = maker->MakeLive(nullptr);
+    TLiveEngine* live = parts.Engine.get();
+    auto* window = dynamic_cast<TVibratoTremoloFilterForm*>(&parts.Editor->Window());
     ASSERT_NE(window, nullptr);
-    live->LoadProfile("");
+    parts.Editor->LoadProfile("");
     live->SetSampleRate(VibratoRate);
     live->SetStereo(true);
     live->ResetRealTime();

@@ -40,17 +40,17 @@ bool Same(const std::vector<TStereoSample>& aA, const std::vector<TStereoSample>
 // make none.
 TEST(RealTimeFilters, IdsAreMatchedWhateverTheirCase)
 {
-    const std::unique_ptr<TLiveEffect> limiter = CreateRealTimeFilter(nullptr, "FILIMITER", 48000, true);
-    const auto* form = dynamic_cast<TLimiterFilterForm*>(limiter.get());
+    const TLiveEffectParts limiter = CreateRealTimeFilter(nullptr, "FILIMITER", 48000, true);
+    const auto* form = dynamic_cast<TLimiterFilterForm*>(limiter.Editor.get());
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->SampleRate(), 48000);
+    ASSERT_NE(limiter.Engine, nullptr);
     int32_t latency = -1;
-    EXPECT_TRUE(BeginRealTimeFilter(limiter.get(), latency));
+    EXPECT_TRUE(BeginRealTimeFilter(limiter.Engine.get(), latency));
     EXPECT_EQ(latency, 0);
-    EXPECT_TRUE(BeginRealTimeFilter(limiter.get(), latency)) << "a second start resets it again";
+    EXPECT_TRUE(BeginRealTimeFilter(limiter.Engine.get(), latency)) << "a second start resets it again";
     EXPECT_FALSE(form->isVisible());
     for (const char* name : {"fiEqu10", "no such filter"})
-        EXPECT_EQ(CreateRealTimeFilter(nullptr, name, 44100, true), nullptr) << name;
+        EXPECT_EQ(CreateRealTimeFilter(nullptr, name, 44100, true).Engine, nullptr) << name;
     EXPECT_FALSE(ShowRealTimeFilterSetup(nullptr));
 }
 
@@ -61,14 +61,14 @@ TEST(RealTimeFilters, ARegisteredEffectRunsInASlotUnshown)
 {
     const TStandInRegistration reverb("fiReverb");
     std::string why;
-    const std::unique_ptr<TLiveEffect> live = CreateRealTimeFilter(nullptr, "FIREVERB", 48000, false, &why);
-    ASSERT_NE(live, nullptr) << why;
-    ASSERT_EQ(live.get(), reverb.Last.data());
+    const TLiveEffectParts live = CreateRealTimeFilter(nullptr, "FIREVERB", 48000, false, &why);
+    ASSERT_NE(live.Engine, nullptr) << why;
+    ASSERT_EQ(&live.Editor->Window(), reverb.Last.data());
     EXPECT_TRUE(CanMakeLiveEffect("fireverb"));
     EXPECT_FALSE(CanMakeLiveEffect("fiEcho"));
 
     TRealTimeFilterRun run;
-    ASSERT_TRUE(run.Add(live.get(), why)) << why;
+    ASSERT_TRUE(run.Add(live.Engine.get(), nullptr, why)) << why;
     EXPECT_EQ(run.Latency(), 37);
     EXPECT_EQ(reverb.Last->Calls,
               (std::vector<std::string>{"LoadProfile ", "SetSampleRate 48000", "SetStereo 0", "ResetRealTime"}));
@@ -87,8 +87,8 @@ TEST(RealTimeFilters, ARegisteredEffectRunsInASlotUnshown)
 TEST(RealTimeFilters, TheSettingsOfALiveWindowShowItModallyOnTheScreensCentre)
 {
     const TStandInRegistration echo("fiEcho");
-    const std::unique_ptr<TLiveEffect> live = CreateRealTimeFilter(nullptr, "fiEcho", 44100, true);
-    ASSERT_NE(live, nullptr);
+    const TLiveEffectParts live = CreateRealTimeFilter(nullptr, "fiEcho", 44100, true);
+    ASSERT_NE(live.Engine, nullptr);
     struct TSeen {
         bool Modal = false;
         QRect Frame, Inside;
@@ -98,7 +98,7 @@ TEST(RealTimeFilters, TheSettingsOfALiveWindowShowItModallyOnTheScreensCentre)
         *seen = {aWindow->isModal(), aWindow->frameGeometry(), aWindow->geometry()};
         QTest::mouseClick(aWindow->findChild<QPushButton*>("BtnOK"), Qt::LeftButton);
     });
-    EXPECT_TRUE(ShowRealTimeFilterSetup(live.get()));
+    EXPECT_TRUE(ShowRealTimeFilterSetup(live.Editor.get()));
     EXPECT_TRUE(seen->Modal) << "it was shown modally";
     // Centred as far as a window can be before its frame is known: the frame may shift it.
     const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
@@ -108,7 +108,7 @@ TEST(RealTimeFilters, TheSettingsOfALiveWindowShowItModallyOnTheScreensCentre)
     EXPECT_FALSE(echo.Last->isModal()) << "afterwards it is a plain window again";
 }
 
-// A run passes over an effect whose window went meanwhile; a mono run reaches each effect
+// A run passes over an engine whose window went meanwhile; a mono run reaches each engine
 // through its mono path.
 TEST(RealTimeFilters, ARunPassesOverAWindowThatWentAndRunsMonoBlocksThroughTheMonoPath)
 {
@@ -116,8 +116,8 @@ TEST(RealTimeFilters, ARunPassesOverAWindowThatWentAndRunsMonoBlocksThroughTheMo
     TStandInEffect kept(nullptr);
     TRealTimeFilterRun run;
     std::string why;
-    ASSERT_TRUE(run.Add(gone, why));
-    ASSERT_TRUE(run.Add(&kept, why));
+    ASSERT_TRUE(run.Add(gone, gone, why));
+    ASSERT_TRUE(run.Add(&kept, &kept, why));
     gone->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -136,23 +136,23 @@ TEST(RealTimeFilters, ARunPassesOverAWindowThatWentAndRunsMonoBlocksThroughTheMo
 // reports its delay; one that cannot run live refuses all three and leaves the frames alone.
 TEST(RealTimeFilters, PluginsRunLiveOnlyWhenTheyCan)
 {
-    const std::unique_ptr<TLiveEffect> riaa = CreateRealTimeFilter(nullptr, "RIAA", 44100, true);
-    ASSERT_NE(dynamic_cast<TPluginFilterForm*>(riaa.get()), nullptr);
+    const TLiveEffectParts riaa = CreateRealTimeFilter(nullptr, "RIAA", 44100, true);
+    ASSERT_NE(dynamic_cast<TPluginFilterForm*>(riaa.Editor.get()), nullptr);
     int32_t latency = -1;
-    EXPECT_TRUE(BeginRealTimeFilter(riaa.get(), latency));
+    EXPECT_TRUE(BeginRealTimeFilter(riaa.Engine.get(), latency));
     EXPECT_EQ(latency, 0);
     std::vector<TStereoSample> frames = Frames(512);
-    EXPECT_TRUE(ProcessRealTimeFilterBlock(riaa.get(), frames));
+    EXPECT_TRUE(ProcessRealTimeFilterBlock(riaa.Engine.get(), frames));
     EXPECT_FALSE(Same(frames, Frames(512)));
-    EXPECT_TRUE(EndRealTimeFilter(riaa.get()));
+    EXPECT_TRUE(EndRealTimeFilter(riaa.Engine.get()));
 
     const std::unique_ptr<TFilterForm> delay = CreatePluginFilterForm(nullptr, InstallTestPlugin("testdelay"));
     ASSERT_NE(delay, nullptr);
-    EXPECT_TRUE(BeginRealTimeFilter(dynamic_cast<TLiveEffect*>(delay.get()), latency));
+    EXPECT_TRUE(BeginRealTimeFilter(delay->LiveEngine(), latency));
     EXPECT_EQ(latency, 100);
 
     const std::unique_ptr<TFilterForm> form = CreatePluginFilterForm(nullptr, InstallTestPlugin("testnormalise"));
-    auto* offline = dynamic_cast<TLiveEffect*>(form.get());
+    TLiveEngine* offline = form->LiveEngine();
     ASSERT_NE(offline, nullptr);
     EXPECT_FALSE(BeginRealTimeFilter(offline, latency));
     EXPECT_EQ(latency, 0);

@@ -1,5 +1,8 @@
 #include "filters/limiter/ArvFilterLimiter.h"
 
+#include "filters/catalogue/ArvFilterProcessBlock.h"
+#include "filters/catalogue/FilterEngineRegistry.h"
+
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/ArvCfg.h"
 #include "controls/VclxButton.h"
@@ -12,8 +15,10 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -128,15 +133,49 @@ TEST_F(LimiterForm, LiveWindowSavesHidesAndCloses)
 
 TEST_F(LimiterForm, LiveBlocksOfAMonoDocumentCarryTheLimitedLeftValueOnTheRight)
 {
-    form->SetStereo(false);
-    form->ResetRealTime();
-    EXPECT_EQ(form->GetSampleDelay(), 0);
+    const std::unique_ptr<TLiveEngine> live = RegisteredFilterEngine("fiLimiter")->MakeLive("");
+    live->SetStereo(false);
+    live->ResetRealTime();
+    EXPECT_EQ(live->GetSampleDelay(), 0);
     std::vector<TStereoSample> frames = {{0.5f, 0.9f}, {-1.0f, 0.0f}, {0.9f, -0.2f}};
-    form->ProcessBlock(frames);
+    live->ProcessBlock(frames);
     EXPECT_EQ(frames[0].Left, 0.5f);
     EXPECT_EQ(frames[0].Right, 0.5f);
     EXPECT_NEAR(frames[1].Right, -0.75f, 1e-5);
     EXPECT_EQ(frames[2].Right, frames[2].Left);
+}
+
+// The live limiter runs the settings its window shows: a value the user types reaches it at the
+// next block, with the curve the window's own engine has; hiding or closing the window leaves it
+// running with what it has.
+TEST_F(LimiterForm, TheLiveWindowEditsTheRunningLimiter)
+{
+    const TLiveEffectParts live = MakeLiveEffect(nullptr, "fiLimiter");
+    ASSERT_NE(live.Engine, nullptr);
+    auto& window = dynamic_cast<TLimiterFilterForm&>(live.Editor->Window());
+    live.Engine->SetStereo(true);
+    live.Engine->ResetRealTime();
+    const std::vector<float> x = SeededNoise(2048, 3, 0.99f);
+    const auto limited = [&](const TLimiterEngine& aReference) {
+        std::vector<TStereoSample> heard, expected;
+        for (const float v : x) {
+            heard.push_back({v, -v});
+            expected.push_back({v, -v});
+        }
+        live.Engine->ProcessBlock(heard);
+        aReference.ProcessBlock(expected, true);
+        return std::equal(heard.begin(), heard.end(), expected.begin(), expected.end(),
+                          [](TStereoSample a, TStereoSample b) { return a.Left == b.Left && a.Right == b.Right; });
+    };
+    EXPECT_TRUE(limited(window.Engine())) << "the settings in use";
+    TLimiterEngine before = window.Engine();
+    window.show();
+    window.sedLimit->SetValue(40);
+    ASSERT_EQ(window.Engine().Settings().Limit, 40);
+    EXPECT_TRUE(limited(window.Engine())) << "the typed limit";
+    EXPECT_FALSE(limited(before)) << "the edit was heard";
+    window.close();
+    EXPECT_TRUE(limited(window.Engine())) << "a closed window leaves the limiter as it was";
 }
 
 }   // namespace
