@@ -9,7 +9,7 @@
 
 #include "devices/ArvStreamerLink.h"
 #include "dsp/StereoSample.h"
-#include "mainwindow/RecordFilters.h"
+#include "recorder/RecordFilters.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "mainwindow/RecordFilters.h"
+#include "recorder/RecordFilters.h"
 
 #include "filters/catalogue/ArvFilter.h"
 

@@ -1,4 +1,4 @@
-#include "mainwindow/RecordFilters.h"
+#include "recorder/RecordFilters.h"
 
 #include "devices/WavInpMM.h"
 #include "filters/base/ArvFilterForm.h"
