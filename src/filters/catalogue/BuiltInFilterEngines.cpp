@@ -5,13 +5,16 @@
 #include "filters/dcoffset/ArvFilterDCOffsetEngine.h"
 #include "filters/dnr/ArvFilterDnrEngine.h"
 #include "filters/fftdnr/ArvFilterFFTDNREngine.h"
+#include "filters/fftnoise/ArvFilterFFTNoiseEngine.h"
 #include "filters/gap/ArvFilterGapEngine.h"
 #include "filters/limiter/ArvFilterLimiterEngine.h"
 #include "filters/rumble/ArvFilterRumbleEngine.h"
+#include "foundation/ArvUtils.h"
 
 namespace {
 
 constexpr char ClickTexts[] = "arvfilterclick.txr";
+constexpr char FFTNoiseTexts[] = "arvfilterfftnoise.txr";
 
 // Named in the program's language, as the click filter's window offers them.
 std::vector<TFilterPreset> ClickPresets()
@@ -23,6 +26,14 @@ std::vector<TFilterPreset> ClickPresets()
                                           {"ClickLevel", p.ClickLevel},
                                           {"PopDetect", p.PopDetect},
                                           {"PopLevel", p.PopLevel}}));
+    return presets;
+}
+
+std::vector<TFilterPreset> FFTNoisePresetList()
+{
+    std::vector<TFilterPreset> presets;
+    for (const TFFTNoisePreset& p : FFTNoisePresets)
+        presets.push_back({FilterUnitText(FFTNoiseTexts, p.Key), p.Values});
     return presets;
 }
 
@@ -41,6 +52,22 @@ TFilterEngineEntry BandFilter(const char* aSection, TBandFilterShape aShape)
 }
 
 }   // namespace
+
+TFilterEngine FFTNoiseRegistryEngine(const std::string& aProfile, int32_t aRate, const std::mt19937& aGenerator)
+{
+    const TFFTNoiseSettings settings = ReadFilterProfile<TFFTNoiseSettings>(
+        "FFTNoiseFilter", aProfile,
+        [](const TCustomIniReader& aIni, const std::string& aName) {
+            return ReadFFTNoiseSettings(aIni, aName, GetVersionNumber());
+        },
+        FFTNoisePresetList());
+    const auto text = [](const char* aKey) { return FilterUnitText(FFTNoiseTexts, aKey); };
+    return FFTNoiseFilterEngine(settings, aRate,
+                                {text("ProgressVolume"), text("ProgressRandom"), text("ProgressOptimize"),
+                                 text("ProgressNoise"), text("ProgressProfile"), text("ProgressExtract"),
+                                 text("ProgressReduce"), text("channel")},
+                                aGenerator);
+}
 
 std::vector<std::pair<std::string, TFilterEngineEntry>> BuiltInFilterEngines()
 {
@@ -117,5 +144,8 @@ std::vector<std::pair<std::string, TFilterEngineEntry>> BuiltInFilterEngines()
                              return FFTDNRFilterEngine(FFTDNRSettingsAsShown(aSettings), aRate, aStereo, false,
                                                        FilterUnitText("arvfilterfftdnr.txr", "Processing"));
                          })},
+        {"fiFFTNoise", {[](const std::string& aProfile, int32_t aRate, bool) {
+             return FFTNoiseRegistryEngine(aProfile, aRate, TFFTNoiseProfiler::ClockSeeded());
+         }}},
     };
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -11,6 +12,14 @@ int ReadClamped(const TCustomIniReader& aIni, const std::string& aSection, const
                 int aLow, int aHigh)
 {
     return std::clamp(aIni.ReadInteger(aSection, aKey, aDefaultValue), aLow, aHigh);
+}
+
+// A frequency the window shows in tenths of a kHz: the nearest tenth, as the field would show it.
+int ReadTenthsOfKHz(const TCustomIniReader& aIni, const std::string& aSection, const char* aKey, int aDefaultValue,
+                    int aLow, int aHigh)
+{
+    const int hz = int(std::lrint(aIni.ReadInteger(aSection, aKey, aDefaultValue) / 100.0)) * 100;
+    return std::clamp(hz, aLow, aHigh);
 }
 
 }   // namespace
@@ -84,12 +93,12 @@ TFFTNoiseSettings ReadFFTNoiseSettings(const TCustomIniReader& aIni, const std::
     s.Rumbling = aIni.ReadBool(aSection, "Rumbling", d.Rumbling);
     s.RumblingFrequency = ReadClamped(aIni, aSection, "RumblingFrequency", d.RumblingFrequency, 10, 150);
     s.NoChangeLoFrequencyEnabled = aIni.ReadBool(aSection, "NoChangeLoFrequencyEnabled", d.NoChangeLoFrequencyEnabled);
-    s.NoChangeLoFrequency = ReadClamped(aIni, aSection, "NoChangeLoFrequency", d.NoChangeLoFrequency, 100, 5000);
+    s.NoChangeLoFrequency = ReadTenthsOfKHz(aIni, aSection, "NoChangeLoFrequency", d.NoChangeLoFrequency, 100, 5000);
     s.InterpolateLoFrequency = aIni.ReadBool(aSection, "InterpolateLoFrequency", d.InterpolateLoFrequency);
     s.InterpolationFrequency =
-        ReadClamped(aIni, aSection, "InterpolationFrequency", d.InterpolationFrequency, 500, 8000);
-    s.ProfileLoFrequency = ReadClamped(aIni, aSection, "ProfileLoFrequency", d.ProfileLoFrequency, 0, 21900);
-    s.ProfileHiFrequency = ReadClamped(aIni, aSection, "ProfileHiFrequency", d.ProfileHiFrequency, 100, 22000);
+        ReadTenthsOfKHz(aIni, aSection, "InterpolationFrequency", d.InterpolationFrequency, 500, 8000);
+    s.ProfileLoFrequency = ReadTenthsOfKHz(aIni, aSection, "ProfileLoFrequency", d.ProfileLoFrequency, 0, 21900);
+    s.ProfileHiFrequency = ReadTenthsOfKHz(aIni, aSection, "ProfileHiFrequency", d.ProfileHiFrequency, 100, 22000);
     if (s.ProfileHiFrequency < s.ProfileLoFrequency + 100)
         s.ProfileHiFrequency = s.ProfileLoFrequency + 100;
     s.ExtractNoise = aIni.ReadBool(aSection, "ExtractNoise", d.ExtractNoise);
@@ -274,4 +283,19 @@ TTaskResult TFFTNoiseFilterEngine::Run(TFilterRun& aRun)
     if (extracted != TTaskOutcome::Done)
         return extracted;
     return Reduce(aRun);
+}
+
+TFilterEngine FFTNoiseFilterEngine(const TFFTNoiseSettings& aSettings, int32_t aRate,
+                                   const TFFTNoiseFilterEngine::TTexts& aTexts, const std::mt19937& aGenerator)
+{
+    // The profiler's tables are large: on the heap.
+    return [aRate, aSettings, aTexts, aGenerator](TFilterRun& aRun) {
+        const auto filter = std::make_unique<TFFTNoiseFilterEngine>();
+        filter->SetSampleRate(aRate);
+        filter->SetSettings(aSettings);
+        filter->SetTexts(aTexts);
+        filter->Profiler().SetGenerator(aGenerator);
+        filter->OnProgressRange = [&aRun](int aLow, int aHigh) { aRun.SetProgressShare(aLow, aHigh); };
+        return filter->Run(aRun);
+    };
 }

@@ -4,6 +4,7 @@
 // builds its profiles, then the reduction pass removes it (or, in extraction mode, keeps only
 // what it removes). The window may wait for the user between the two steps.
 #include "filters/base/ArvFilterFormRun.h"
+#include "filters/base/FilterEngine.h"
 #include "filters/fftnoise/FFTNoiseProfiler.h"
 #include "filters/fftnoise/FFTNoiseReductionPass.h"
 #include "dsp/mdctpro2.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,3 +126,9 @@ private:
     TFFTNoiseProfiler profiler;
     TFFTNoiseReductionPass pass;
 };
+
+// The filter without a user, for a document of Rate: the profile is learned from the whole range
+// and removed from it at once. Every call draws its blocks from a copy of Generator, so the same
+// track comes out the same each time.
+TFilterEngine FFTNoiseFilterEngine(const TFFTNoiseSettings& aSettings, int32_t aRate,
+                                   const TFFTNoiseFilterEngine::TTexts& aTexts, const std::mt19937& aGenerator);

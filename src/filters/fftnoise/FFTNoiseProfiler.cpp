@@ -31,7 +31,12 @@ int RoundNearest(double x) { return int(std::lrint(x)); }
 
 }   // namespace
 
-TFFTNoiseProfiler::TFFTNoiseProfiler() : random(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()))
+std::mt19937 TFFTNoiseProfiler::ClockSeeded()
+{
+    return std::mt19937(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+}
+
+TFFTNoiseProfiler::TFFTNoiseProfiler() : random(ClockSeeded())
 {
     for (int c = 0; c < 2; ++c) {
         profile[size_t(c)].assign(MaxBins, 0.0);

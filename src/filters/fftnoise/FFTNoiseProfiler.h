@@ -59,6 +59,8 @@ public:
 
     // Runs the whole extraction: Cancelled after Cancel, Failed without a reader.
     TTaskResult ExtractProfile();
+    // A generator seeded from the clock, as each new profiler's is.
+    static std::mt19937 ClockSeeded();
     // Sampling is random; a fixed seed makes a run repeatable.
     void SetSeed(uint32_t aSeed) { random.seed(aSeed); }
     // The generator as it stands: a profiler given a copy draws the same blocks from then on.
