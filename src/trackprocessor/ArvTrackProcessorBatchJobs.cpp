@@ -1,5 +1,5 @@
-// The track processor as the batch wizard's worker: each job is planned here on the window
-// thread and processed on the batch's worker threads.
+// The track processor as the batch wizard's worker: each job is planned here and processed on the
+// batch's worker threads.
 #include "trackprocessor/ArvTrackProcessorState.h"
 
 #include "audiofiles/ArvPluginManager.h"
@@ -9,10 +9,7 @@
 
 #include <QThread>
 
-namespace {
-
-// The entry's filter made for the job's store, and the name the log gives it.
-TBatchFilterRun MakeBatchFilterRun(const TTrackProcessorChainEntry& aEntry, int32_t aRate, bool aStereo)
+TBatchFilterRun CatalogueBatchFilterRun(const TTrackProcessorChainEntry& aEntry, int32_t aRate, bool aStereo)
 {
     TBatchFilterRun run;
     run.Engine = CreateFilterEngine(aEntry.FilterName, aEntry.UserProfile, aRate, aStereo, &run.Why);
@@ -24,14 +21,12 @@ TBatchFilterRun MakeBatchFilterRun(const TTrackProcessorChainEntry& aEntry, int3
     return run;
 }
 
-}   // namespace
-
 void TTrackProcessorForm::RunBatchJob(QObject* aElement, std::unique_ptr<TTrackProcessorBatchCfgProcessParams> aJob)
 {
     if (!state->batchJobs)
         state->batchJobs = std::make_unique<TTrackProcessorBatchJobPool>(QThread::idealThreadCount());
     TBatchJobPlan plan = MakeBatchJobPlan(*aJob, state->settings, TrackOutputFormats(CodecPluginManager()),
-                                          state->editor.Config(), state->texts, MakeBatchFilterRun);
+                                          state->editor.Config(), state->texts, CatalogueBatchFilterRun);
     state->batchJobs->Start(aElement, std::move(aJob), std::move(plan));
 }
 

@@ -2,8 +2,10 @@
 
 #include "filters/catalogue/BuiltInFilterEngines.h"
 #include "filters/catalogue/CaselessTable.h"
+#include "filters/vst/ArvFilterPluginVSTEngine.h"
 
 #include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgKeys.h"
 #include "foundation/Txtrsc.h"
 
 namespace {
@@ -26,6 +28,15 @@ TCaselessTable<TFilterEngineEntry>& Entries()
 void RegisterFilterEngine(const std::string& aId, TFilterEngineEntry aEntry) { Entries().Set(aId, std::move(aEntry)); }
 
 const TFilterEngineEntry* RegisteredFilterEngine(const std::string& aId) { return Entries().Find(aId); }
+
+TFilterEngine PluginFilterEngine(const std::string& aPath, int32_t aRate, bool aStereo, std::string& aWhy)
+{
+    if (IsUriText(aPath))
+        return StoredVstEngine(aPath, aRate, aStereo, FilterUnitText("arvgeneral.txr", "Processing"), aWhy);
+    // Such a library keeps one state for all its users and expects every call on the window thread.
+    aWhy = "the plug-in " + aPath + " runs on the window thread only, with its window";
+    return {};
+}
 
 std::string FilterUnitText(const std::string& aTxrFile, const std::string& aKey)
 {

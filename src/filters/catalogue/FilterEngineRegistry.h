@@ -38,6 +38,11 @@ void RegisterFilterEngine(const std::string& aId, TFilterEngineEntry aEntry);
 // The entry of Id, whatever its letter case; none when nothing is registered.
 const TFilterEngineEntry* RegisteredFilterEngine(const std::string& aId);
 
+// The engine of the plug-in at Path, or of the registered effect whose URI Path is, in the settings
+// stored for it, for a document of Rate and Stereo; made on any thread. None with Why when it
+// cannot be made: the program's own plug-ins are called on the window thread only.
+TFilterEngine PluginFilterEngine(const std::string& aPath, int32_t aRate, bool aStereo, std::string& aWhy);
+
 // The text of Key in the unit's language file TxrFile, in the program's language; Key itself
 // when the file lacks it.
 std::string FilterUnitText(const std::string& aTxrFile, const std::string& aKey);

@@ -1,5 +1,7 @@
 #include "filters/vst/ArvFilterPluginVSTEngine.h"
 
+#include "filters/base/FilterDocumentWork.h"
+#include "filters/vst/ArvFilterPluginVSTState.h"
 #include "platform/Lv2Host.h"
 
 #include <algorithm>
@@ -158,4 +160,28 @@ TTaskResult TVstPluginEngine::Run(TFilterRun& aRun, int32_t aRate, bool aStereo,
         aRun.Fail("the effect refused its buffers");
     effect->Suspend();
     return aRun.Result();
+}
+
+TFilterEngine VstStateEngine(std::string aUri, std::string aState, int32_t aRate, bool aStereo, std::string aText)
+{
+    return WholeDocument([uri = std::move(aUri), state = std::move(aState), aRate, aStereo,
+                          text = std::move(aText)](TFilterRun& aRun, int64_t aDocumentLength) {
+        TVstPluginEngine run;
+        std::string why;
+        if (!run.Open(ProgramLv2Host(), uri, aRate, why) || !run.Effect()->SetChunk(state, why))
+            return TTaskResult::Failed(why);
+        return run.Run(aRun, aRate, aStereo, aDocumentLength, text);
+    });
+}
+
+TFilterEngine StoredVstEngine(const std::string& aUri, int32_t aRate, bool aStereo, const std::string& aText,
+                              std::string& aWhy)
+{
+    TVstPluginEngine stored;
+    if (!stored.Open(ProgramLv2Host(), aUri, aRate, aWhy))
+        return {};
+    // A refused state would run the effect on settings the user never chose.
+    if (!TVstStateFiles::ForUser(aUri).Load(*stored.Effect(), true, false, aWhy))
+        return {};
+    return VstStateEngine(aUri, stored.Effect()->GetChunk(), aRate, aStereo, aText);
 }

@@ -4,6 +4,7 @@
 // runs on the window thread, as the effects expect.
 #include "dsp/StereoSample.h"
 #include "filters/base/ArvFilterFormRun.h"
+#include "filters/base/FilterEngine.h"
 
 #include <cstdint>
 #include <memory>
@@ -79,3 +80,12 @@ private:
     int64_t blockFrames = 0;
     std::vector<TStereoSample> monoFrames;
 };
+
+// The effect Uri run without a window in State (the effect's chunk), for a document of Rate and
+// Stereo: each run makes the effect anew on the run's own thread and frees it at its end, so runs
+// at the same time share nothing. Text is the progress text.
+TFilterEngine VstStateEngine(std::string aUri, std::string aState, int32_t aRate, bool aStereo, std::string aText);
+// The same in the program and state stored for the user, as the effect's window restores them; none
+// with Why when the effect does not open or its stored state is refused. Made on any thread.
+TFilterEngine StoredVstEngine(const std::string& aUri, int32_t aRate, bool aStereo, const std::string& aText,
+                              std::string& aWhy);
