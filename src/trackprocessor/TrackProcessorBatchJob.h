@@ -5,7 +5,7 @@
 // engine made for every filter of the chain. A worker then corrects the speed when
 // asked, runs the track processor's per-track runner over the job's store and saves the tracks;
 // nothing of the plan is shared with another job or with a window.
-#include "filters/base/FilterEngine.h"
+#include "filterengines/base/FilterEngine.h"
 #include "foundation/ArvCfgRecord.h"
 #include "foundation/Txtrsc.h"
 #include "platform/TaskProgress.h"

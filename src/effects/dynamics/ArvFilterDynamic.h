@@ -4,7 +4,7 @@
 // compressor over the range and the look-ahead beyond it, and writes each frame back where it
 // came from, on the channels the filter is given.
 #include "filters/base/ArvFilterForm.h"
-#include "filters/base/FilterDocumentWork.h"
+#include "filterengines/base/FilterDocumentWork.h"
 
 class TArvDynamicFilterForm final : public TFilterForm {
     Q_OBJECT

@@ -3,7 +3,7 @@
 // profile name, a built-in or the user's own) and has no settings of its own; Configure opens
 // the equalizer's window to choose and edit the preset.
 #include "filters/base/ArvFilterForm.h"
-#include "filters/base/FilterDocumentWork.h"
+#include "filterengines/base/FilterDocumentWork.h"
 
 class TEqualizerFilter final : public TFilterForm {
     Q_OBJECT

@@ -5,7 +5,7 @@
 #include "effects/equalizer10/Equalizer10FilterRun.h"
 #include "effects/equalizer10/Equalizer10Presets.h"
 #include "filters/base/ArvFilterCfgManager.h"
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 
 #include <limits>
 

@@ -4,7 +4,7 @@
 // equalizer's window shown modally, and its run is the equalizer's engine over the range, reading
 // past its end until the delayed output has caught up.
 #include "filters/base/ArvFilterForm.h"
-#include "filters/base/FilterDocumentWork.h"
+#include "filterengines/base/FilterDocumentWork.h"
 
 class TEqualizerFilter10 final : public TFilterForm {
     Q_OBJECT

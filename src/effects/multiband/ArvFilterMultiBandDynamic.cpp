@@ -4,7 +4,7 @@
 #include "effects/effectfilter/ArvEffectFilterForm.h"
 #include "effects/multiband/MultiBandDynamicCompressorDialog.h"
 #include "effects/multiband/MultiBandFilterRun.h"
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 #include "foundation/ArvCfg.h"
 
 #include <QGuiApplication>

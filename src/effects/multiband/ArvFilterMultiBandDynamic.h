@@ -4,7 +4,7 @@
 // drives a fresh engine frame by frame over the range and its latency beyond, and writes each
 // frame back where it came from.
 #include "filters/base/ArvFilterForm.h"
-#include "filters/base/FilterDocumentWork.h"
+#include "filterengines/base/FilterDocumentWork.h"
 
 class TArvMultiBandDynamicFilterForm final : public TFilterForm {
     Q_OBJECT

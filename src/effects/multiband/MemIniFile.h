@@ -2,7 +2,7 @@
 // Settings held in memory only, in the form of an ini file: scratch copies of settings (band
 // caches, restore points, built-in presets) that any reader of settings can read and any writer
 // can write, and that never touch a disk.
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 #include "platform/IniFile.h"
 
 class TMemIniFile final : public TCustomIniFile {

@@ -1,7 +1,7 @@
 #include "filters/catalogue/ArvFilter.h"
 
 #include "filters/catalogue/EffectRegistry.h"
-#include "filters/catalogue/FilterEngineRegistry.h"
+#include "filterengines/catalogue/FilterEngineRegistry.h"
 
 #include "controls/TxtRscAdapter.h"
 #include "filters/band/ArvFilterBand.h"

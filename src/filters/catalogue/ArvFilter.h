@@ -5,7 +5,7 @@
 // each named by its URI); each made into its filter window. A filter id is also the key of its
 // display name in "arvfilter.txr".
 #include "filters/base/ArvFilterForm.h"
-#include "filters/plugin/ArvFilterPluginEngine.h"
+#include "filterengines/plugin/ArvFilterPluginEngine.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 // small window beside playback and recording. TLimiterEngine does the work. The live blocks are
 // processed on the thread that owns the window, as every filter runs.
 #include "filters/base/ArvFilterLiveForm.h"
-#include "filters/limiter/ArvFilterLimiterEngine.h"
+#include "filterengines/limiter/ArvFilterLimiterEngine.h"
 
 class TVclxSpinEdit;
 

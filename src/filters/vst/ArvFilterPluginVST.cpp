@@ -2,7 +2,7 @@
 
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
-#include "filters/vst/ArvFilterPluginVSTState.h"
+#include "filterengines/vst/ArvFilterPluginVSTState.h"
 #include "filters/vst/ArvVSTParamsEditor.h"
 #include "foundation/ArvUtils.h"
 #include "platform/Lv2Host.h"

@@ -1,6 +1,6 @@
 #include "filters/catalogue/ArvFilter.h"
 
-#include "filters/catalogue/BuiltInFilterEngines.h"
+#include "filterengines/catalogue/BuiltInFilterEngines.h"
 #include "filters/catalogue/EffectRegistry.h"
 #include "filters/fftnoise/ArvFilterFFTNoise.h"
 #include "foundation/ArvCfg.h"

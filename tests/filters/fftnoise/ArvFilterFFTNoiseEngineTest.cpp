@@ -1,4 +1,4 @@
-#include "filters/fftnoise/ArvFilterFFTNoiseEngine.h"
+#include "filterengines/fftnoise/ArvFilterFFTNoiseEngine.h"
 
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/CacheIniFile.h"

@@ -3,7 +3,7 @@
 #include "controls/VclxButton.h"
 #include "filters/catalogue/ArvFilter.h"
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
-#include "filters/vst/ArvFilterPluginVSTState.h"
+#include "filterengines/vst/ArvFilterPluginVSTState.h"
 #include "filters/vst/ArvVSTParamsEditor.h"
 #include "foundation/ArvCfgKeys.h"
 #include "platform/Lv2Host.h"
