@@ -3,7 +3,7 @@
 // high-pass at 1 kHz. x_realtime is the minute of audio over the time taken (an hour takes 60
 // times the time shown).
 #include "RestorationBenchTools.h"
-#include "filters/band/ArvFilterBandEngine.h"
+#include "filterengines/band/ArvFilterBandEngine.h"
 #include "support/Signals.h"
 
 #include <benchmark/benchmark.h>

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "filters/click/ArvFilterClickEngine.h"
+#include "filterengines/click/ArvFilterClickEngine.h"
 #include "samplestore/Crc32.h"
 #include "samplestore/WavTmp.h"
 #include "support/Clicks.h"

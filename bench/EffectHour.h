@@ -8,7 +8,7 @@
 #include "HourOfMusic.h"
 #include "ProcessCpu.h"
 
-#include "filters/base/ArvFilterFormRun.h"
+#include "filterengines/base/ArvFilterFormRun.h"
 #include "samplestore/WavTmp.h"
 #include "support/Tools.h"
 

@@ -17,7 +17,7 @@
 
 #include "effects/equalizer/EqualizerEngine.h"
 #include "effects/equalizer10/Equalizer10Engine.h"
-#include "filters/base/ArvFilterFormRun.h"
+#include "filterengines/base/ArvFilterFormRun.h"
 #include "samplestore/WavTmp.h"
 #include "support/FloatWav.h"
 #include "support/Signals.h"

@@ -7,7 +7,7 @@
 // own output: snr_gain_db is the SNR after minus the SNR before (against the clean signal, both
 // channels, the whole minute), x_realtime the minute of audio over the time taken.
 #include "RestorationBenchTools.h"
-#include "filters/fftnoise/ArvFilterFFTNoiseEngine.h"
+#include "filterengines/fftnoise/ArvFilterFFTNoiseEngine.h"
 #include "support/Signals.h"
 #include "support/Tools.h"
 

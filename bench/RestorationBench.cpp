@@ -11,8 +11,8 @@
 // the minute of audio over the time taken, input_crc a checksum of the damaged recording, lag the
 // frames by which an output was moved back to meet the clean signal.
 #include "RestorationBenchTools.h"
-#include "filters/dcoffset/ArvFilterDCOffsetEngine.h"
-#include "filters/dnr/ArvFilterDnrEngine.h"
+#include "filterengines/dcoffset/ArvFilterDCOffsetEngine.h"
+#include "filterengines/dnr/ArvFilterDnrEngine.h"
 #include "support/Signals.h"
 #include "support/Tools.h"
 

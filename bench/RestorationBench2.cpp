@@ -12,8 +12,8 @@
 // signal after minus before (both channels, the whole minute, the output aligned first),
 // x_realtime the minute of audio over the time taken, input_crc a checksum of the damaged input.
 #include "RestorationBenchTools.h"
-#include "filters/fftdnr/ArvFilterFFTDNREngine.h"
-#include "filters/rumble/ArvFilterRumbleEngine.h"
+#include "filterengines/fftdnr/ArvFilterFFTDNREngine.h"
+#include "filterengines/rumble/ArvFilterRumbleEngine.h"
 #include "support/Signals.h"
 #include "support/Tools.h"
 

@@ -4,7 +4,7 @@
 // FFmpeg run with one audio filter on such a file, their power and checksum, the frame lag at
 // which a peer's output meets the clean signal, the score of an output, and the work folder
 // removed at the end.
-#include "filters/base/ArvFilterFormRun.h"
+#include "filterengines/base/ArvFilterFormRun.h"
 #include "samplestore/WavTmp.h"
 #include "support/Signals.h"
 #include "support/Tools.h"

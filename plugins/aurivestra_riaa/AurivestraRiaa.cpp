@@ -7,7 +7,7 @@
 //   14 the rumble filter on (1) or off; -1 with 0 sets all of them back before a run.
 // It works on floats, in either channel as the program says, and runs live as well.
 #define ARV_FILTER_PLUGIN
-#include "filters/plugin/FilterPluginExports.h"
+#include "filterengines/plugin/FilterPluginExports.h"
 
 #include "RiaaEqualiser.h"
 

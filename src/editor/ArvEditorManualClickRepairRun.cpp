@@ -1,6 +1,6 @@
 #include "editor/ArvEditorManualClickRepairRun.h"
 
-#include "filters/click/ClickRepair.h"
+#include "filterengines/click/ClickRepair.h"
 #include "samplestore/WavTmp.h"
 #include "samplestore/WavTmpDocument.h"
 

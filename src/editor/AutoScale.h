@@ -2,7 +2,7 @@
 // The editor's automatic scaling: the loudness of the range is measured in a reading pass of its
 // own (its peaks, their average or the ear's weighting), and the chosen channels are then scaled
 // by the factors the loudness settings give for it.
-#include "filters/base/ArvFilterFormRun.h"
+#include "filterengines/base/ArvFilterFormRun.h"
 
 class TArvLoudness;
 

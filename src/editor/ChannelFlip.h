@@ -1,7 +1,7 @@
 #pragma once
 // The editor's channel flip: the left and right channels of the range change places. It needs
 // both channels of a stereo document.
-#include "filters/base/ArvFilterFormRun.h"
+#include "filterengines/base/ArvFilterFormRun.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // channel count, the speed of a record played at the wrong turntable speed, the speed as if it
 // had another rate (optionally with its pitch held), and a transposition by semitones and cents
 // at the same length. Also the arithmetic of the speed and pitch controls.
-#include "filters/base/ArvFilterFormRun.h"
+#include "filterengines/base/ArvFilterFormRun.h"
 #include "platform/TaskProgress.h"
 
 #include <cstdint>

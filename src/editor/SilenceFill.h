@@ -1,7 +1,7 @@
 #pragma once
 // The editor's fill with silence: the chosen channels of the range become zero samples or a
 // faint noise floor (-80 dB), with the noise independent per channel.
-#include "filters/base/ArvFilterFormRun.h"
+#include "filterengines/base/ArvFilterFormRun.h"
 
 struct TSilenceFillSettings {
     bool Noise = false;   // the noise floor instead of zero samples

@@ -2,7 +2,7 @@
 // The editor's fade: over the range the level rises from a volume to full level (fade in) or
 // falls from full level to it (fade out), linearly or along a logarithmic curve, in the chosen
 // channels.
-#include "filters/base/ArvFilterFormRun.h"
+#include "filterengines/base/ArvFilterFormRun.h"
 
 struct TVolumeFadeSettings {
     bool FadeIn = true;

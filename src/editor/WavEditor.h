@@ -7,7 +7,7 @@
 #include "editor/WavEditorComponents.h"
 #include "editor/WavEditorControls.h"
 #include "editor/WavEditorEdits.h"
-#include "filters/base/ArvFilterFormRun.h"
+#include "filterengines/base/ArvFilterFormRun.h"
 
 #include <QMdiSubWindow>
 #include <QMessageBox>

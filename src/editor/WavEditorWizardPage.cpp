@@ -3,28 +3,25 @@
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
-#include "controls/VclxToolBarButton.h"
 #include "devices/ArvEndSignal.h"
 #include "editor/ArvEditorPreProcess.h"
 #include "editor/ArvEditorPreProcessConfig.h"
 #include "editor/ArvUndo.h"
 #include "editor/WavEditor.h"
 #include "editor/WavEditorProgress.h"
+#include "filters/catalogue/ArvFilter.h"
 #include "filters/catalogue/DlgFilter.h"
 #include "filters/plugin/ArvFilterPlugin.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgRecord.h"
-#include "foundation/Txtrsc.h"
 #include "platform/IniFile.h"
 #include "samplestore/WavTmp.h"
 #include "samplestore/WavTmpDocument.h"
 #include "waveview/WavSubEditor.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
 #include <QTabWidget>
@@ -37,15 +34,14 @@ namespace {
 constexpr int CheckMarkSize = 20;
 
 struct TWizardFilterStep {
-    int Category;          // the catalogue's group button, from 0
-    const char* NameKey;   // in "arvfilter.txr"
-    const char* IniKey;    // [Editor]
+    const char* Id;       // the catalogue's
+    const char* IniKey;   // [Editor]
 };
 
 constexpr std::array<TWizardFilterStep, 3> FilterSteps = {{
-    {0, "fiClickPop", "WizardDeClick"},
-    {2, "fiRumpel", "WizardRumble"},
-    {1, "fiFFTNoise", "WizardDeNoise"},
+    {"fiClickPop", "WizardDeClick"},
+    {"fiRumpel", "WizardRumble"},
+    {"fiFFTNoise", "WizardDeNoise"},
 }};
 
 const TWizardFilterStep& StepOf(TWavEditorWizardPage::TStep aStep) { return FilterSteps[size_t(aStep) - 1]; }
@@ -311,38 +307,20 @@ void TWavEditorWizardPage::WizardFinished()
 bool TWavEditorWizardPage::SelectWizardFilter(TStep aStep, std::string& aName)
 {
     const TWizardFilterStep& step = StepOf(aStep);
-    QWidget* const activeControl = QApplication::focusWidget();
-    QWidget* const activePage = editor.ui.pgc->currentWidget();
-    editor.ui.pgc->setCurrentWidget(editor.ui.TabFilter);
     editor.CreateFilterDialog();
-    QCoreApplication::processEvents();
-    const TTxtRsc names(GetAppLanguage(), GetProgramFolder() + "arvfilter.txr");
-    aName = names.GetText(step.NameKey);
-    TDlgFilter& catalogue = *editor.filterDialog;
-    catalogue.CategoryButtons[size_t(step.Category)]->click();
-    QCoreApplication::processEvents();
-    const QList<QListWidgetItem*> found =
-        catalogue.lBoxFilter->findItems(QString::fromStdString(aName), Qt::MatchExactly);
-    const bool listed = !found.isEmpty() && found.front()->flags().testFlag(Qt::ItemIsEnabled);
-    if (listed) {
-        catalogue.lBoxFilter->setCurrentItem(found.front());
-        found.front()->setSelected(true);
-        QCoreApplication::processEvents();
-        wizardStepImage = StepImage(aStep);
-        wizardStepBox = StepBox(aStep);
-    }
-    editor.ui.pgc->setCurrentWidget(activePage);
-    QCoreApplication::processEvents();
-    if (activeControl && activeControl->isVisible() && activeControl->isEnabled())
-        activeControl->setFocus();
-    return listed && catalogue.SelectedForm();
+    aName = FilterNameFromId(step.Id);
+    if (!editor.filterDialog->ChooseFilter(step.Id))
+        return false;
+    wizardStepImage = StepImage(aStep);
+    wizardStepBox = StepBox(aStep);
+    return true;
 }
 
 void TWavEditorWizardPage::SetupWizardFilter(TStep aStep)
 {
     std::string name;
     if (SelectWizardFilter(aStep, name))
-        editor.filterDialog->BtnConfig->click();
+        editor.filterDialog->ConfigureFilter();
 }
 
 void TWavEditorWizardPage::RunWizardFilter(TStep aStep, const std::function<void()>& aContinuation)
@@ -359,7 +337,7 @@ void TWavEditorWizardPage::RunWizardFilter(TStep aStep, const std::function<void
         return;
     }
     afterFilterApplied = aContinuation;
-    editor.filterDialog->BtnApply->click();
+    editor.ApplyFilter();
 }
 
 void TWavEditorWizardPage::FilterApplied(bool aCompleted)

@@ -28,7 +28,7 @@
 #include "effects/vibrato/ArvFilterVibratoTremolo.h"
 #include "effects/vibrato/VibratoTremolo.h"
 #include "filters/catalogue/EffectRegistry.h"
-#include "filters/catalogue/FilterEngineRegistry.h"
+#include "filterengines/catalogue/FilterEngineRegistry.h"
 
 namespace {
 

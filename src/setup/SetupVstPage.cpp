@@ -4,7 +4,7 @@
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "filters/catalogue/ArvFilter.h"
-#include "filters/vst/ArvFilterPluginVSTEngine.h"
+#include "filterengines/vst/ArvFilterPluginVSTEngine.h"
 #include "foundation/ArvCfg.h"
 #include "platform/Lv2Host.h"
 

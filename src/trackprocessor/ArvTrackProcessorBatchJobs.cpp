@@ -1,5 +1,5 @@
-// The track processor's part of a batch job: its plan, made here on the window thread from the
-// session settings; the batch wizard's worker threads process it.
+// The track processor's part of a batch job: its plan, made here from the session settings on
+// any thread; the batch wizard's worker threads process it.
 #include "trackprocessor/ArvTrackProcessorState.h"
 
 #include "audiofiles/ArvPluginManager.h"
@@ -8,10 +8,7 @@
 #include "trackprocessor/TrackProcessorBatchJob.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 
-namespace {
-
-// The entry's filter made for the job's store, and the name the log gives it.
-TBatchFilterRun MakeBatchFilterRun(const TTrackProcessorChainEntry& aEntry, int32_t aRate, bool aStereo)
+TBatchFilterRun CatalogueBatchFilterRun(const TTrackProcessorChainEntry& aEntry, int32_t aRate, bool aStereo)
 {
     TBatchFilterRun run;
     run.Engine = CreateFilterEngine(aEntry.FilterName, aEntry.UserProfile, aRate, aStereo, &run.Why);
@@ -23,10 +20,8 @@ TBatchFilterRun MakeBatchFilterRun(const TTrackProcessorChainEntry& aEntry, int3
     return run;
 }
 
-}   // namespace
-
 TBatchJobPlan TTrackProcessorForm::MakeBatchPlan(TTrackProcessorBatchCfgProcessParams& aJob) const
 {
     return MakeBatchJobPlan(aJob, state->settings, TrackOutputFormats(CodecPluginManager()), state->editor.Config(),
-                            state->texts, MakeBatchFilterRun);
+                            state->texts, CatalogueBatchFilterRun);
 }

@@ -1,11 +1,11 @@
 #pragma once
-// One batch file's processing away from the window thread. The window thread turns the job the
-// batch element handed over into a plan that holds everything the run reads: the session
-// settings, one track per job track, the output format, the settings record and the texts as
-// copies, and an engine made for every filter of the chain. A worker then corrects the speed when
+// One batch file's processing away from the window thread. The job the batch element handed over
+// becomes a plan, on any thread, that holds everything the run reads: the session settings, one
+// track per job track, the output format, the settings record and the texts as copies, and an
+// engine made for every filter of the chain. A worker then corrects the speed when
 // asked, runs the track processor's per-track runner over the job's store and saves the tracks;
 // nothing of the plan is shared with another job or with a window.
-#include "filters/base/FilterEngine.h"
+#include "filterengines/base/FilterEngine.h"
 #include "foundation/ArvCfgRecord.h"
 #include "foundation/Txtrsc.h"
 #include "platform/TaskProgress.h"
@@ -36,9 +36,13 @@ struct TBatchFilterRun {
     std::string Why;   // why no engine was made
 };
 
-// Makes the run of Entry for a store of Rate and channels (on the window thread).
+// Makes the run of Entry for a store of Rate and channels.
 using TBatchFilterFactory =
     std::function<TBatchFilterRun(const TTrackProcessorChainEntry& aEntry, int32_t aRate, bool aStereo)>;
+
+// The batch's factory: the entry's engine from the filter catalogue's registry, on any thread and
+// with no window, and the name the log gives it.
+TBatchFilterRun CatalogueBatchFilterRun(const TTrackProcessorChainEntry& aEntry, int32_t aRate, bool aStereo);
 
 // The chain every track of a job runs: the default chain when the template keeps it, otherwise
 // the template's entries in order, each with the repeat count of the default chain's entry at its
@@ -68,13 +72,13 @@ struct TBatchJobPlan {
     int32_t Bits = 16;
     bool Stereo = true;
     TSampleBufferSettings SpeedStore;   // where the speed correction's store keeps its blocks
-    // The log lines' locale, asked for on the window thread.
+    // The log lines' locale.
     QLocale StampLocale;
     // The run of each entry (name, profile) of the tracks' chains.
     std::map<std::pair<std::string, std::string>, TBatchFilterRun> FilterRuns;
 };
 
-// The plan of a job (on the window thread). Settings: the processor's session settings, whose
+// The plan of a job, on any thread. Settings: the processor's session settings, whose
 // defaults give each track its options and default chain; Texts: the processor's. The job's
 // samples move into the plan; everything else is copied.
 TBatchJobPlan MakeBatchJobPlan(TTrackProcessorBatchCfgProcessParams& aJob, const TTrackProcessorSettings& aSettings,

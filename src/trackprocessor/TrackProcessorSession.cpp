@@ -4,7 +4,7 @@
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
 #include "platform/MemIniFile.h"
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 #include "foundation/CacheIniFile.h"
 #include "platform/TextToInt.h"
 #include "trackprocessor/ArvTrackProcessorText.h"

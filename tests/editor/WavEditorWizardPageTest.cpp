@@ -1,5 +1,5 @@
 // The editor's wizard page on documents of the test: what a run does with its ticked steps, the
-// marks it leaves, a cancelled filter, a failing pre-processing and a filter the catalogue lacks.
+// marks it leaves, a cancelled filter, a failing pre-processing and filters picked by id.
 #include "editor/WavEditorWizardPage.h"
 
 #include "controls/ArvProgressBar.h"
@@ -197,32 +197,28 @@ TEST_F(WizardPage, AFailingPreProcessingIsUndoneAndTold)
     EXPECT_TRUE(Page().BtnWizardApply->isEnabled());
 }
 
-// A click filter the catalogue does not list (its name in this language lost) ends the run with
-// a message naming it.
-TEST_F(WizardPage, AFilterTheCatalogueLacksEndsTheRunByName)
+// The wizard picks its filters by id: a row that shows another name (its text lost in this
+// language) still runs the click filter, and the filter page shows that row chosen.
+TEST_F(WizardPage, PicksItsFiltersByIdWhateverTheListShows)
 {
     Open(WizardSignal());
     editor->ShowWizardPage();
-    Tick(false, true, true, false);
+    Tick(false, true, false, false);
     ASSERT_TRUE(editor->GoToPage(TEditorPage::Filter));
     ASSERT_TRUE(editor->FilterDialog());
-    editor->ShowWizardPage();
-    // The group is shown already, so the wizard's press of its button leaves the list as it is.
-    editor->FilterDialog()->CategoryButtons[0]->click();
-    const QList<QListWidgetItem*> row = editor->FilterDialog()->lBoxFilter->findItems(
-        QString::fromStdString(FilterNameFromId("fiClickPop")), Qt::MatchExactly);
+    TDlgFilter& catalogue = *editor->FilterDialog();
+    catalogue.CategoryButtons[0]->click();
+    const QList<QListWidgetItem*> row =
+        catalogue.lBoxFilter->findItems(QString::fromStdString(FilterNameFromId("fiClickPop")), Qt::MatchExactly);
     ASSERT_EQ(row.size(), 1);
     row.front()->setText("elsewhere");
-    auto told = std::make_shared<QString>();
-    AnswerNextMessageBox([told](QMessageBox* aBox) {
-        *told = aBox->text();
-        ClickMessageBox(aBox, QMessageBox::Ok);
-    });
-    Click(Page().BtnWizardApply);
-    ASSERT_TRUE(QTest::qWaitFor([told] { return !told->isEmpty(); }, PatienceMs));
-    EXPECT_TRUE(told->contains(QString::fromStdString(FilterNameFromId("fiClickPop")))) << told->toStdString();
-    EXPECT_FALSE(Page().Running());
-    EXPECT_FALSE(Marked(Page().ImgWizardRumble));
+    editor->ShowWizardPage();
+    Apply();
+    EXPECT_TRUE(Marked(Page().ImgWizardClicks));
+    EXPECT_FALSE(Page().cbWizardClicks->isEnabled());
+    EXPECT_TRUE(wav.Modified);
+    EXPECT_EQ(catalogue.lBoxFilter->currentItem(), row.front());
+    EXPECT_TRUE(row.front()->isSelected());
 }
 
 // A speed correction changes the length: the copy taken before could only be written back over

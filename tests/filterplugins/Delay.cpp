@@ -1,7 +1,7 @@
 // Delays both channels by 100 frames (in floats) and tells the host so; it keeps the size of
 // every block it was handed, read back through GetParameter: 1000 the count, 1001.. the sizes.
 #define ARV_FILTER_PLUGIN
-#include "filters/plugin/FilterPluginExports.h"
+#include "filterengines/plugin/FilterPluginExports.h"
 
 #include <array>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // well. Parameter 3 set to 1 makes it refuse every block; parameter 4 set to 1 makes both channels
 // of each frame their mean first, as a plug-in that mixes its channels does.
 #define ARV_FILTER_PLUGIN
-#include "filters/plugin/FilterPluginExports.h"
+#include "filterengines/plugin/FilterPluginExports.h"
 
 #include <algorithm>
 #include <cmath>

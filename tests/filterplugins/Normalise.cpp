@@ -3,7 +3,7 @@
 // told to fail at the end of one (parameter 3 = 1), and keeps what happened: GetParameter 10
 // gives the passes finished before the first processed block, 11 the blocks processed.
 #define ARV_FILTER_PLUGIN
-#include "filters/plugin/FilterPluginExports.h"
+#include "filterengines/plugin/FilterPluginExports.h"
 
 #include <cmath>
 #include <cstdio>

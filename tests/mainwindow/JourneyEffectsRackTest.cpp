@@ -15,7 +15,7 @@
 #include "effects/dynamics/ArvDynamicProcessor.h"
 #include "effects/multiband/MultiBandDynamicCompressorDialog.h"
 #include "effects/rack/ArvMainEffects.h"
-#include "filters/limiter/ArvFilterLimiterEngine.h"
+#include "filterengines/limiter/ArvFilterLimiterEngine.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
 #include "mainwindow/MenuJourney.h"

@@ -1,7 +1,7 @@
 #include "setup/SetupVstPage.h"
 
 #include "filters/catalogue/ArvFilter.h"
-#include "filters/vst/ArvFilterPluginVSTEngine.h"
+#include "filterengines/vst/ArvFilterPluginVSTEngine.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgRecord.h"
 #include "platform/Lv2Host.h"

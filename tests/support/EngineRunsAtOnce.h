@@ -1,7 +1,7 @@
 #pragma once
 // Filter engines run as batch jobs run them: each over a whole store of its own, several at once
 // on threads of their own, and what they wrote held against another run's.
-#include "filters/base/FilterEngine.h"
+#include "filterengines/base/FilterEngine.h"
 #include "samplestore/WavTmp.h"
 #include "support/TaskResultPrinter.h"
 

@@ -2,6 +2,9 @@
 
 #include "trackprocessor/batch/ArvTrackProcessorBatchTemplate.h"
 
+#include "filters/catalogue/ArvFilter.h"
+#include "foundation/ArvCfg.h"
+
 #include "BatchJobRig.h"
 #include "DamagedSource.h"
 #include "support/FileSizeLimit.h"
@@ -14,6 +17,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -125,6 +129,60 @@ TEST_F(BatchJobPlanRun, FiveTemplateFiltersOverADefaultChainOfThree)
     const std::vector<int16_t> a = SoxSamples16(out + "a.wav", false);
     const int16_t peak = *std::max_element(a.begin(), a.end());
     EXPECT_NEAR(peak, 16384 / 256, 2);
+}
+
+// A chain entry's engine as the batch made it before: from the filter's window.
+TBatchFilterRun WindowFilterRun(const TTrackProcessorChainEntry& aEntry, int32_t aRate, bool aStereo)
+{
+    std::string why;
+    const std::unique_ptr<TFilterForm> form =
+        CreateChainFilterForm(nullptr, aEntry.FilterName, aEntry.UserProfile, aRate, aStereo, &why);
+    return {aEntry.FilterName, form ? form->MakeEngine() : TFilterEngine(), why};
+}
+
+// The catalogue's filters in a plan built and run on a thread that is not the window thread, with
+// no window made for them, write what they wrote when each engine came from its window.
+TEST_F(BatchJobPlanRun, APlanBuiltOnAnyThreadWritesWhatTheFiltersWindowsWrote)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string source = dir.File("in.wav");
+    ASSERT_EQ(SoxTone(source, 44100, 2, 1.0).ExitCode, 0);
+    WriteFileBytes(ConfigFileName(), "[LimiterFilter.Hard]\nLimit=20\n[NotchFilter]\nLoFrequency=430\n"
+                                     "HiFrequency=450\n");
+    settings.Chain = {};
+    const std::vector<std::pair<std::string, std::string>> chain = {
+        {"fiDCOffs", ""}, {"fiNotch", ""}, {"fiLimiter", "Hard"}, {FilterNameFromId("fiClickPop"), ""}};
+    const auto job = [&](const std::string& aFolder) {
+        std::filesystem::create_directories(aFolder);
+        auto made = BatchRigJob(source, {{0, 44099, "t"}}, aFolder);
+        for (const auto& [name, profile] : chain)
+            made->Template.AddFilter(name, profile);
+        return made;
+    };
+    const std::vector<TTrackOutputFormat> formats = {{"WAV PCM RIFF", false, 1, 1, ".wav"}};
+    const std::string windowed = dir.Path().string() + "/windowed/", threaded = dir.Path().string() + "/threaded/";
+    auto windowJob = job(windowed);
+    TBatchJobPlan windowPlan = MakeBatchJobPlan(*windowJob, settings, formats, cfg, texts.Texts(), WindowFilterRun);
+    ASSERT_EQ(Run(windowPlan), TTaskOutcome::Done);
+
+    auto threadJob = job(threaded);
+    TTaskResult result = TTaskResult::Failed("not run");
+    std::vector<std::string> threadLog;
+    std::thread([&] {
+        TBatchJobPlan plan =
+            MakeBatchJobPlan(*threadJob, settings, formats, cfg, texts.Texts(), CatalogueBatchFilterRun);
+        TBatchJobEvents events;
+        events.OnLog = [&threadLog](const std::string& aLine) { threadLog.push_back(aLine); };
+        result = RunBatchJobPlan(plan, cancel, events);
+    }).join();
+    EXPECT_EQ(result, TTaskOutcome::Done) << result.Reason();
+    for (const char* id : {"fiDCOffs", "fiNotch", "fiLimiter", "fiClickPop"})
+        EXPECT_TRUE(BatchRigLogged(threadLog, FilterNameFromId(id))) << id;
+    EXPECT_FALSE(BatchRigLogged(threadLog, texts.Texts().GetText("FilterNotFound")));
+    const std::vector<int16_t> written = SoxSamples16(threaded + "t.wav", false);
+    EXPECT_EQ(written, SoxSamples16(windowed + "t.wav", false));
+    const std::vector<int16_t> in = SoxSamples16(source, false);
+    EXPECT_NE(written, std::vector<int16_t>(in.begin(), in.begin() + 2 * 44100)) << "the filters changed nothing";
 }
 
 TEST_F(BatchJobPlanRun, ANameThatMakesNoFilterIsLoggedAndSkipped)

@@ -3,7 +3,7 @@
 // which it places and shows itself with two meters of the detection. TDeEsserFilterEngine does
 // the work; the controls are the settings, and every change reaches the engine at once.
 #include "effects/EffectPanelForm.h"
-#include "filters/base/FilterDocumentWork.h"
+#include "filterengines/base/FilterDocumentWork.h"
 #include "effects/deesser/ArvFilterDeEsserEngine.h"
 
 #include <QString>

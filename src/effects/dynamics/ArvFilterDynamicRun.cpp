@@ -1,6 +1,6 @@
 #include "effects/dynamics/ArvFilterDynamicRun.h"
 
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 #include "foundation/ArvCfg.h"
 
 #include <algorithm>

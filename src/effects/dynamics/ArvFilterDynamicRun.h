@@ -2,7 +2,7 @@
 // The plain half of the dynamics filters: an engine with a look-ahead driven over a run's range
 // and the look-ahead beyond, in blocks, each frame written back where it came from.
 #include "effects/dynamics/DynamicCompressor.h"
-#include "filters/base/FilterDocumentWork.h"
+#include "filterengines/base/FilterDocumentWork.h"
 
 #include <cstdint>
 #include <functional>

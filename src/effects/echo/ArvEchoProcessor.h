@@ -5,7 +5,7 @@
 // work.
 #include "effects/echo/EchoProcessor.h"
 #include "effects/effectfilter/EffectProcessorForm.h"
-#include "filters/base/SettingsLiveEngine.h"
+#include "filterengines/base/SettingsLiveEngine.h"
 
 #include <array>
 

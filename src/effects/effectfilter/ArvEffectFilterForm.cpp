@@ -3,7 +3,7 @@
 #include "controls/TxtRscAdapter.h"
 #include "effects/effectfilter/EffectProcessorForm.h"
 #include "filters/base/ArvFilterCfgManager.h"
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -4,7 +4,7 @@
 // effect's window as its settings dialog and drives a fresh engine of the effect over the
 // frames, with or without the window. What tells one effect from another is its kind.
 #include "filters/base/ArvFilterForm.h"
-#include "filters/base/FilterDocumentWork.h"
+#include "filterengines/base/FilterDocumentWork.h"
 
 #include "effects/effectfilter/EffectFilterEngine.h"
 

@@ -2,7 +2,7 @@
 
 #include "effects/effectfilter/EffectEngine.h"
 #include "effects/effectfilter/EffectSettingsSnapshot.h"
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 #include "foundation/ArvCfg.h"
 
 #include <vector>

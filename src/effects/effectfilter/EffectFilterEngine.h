@@ -2,7 +2,7 @@
 // An effect run over a range as a filter: a fresh engine of the effect, with the settings of one
 // of its profiles, driven over the frames in blocks of 1,024 with its delay made up. No window is
 // needed, and the run may go on any thread.
-#include "filters/base/FilterEngine.h"
+#include "filterengines/base/FilterEngine.h"
 
 #include <cstdint>
 #include <memory>

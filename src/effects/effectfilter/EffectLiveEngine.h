@@ -3,7 +3,7 @@
 // chain owns it and calls it on the audio thread; each call first takes the settings posted
 // since the last one.
 #include "effects/effectfilter/EffectEngine.h"
-#include "filters/base/SettingsLiveEngine.h"
+#include "filterengines/base/SettingsLiveEngine.h"
 
 #include <memory>
 

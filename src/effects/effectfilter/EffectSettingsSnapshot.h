@@ -1,7 +1,7 @@
 #pragma once
 // What a profile load of an effect read, kept in memory: a run without its window reads the
 // same settings on any thread, as often as it runs, without touching the settings file again.
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 #include "platform/IniFile.h"
 
 #include <string>

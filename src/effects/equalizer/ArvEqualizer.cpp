@@ -5,7 +5,7 @@
 #include "effects/equalizer/ArvEqualizerMixer.h"
 #include "effects/equalizer/EqualizerPresets.h"
 #include "filters/base/ArvFilterCfgManager.h"
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
 #include "platform/IniFile.h"

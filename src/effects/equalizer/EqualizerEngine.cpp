@@ -1,7 +1,7 @@
 #include "effects/equalizer/EqualizerEngine.h"
 
 #include "dsp/Faltung.h"
-#include "filters/base/ArvFilterFormRun.h"
+#include "filterengines/base/ArvFilterFormRun.h"
 
 #include <algorithm>
 #include <cmath>

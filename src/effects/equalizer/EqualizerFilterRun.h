@@ -3,7 +3,7 @@
 // the user's) read as the equalizer reads it, a fresh engine on the run's channels, and the run
 // over the range and the engine's delay beyond it.
 #include "effects/equalizer/EqualizerEngine.h"
-#include "filters/base/FilterDocumentWork.h"
+#include "filterengines/base/FilterDocumentWork.h"
 
 #include <cstdint>
 #include <string>

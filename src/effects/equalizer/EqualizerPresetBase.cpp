@@ -1,6 +1,6 @@
 #include "effects/equalizer/EqualizerPresetBase.h"
 
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 #include "foundation/CacheIniFile.h"
 #include "platform/IniFile.h"
 

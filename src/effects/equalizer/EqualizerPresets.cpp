@@ -1,6 +1,6 @@
 #include "effects/equalizer/EqualizerPresets.h"
 
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/Txtrsc.h"
 #include "platform/IniFile.h"

@@ -5,7 +5,7 @@
 #include "controls/VclxButton.h"
 #include "controls/VclxVTrackBar.h"
 #include "filters/base/ArvFilterCfgManager.h"
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 #include "foundation/ArvCfg.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "effects/equalizer10/Equalizer10Engine.h"
 
-#include "filters/base/ArvFilterFormRun.h"
+#include "filterengines/base/ArvFilterFormRun.h"
 #include "platform/IniFile.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 // The ten-band equalizer as a filter over a range, without its window: the preset (built in or
 // the user's) read as the equalizer reads it and a fresh engine run over the range.
-#include "filters/base/FilterDocumentWork.h"
+#include "filterengines/base/FilterDocumentWork.h"
 
 #include <cstdint>
 #include <string>

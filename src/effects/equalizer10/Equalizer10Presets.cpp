@@ -1,6 +1,6 @@
 #include "effects/equalizer10/Equalizer10Presets.h"
 
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 #include "foundation/CacheIniFile.h"
 #include "foundation/TxtRscAbstract.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The stereo expander without its window: one setting blends each frame between its mid signal
 // (both channels become the mean), the frame as it is, and its side signal alone.
-#include "filters/base/FilterEngine.h"
+#include "filterengines/base/FilterEngine.h"
 
 #include <span>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "effects/multiband/MultiBandDynamicCompressorDialog.h"
 #include "effects/multiband/MultiBandFilterRun.h"
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 
 #include <algorithm>
 #include <iterator>

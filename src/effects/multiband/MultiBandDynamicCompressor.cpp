@@ -1,7 +1,7 @@
 #include "effects/multiband/MultiBandDynamicCompressor.h"
 
 #include "platform/MemIniFile.h"
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 
 #include <algorithm>
 #include <cmath>

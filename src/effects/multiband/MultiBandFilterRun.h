@@ -3,7 +3,7 @@
 // built-in preset is read as the dialog reads it, and a fresh compressor runs over the range and
 // its look-ahead beyond.
 #include "effects/multiband/MultiBandDynamicCompressor.h"
-#include "filters/base/FilterDocumentWork.h"
+#include "filterengines/base/FilterDocumentWork.h"
 
 #include <cstdint>
 #include <string>

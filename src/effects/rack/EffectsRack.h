@@ -5,7 +5,7 @@
 // order. An effect switched on during a run is reset before its first block, so it joins the run
 // afresh. While its window is closing, it passes nothing on and processes nothing.
 #include "dsp/StereoSample.h"
-#include "filters/base/LiveEngine.h"
+#include "filterengines/base/LiveEngine.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // settings dialog of the reverb filter; TReverbProcessor does the work.
 #include "effects/effectfilter/EffectProcessorForm.h"
 #include "effects/reverb/ReverbProcessor.h"
-#include "filters/base/SettingsLiveEngine.h"
+#include "filterengines/base/SettingsLiveEngine.h"
 
 class QCheckBox;
 class QLabel;

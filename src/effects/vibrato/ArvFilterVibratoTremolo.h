@@ -4,7 +4,7 @@
 // set up for the rate and settings whenever they change and before every run, shown or not.
 #include "effects/vibrato/VibratoTremolo.h"
 #include "effects/EffectPanelForm.h"
-#include "filters/base/FilterDocumentWork.h"
+#include "filterengines/base/FilterDocumentWork.h"
 
 #include <QString>
 

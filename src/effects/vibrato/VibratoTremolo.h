@@ -4,7 +4,7 @@
 // cosine. Both run at their own period.
 #include "dsp/Fifo.h"
 #include "dsp/WavSpline.h"
-#include "filters/base/FilterDocumentWork.h"
+#include "filterengines/base/FilterDocumentWork.h"
 
 #include <array>
 #include <cstdint>

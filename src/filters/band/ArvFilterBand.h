@@ -2,7 +2,7 @@
 // The band filter windows: band-pass, and the low-pass, high-pass and band-stop that differ
 // from it only in their corners, section and caption. The settings panel sets the corners and
 // the slope; the picture shows the response on a logarithmic frequency axis.
-#include "filters/band/ArvFilterBandEngine.h"
+#include "filterengines/band/ArvFilterBandEngine.h"
 #include "filters/base/ArvFilterForm.h"
 #include "filters/base/ArvFilterFormPanels.h"
 

@@ -3,7 +3,7 @@
 // the profile controls of the owner window, found by name once the window has built them: the
 // combo box "coBoxUserCfg" and the buttons "BtnCfgDefault", "BtnUserCfgSave" and
 // "BtnUserCfgDelete". It asks the user for names and confirmations itself.
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 
 #include <QObject>
 #include <QPointer>

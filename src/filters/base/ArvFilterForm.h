@@ -4,8 +4,8 @@
 // gauge, status, position, time left, a busy animation, Pause and Cancel. Its settings live in
 // the settings file under the filter's section and profiles (TFilterCfgManager). It can mirror
 // its progress into the separate progress window; TFilterPreview plays a ten-second preview of it.
-#include "filters/base/ArvFilterFormRun.h"
-#include "filters/base/FilterEngine.h"
+#include "filterengines/base/ArvFilterFormRun.h"
+#include "filterengines/base/FilterEngine.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -3,7 +3,7 @@
 // places and shows it, and the live effect as its owner holds it: the engine the chain runs and
 // the window that edits its settings. Hiding or closing the window leaves the engine running;
 // the owner decides what a close means.
-#include "filters/base/LiveEngine.h"
+#include "filterengines/base/LiveEngine.h"
 
 #include <functional>
 #include <memory>

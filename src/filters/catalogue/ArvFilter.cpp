@@ -1,7 +1,7 @@
 #include "filters/catalogue/ArvFilter.h"
 
 #include "filters/catalogue/EffectRegistry.h"
-#include "filters/catalogue/FilterEngineRegistry.h"
+#include "filterengines/catalogue/FilterEngineRegistry.h"
 
 #include "controls/TxtRscAdapter.h"
 #include "filters/band/ArvFilterBand.h"
@@ -24,6 +24,8 @@
 #include <array>
 #include <filesystem>
 #include <numeric>
+#include <optional>
+#include <shared_mutex>
 
 namespace {
 
@@ -93,8 +95,8 @@ std::string FilterCategoryKey(int aNumber)
 
 std::string FilterNameFromId(const std::string& aId)
 {
-    const TTxtRscAdapter texts(nullptr, TextsFile);
-    return TextOf(texts, aId);
+    // A batch names its filters on its own thread: plain texts, no adapter.
+    return TextOf(TTxtRsc(GetAppLanguage(), GetProgramFolder() + TextsFile), aId);
 }
 
 std::string FilterIdFromName(const std::string& aName)
@@ -147,9 +149,12 @@ struct TPluginRows {
     std::vector<TFilterPluginEntry> All;
     size_t Scanned;   // the folders' plug-ins at the front of All
     std::vector<const TFilterPluginEntry*> Usable;
+    // The window thread reloads the rows while a batch may look a name up on another thread.
+    std::shared_mutex Lock;
 
     void ReadRegisteredEffects()
     {
+        const std::unique_lock guard(Lock);
         All.resize(Scanned);
         const TVSTPluginList registered = ReadVSTPluginList();
         if (!registered.Files.empty())
@@ -178,6 +183,17 @@ namespace {
 
 // The usable plug-ins, in scan order.
 const std::vector<const TFilterPluginEntry*>& UsablePlugins() { return PluginRows().Usable; }
+
+// The path of the usable plug-in called Name, on any thread; none when no plug-in has that name.
+std::optional<std::string> UsablePluginPath(const std::string& aName)
+{
+    TPluginRows& rows = PluginRows();
+    const std::shared_lock guard(rows.Lock);
+    for (const TFilterPluginEntry* entry : rows.Usable)
+        if (entry->Name == aName)
+            return entry->Path;
+    return std::nullopt;
+}
 
 std::string Lower(std::string aText)
 {
@@ -350,34 +366,24 @@ std::unique_ptr<TFilterForm> CreateChainFilterForm(QWidget* aOwner, const std::s
     return form;
 }
 
-namespace {
-
-// The registry's entry of the built-in filter that a chain entry's Name makes, as
-// CreateChainFilterForm finds it: its id, else its name unless a plug-in has that name.
-const TFilterEngineEntry* ChainEngineEntry(const std::string& aName)
-{
-    const auto sameId = [&](const TFilterCatalogueEntry& aEntry) { return aName == aEntry.Id; };
-    if (std::any_of(Catalogue.begin(), Catalogue.end(), sameId))
-        return RegisteredFilterEngine(aName);
-    for (const TFilterPluginEntry* entry : UsablePlugins())
-        if (entry->Name == aName)
-            return nullptr;
-    const std::string id = FilterIdFromName(aName);
-    return id.empty() ? nullptr : RegisteredFilterEngine(id);
-}
-
-}   // namespace
-
 TFilterEngine CreateFilterEngine(const std::string& aName, const std::string& aProfile, int32_t aRate, bool aStereo,
                                  std::string* aWhy)
 {
-    if (const TFilterEngineEntry* entry = ChainEngineEntry(aName))
-        return entry->MakeEngine(aProfile, aRate, aStereo);
-    const std::unique_ptr<TFilterForm> form = CreateChainFilterForm(nullptr, aName, aProfile, aRate, aStereo, aWhy);
-    if (!form)
-        return {};
-    TFilterEngine engine = form->MakeEngine();
+    // Found as CreateChainFilterForm finds the filter: a built-in id, else a plug-in's name, else
+    // the name of a built-in filter.
+    const auto sameId = [&](const TFilterCatalogueEntry& aEntry) { return aName == aEntry.Id; };
+    const bool builtInId = std::any_of(Catalogue.begin(), Catalogue.end(), sameId);
+    std::string why;
+    TFilterEngine engine;
+    if (const std::optional<std::string> plugin = builtInId ? std::nullopt : UsablePluginPath(aName))
+        engine = PluginFilterEngine(*plugin, aRate, aStereo, why);
+    else if (const std::string id = builtInId ? aName : FilterIdFromName(aName); id.empty())
+        why = "no filter and no plug-in is called \"" + aName + "\"";
+    else if (const TFilterEngineEntry* entry = RegisteredFilterEngine(id))
+        engine = entry->MakeEngine(aProfile, aRate, aStereo);
+    else
+        why = "the filter \"" + aName + "\" has no engine: it cannot run without its window";
     if (!engine)
-        SetWhy(aWhy, "the filter \"" + aName + "\" cannot run without its window");
+        SetWhy(aWhy, std::move(why));
     return engine;
 }

@@ -5,7 +5,7 @@
 // each named by its URI); each made into its filter window. A filter id is also the key of its
 // display name in "arvfilter.txr".
 #include "filters/base/ArvFilterForm.h"
-#include "filters/plugin/ArvFilterPluginEngine.h"
+#include "filterengines/plugin/ArvFilterPluginEngine.h"
 
 #include <cstdint>
 #include <memory>
@@ -97,8 +97,8 @@ std::unique_ptr<TFilterForm> CreatePluginFilterForm(QWidget* aOwner, const std::
 std::unique_ptr<TFilterForm> CreateChainFilterForm(QWidget* aOwner, const std::string& aName,
                                                    const std::string& aProfile, int32_t aRate, bool aStereo,
                                                    std::string* aWhy = nullptr);
-// The same filter set up the same way, made into its engine on the window thread (the window is
-// never shown and is gone on return); empty with Why when nothing matches or the filter cannot
-// run without its window.
+// The same filter set up the same way, as its engine from the registry: no window is made, and
+// any thread may ask. Empty with Why when nothing matches or the filter cannot run without its
+// window.
 TFilterEngine CreateFilterEngine(const std::string& aName, const std::string& aProfile, int32_t aRate, bool aStereo,
                                  std::string* aWhy = nullptr);

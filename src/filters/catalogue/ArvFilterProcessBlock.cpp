@@ -1,7 +1,7 @@
 #include "filters/catalogue/ArvFilterProcessBlock.h"
 
 #include "filters/catalogue/ArvFilter.h"
-#include "filters/catalogue/BuiltInFilterEngines.h"
+#include "filterengines/catalogue/BuiltInFilterEngines.h"
 #include "filters/catalogue/EffectRegistry.h"
 #include "filters/limiter/ArvFilterLimiter.h"
 

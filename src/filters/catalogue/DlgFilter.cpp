@@ -74,7 +74,7 @@ TDlgFilter::TDlgFilter(QWidget* aParent)
         buttons->addWidget(button);
     buttons->addStretch();
     column->addLayout(buttons);
-    connect(BtnConfig, &QAbstractButton::clicked, this, &TDlgFilter::BtnConfigClick);
+    connect(BtnConfig, &QAbstractButton::clicked, this, &TDlgFilter::ConfigureFilter);
     connect(BtnApply, &QAbstractButton::clicked, this, [this] {
         if (OnApply)
             OnApply();
@@ -189,6 +189,29 @@ void TDlgFilter::SelectFilter()
     EnableControls(true);
 }
 
+bool TDlgFilter::ChooseFilter(const std::string& aId)
+{
+    int index = 0;
+    while (index < BuiltInFilterCount && BuiltInFilter(index).Id != aId)
+        ++index;
+    if (index == BuiltInFilterCount || !CanMakeFilter(BuiltInFilter(index)))
+        return false;
+    const int category = BuiltInFilter(index).Category;
+    int row = 0;
+    for (int i = 0; i < index; ++i)
+        row += BuiltInFilter(i).Category == category ? 1 : 0;
+    pluginCategory = false;
+    SelectCategory(category - 1);
+    {
+        const QSignalBlocker quiet(lBoxFilter);
+        lBoxFilter->setCurrentRow(row);
+    }
+    selectedForm = CreateFilterFormById(nullptr, aId);
+    GiveDocumentFormat();
+    EnableControls(true);
+    return selectedForm != nullptr;
+}
+
 void TDlgFilter::GiveDocumentFormat()
 {
     if (!selectedForm || !Document)
@@ -207,7 +230,7 @@ void TDlgFilter::EnableControls(bool aOn)
     lBoxFilter->setEnabled(aOn);
 }
 
-void TDlgFilter::BtnConfigClick()
+void TDlgFilter::ConfigureFilter()
 {
     if (!selectedForm)
         return;

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QCheckBox;
 class QLabel;
@@ -37,6 +38,11 @@ public:
     void SelectCategory(int aIndex);
     // Makes the window of the selected list entry.
     void SelectFilter();
+    // Shows the category of the built-in filter Id with its row selected and makes its window;
+    // false, with nothing chosen, when the catalogue cannot make that filter.
+    bool ChooseFilter(const std::string& aId);
+    // The chosen filter's set-up, modally.
+    void ConfigureFilter();
     TFilterForm* SelectedForm() const { return selectedForm.get(); }
     // Runs the selected filter on the job its caller has prepared (document, range, channels);
     // false without a filter or without a document in the job.
@@ -63,7 +69,6 @@ protected:
 private:
     void Button1Click(int aTag);
     void EnableControls(bool aOn);
-    void BtnConfigClick();
     void BtnPreviewClick();
     void FillFilterList(int aCategory);
     void FadingChanged();

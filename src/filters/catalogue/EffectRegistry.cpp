@@ -1,6 +1,6 @@
 #include "filters/catalogue/EffectRegistry.h"
 
-#include "filters/catalogue/CaselessTable.h"
+#include "filterengines/catalogue/CaselessTable.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The declicker window: its settings panel, the repair counters, the before/after picture and
 // the accept panel that asks before each repair. The work is done by TClickFilterEngine.
-#include "filters/click/ArvFilterClickEngine.h"
+#include "filterengines/click/ArvFilterClickEngine.h"
 #include "filters/base/ArvFilterForm.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // The DC offset filter window: the corner frequency with profiles; TDCOffsetEngine does the work.
 #include "filters/base/ArvFilterForm.h"
-#include "filters/dcoffset/ArvFilterDCOffsetEngine.h"
+#include "filterengines/dcoffset/ArvFilterDCOffsetEngine.h"
 
 class TVclxSpinEdit;
 

@@ -2,7 +2,7 @@
 // The dynamic noise reduction window: its settings panel with profiles; TDNRFilterEngine does
 // the work.
 #include "filters/base/ArvFilterForm.h"
-#include "filters/dnr/ArvFilterDnrEngine.h"
+#include "filterengines/dnr/ArvFilterDnrEngine.h"
 
 class TVclxSpinEdit;
 class TVclxSpinEditDouble;

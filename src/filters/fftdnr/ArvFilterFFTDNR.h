@@ -5,7 +5,7 @@
 // that processes each block as it is played or recorded.
 #include "filters/base/ArvFilterFormPanels.h"
 #include "filters/base/ArvFilterLiveForm.h"
-#include "filters/fftdnr/ArvFilterFFTDNREngine.h"
+#include "filterengines/fftdnr/ArvFilterFFTDNREngine.h"
 
 #include <array>
 

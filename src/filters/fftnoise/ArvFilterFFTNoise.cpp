@@ -500,19 +500,8 @@ bool TFFTNoiseFilterForm::Execute()
 
 TFilterEngine TFFTNoiseFilterForm::MakeEngine() const
 {
-    // Unattended, the profile is learned from the whole range and removed from it at once. Every
-    // call samples the blocks that the window's next run would have sampled when it was made,
-    // so the same track comes out the same. The profiler's tables are large: on the heap.
-    return [rate = SampleRate(), settings = SettingsFromControls(), texts = engine.Texts(),
-            generator = engine.Profiler().Generator()](TFilterRun& aRun) {
-        const auto filter = std::make_unique<TFFTNoiseFilterEngine>();
-        filter->SetSampleRate(rate);
-        filter->SetSettings(settings);
-        filter->SetTexts(texts);
-        filter->Profiler().SetGenerator(generator);
-        filter->OnProgressRange = [&aRun](int aLow, int aHigh) { aRun.SetProgressShare(aLow, aHigh); };
-        return filter->Run(aRun);
-    };
+    // Every call samples the blocks that the window's next run would have sampled when it was made.
+    return FFTNoiseFilterEngine(SettingsFromControls(), SampleRate(), engine.Texts(), engine.Profiler().Generator());
 }
 
 void TFFTNoiseFilterForm::InfoPaintBoxPaint()

@@ -2,7 +2,7 @@
 // The noise-profile filter window: its settings panel with presets and profiles, the drawing of
 // the learned noise profile, and the optional wait for "apply to the range" or "apply to
 // everything" between learning the noise and removing it. TFFTNoiseFilterEngine does the work.
-#include "filters/fftnoise/ArvFilterFFTNoiseEngine.h"
+#include "filterengines/fftnoise/ArvFilterFFTNoiseEngine.h"
 #include "filters/base/ArvFilterForm.h"
 
 #include <QString>

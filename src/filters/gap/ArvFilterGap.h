@@ -1,7 +1,7 @@
 #pragma once
 // The gap filter window: its settings panel with profiles; TGapFilterEngine does the work.
 #include "filters/base/ArvFilterForm.h"
-#include "filters/gap/ArvFilterGapEngine.h"
+#include "filterengines/gap/ArvFilterGapEngine.h"
 
 class TVclxSpinEdit;
 

@@ -3,8 +3,8 @@
 // window beside playback and recording that edits the settings of the limiter running live.
 // TLimiterEngine does the work.
 #include "filters/base/ArvFilterLiveForm.h"
-#include "filters/base/SettingsLiveEngine.h"
-#include "filters/limiter/ArvFilterLimiterEngine.h"
+#include "filterengines/base/SettingsLiveEngine.h"
+#include "filterengines/limiter/ArvFilterLimiterEngine.h"
 
 class TVclxSpinEdit;
 

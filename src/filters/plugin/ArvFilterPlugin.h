@@ -4,7 +4,7 @@
 // hands it playback blocks for live use. TFilterPluginEngine does the work; the library stays
 // loaded for the whole program, so several windows may share it.
 #include "filters/base/ArvFilterLiveForm.h"
-#include "filters/plugin/ArvFilterPluginEngine.h"
+#include "filterengines/plugin/ArvFilterPluginEngine.h"
 
 #include <span>
 #include <string>

@@ -4,7 +4,7 @@
 // in their settings panel only.
 #include "filters/base/ArvFilterForm.h"
 #include "filters/base/ArvFilterFormPanels.h"
-#include "filters/rumble/ArvFilterRumbleEngine.h"
+#include "filterengines/rumble/ArvFilterRumbleEngine.h"
 
 class TTxtRscAdapter;
 class TVclxSpinEdit;

@@ -2,8 +2,7 @@
 
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
-#include "filters/base/FilterDocumentWork.h"
-#include "filters/vst/ArvFilterPluginVSTState.h"
+#include "filterengines/vst/ArvFilterPluginVSTState.h"
 #include "filters/vst/ArvVSTParamsEditor.h"
 #include "foundation/ArvUtils.h"
 #include "platform/Lv2Host.h"
@@ -348,15 +347,6 @@ TFilterEngine TVstPluginFilterForm::MakeEngine() const
 {
     if (!engine.Loaded())
         return [](TFilterRun&) { return TTaskResult::Failed(NoEffectOpen); };
-    // Each run makes the effect anew in the state it has here, on the run's own thread, and frees
-    // it at its end: runs at the same time share nothing.
-    return WholeDocument(
-        [uri = engine.Uri(), state = engine.Effect()->GetChunk(), rate = SampleRate(), stereo = Stereo(),
-         processing = GeneralText("Processing").toStdString()](TFilterRun& aRun, int64_t aDocumentLength) {
-            TVstPluginEngine run;
-            std::string why;
-            if (!run.Open(ProgramLv2Host(), uri, rate, why) || !run.Effect()->SetChunk(state, why))
-                return TTaskResult::Failed(why);
-            return run.Run(aRun, rate, stereo, aDocumentLength, processing);
-        });
+    return VstStateEngine(engine.Uri(), engine.Effect()->GetChunk(), SampleRate(), Stereo(),
+                          GeneralText("Processing").toStdString());
 }

@@ -5,7 +5,7 @@
 // in a small tool window below itself, runs the effect offline over a range and hands it playback blocks for live use.
 // TVstPluginEngine does the work; TVstStateFiles keeps the state.
 #include "filters/plugin/ArvFilterPlugin.h"
-#include "filters/vst/ArvFilterPluginVSTEngine.h"
+#include "filterengines/vst/ArvFilterPluginVSTEngine.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 // position kept within the file, the previous and next track, the one-second steps of the seek
 // buttons and what holding them does, and the position as the editor's time label shows it;
 // and where its floating windows go.
-#include "filters/base/ArvFilterFormRun.h"
+#include "filterengines/base/ArvFilterFormRun.h"
 #include "waveview/WavTmpPeaksPaint.h"
 
 #include <QRect>

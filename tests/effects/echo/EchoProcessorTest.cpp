@@ -1,7 +1,7 @@
 #include "effects/echo/EchoProcessor.h"
 
 #include "effects/reverb/RoomEffectFrames.h"
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 #include "support/FloatWav.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"

@@ -3,7 +3,7 @@
 #include "controls/VclxButton.h"
 #include "effects/equalizer/ArvEqualizer.h"
 #include "effects/equalizer/EqualizerPresets.h"
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 #include "filters/catalogue/ArvFilter.h"
 #include "filters/catalogue/EffectRegistry.h"
 #include "filters/fftnoise/FFTNoiseTestDocument.h"

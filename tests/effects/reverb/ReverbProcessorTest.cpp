@@ -1,7 +1,7 @@
 #include "effects/reverb/ReverbProcessor.h"
 
 #include "effects/reverb/RoomEffectFrames.h"
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 #include "foundation/CacheIniFile.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"

@@ -9,7 +9,7 @@
 #include "controls/VclxButton.h"
 #include "controls/VclxHTrackBar.h"
 #include "filters/catalogue/EffectRegistry.h"
-#include "filters/catalogue/FilterEngineRegistry.h"
+#include "filterengines/catalogue/FilterEngineRegistry.h"
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"

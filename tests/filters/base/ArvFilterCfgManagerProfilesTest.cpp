@@ -1,4 +1,4 @@
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 
 #include "support/TestEnv.h"
 

@@ -1,7 +1,7 @@
 // The frame loops of a filter run read and write the store in blocks; what lands in the store,
 // what a filter reads and where progress is reported must be what a frame-by-frame run gives:
 // ranges across the store's 65,536-frame blocks, every channel choice, stops, delayed output.
-#include "filters/base/ArvFilterFormRun.h"
+#include "filterengines/base/ArvFilterFormRun.h"
 
 #include "samplestore/WavTmp.h"
 #include "support/TaskResultPrinter.h"

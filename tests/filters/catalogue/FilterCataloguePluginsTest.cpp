@@ -85,6 +85,10 @@ TEST(FilterCataloguePlugins, TheRiaaPluginIsARowOfTheCatalogue)
     EXPECT_EQ(form->GetVersionText(), "6.40");
     const std::unique_ptr<TFilterForm> byFile = CreatePluginFilterForm(nullptr, "aurivestra_riaa");
     ASSERT_NE(dynamic_cast<TPluginFilterForm*>(byFile.get()), nullptr);
+    // Its library keeps to the window thread: a batch gets no engine of it, and learns why.
+    std::string why;
+    EXPECT_FALSE(CreateFilterEngine(RiaaName, "", 44100, true, &why));
+    EXPECT_NE(why.find("window thread"), std::string::npos) << why;
 
     std::vector<std::string> paths, live;
     const int liveCount = GetRealTimePlugins(paths, live, true);

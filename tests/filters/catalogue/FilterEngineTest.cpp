@@ -1,6 +1,8 @@
 #include "filters/catalogue/ArvFilter.h"
 
+#include "filterengines/catalogue/BuiltInFilterEngines.h"
 #include "filters/catalogue/EffectRegistry.h"
+#include "filters/fftnoise/ArvFilterFFTNoise.h"
 #include "foundation/ArvCfg.h"
 #include "samplestore/WavTmp.h"
 #include "support/Clicks.h"
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -105,11 +108,21 @@ TFilterEngine MakeEngineOnThread(const std::string& aId, const std::string& aPro
     return engine;
 }
 
+// The noise-profile filter's engine from the registry on such a thread, drawing its blocks from the
+// generator that Form's next run draws from.
+TFilterEngine FFTNoiseEngineOnThread(const TFilterForm& aForm, const std::string& aProfile)
+{
+    const std::mt19937 generator = dynamic_cast<const TFFTNoiseFilterForm&>(aForm).Engine().Profiler().Generator();
+    TFilterEngine engine;
+    std::thread([&] { engine = FFTNoiseRegistryEngine(aProfile, EngineRate, generator); }).join();
+    return engine;
+}
+
 struct TEngineCase {
     const char* Id;
     const char* Section;
     const char* Strong;   // the keys of a user profile that changes the result
-    // The filter samples at random: its engine draws what the window that made it would draw.
+    // The filter samples at random: its engine draws what the window beside it draws.
     bool Random = false;
 };
 
@@ -119,7 +132,11 @@ const TEngineCase EngineCases[] = {
     {"fiClickPop", "ClickFilter", "ExtractClicks=1"},
     {"fiGap", "GapFilter", "MinGapWidth=10"},
     {"fiDCOffs", "DCOffsetFilter", "Frequency=100"},
-    {"fiFFTNoise", "FFTNoiseFilter", "ExtractNoise=1", true},
+    // Frequencies between two that the window's fields of tenths of a kHz show.
+    {"fiFFTNoise", "FFTNoiseFilter",
+     "ExtractNoise=1\nProfileLoFrequency=5050\nProfileHiFrequency=5080\nNoChangeLoFrequency=1234\n"
+     "InterpolationFrequency=4321",
+     true},
     {"fiFFTDNR", "FFTDNRFilter", "ExtractNoise=1"},
     {"fiDNR", "DNRFilter", "Filtergrad=20\nTriggerLevel=400"},
     {"fiLoPass", "LowPassFilter", "FrequencyHi=1000"},
@@ -166,7 +183,8 @@ TEST_P(FilterEngines, RunWithoutTheirWindowAsTheWindowRunsUnattended)
         std::string why;
         route->Form = CreateChainFilterForm(nullptr, c.Id, profile, EngineRate, true, &why);
         ASSERT_TRUE(route->Form) << why;
-        route->Engine = c.Random ? route->Form->MakeEngine() : MakeEngineOnThread(c.Id, profile, why);
+        route->Engine =
+            c.Random ? FFTNoiseEngineOnThread(*route->Form, profile) : MakeEngineOnThread(c.Id, profile, why);
         ASSERT_TRUE(route->Engine) << why;
         routes.push_back(std::move(route));
     }

@@ -1,4 +1,4 @@
-#include "filters/click/ArvFilterClickEngine.h"
+#include "filterengines/click/ArvFilterClickEngine.h"
 
 #include "filters/click/ClickDocument.h"
 #include "support/Clicks.h"

@@ -1,4 +1,4 @@
-#include "filters/click/ClickDetector.h"
+#include "filterengines/click/ClickDetector.h"
 
 #include "support/Clicks.h"
 #include "support/Signals.h"

@@ -1,4 +1,4 @@
-#include "filters/click/ClickFilterScan.h"
+#include "filterengines/click/ClickFilterScan.h"
 
 #include "support/Clicks.h"
 

@@ -1,4 +1,4 @@
-#include "filters/click/ClickRepair.h"
+#include "filterengines/click/ClickRepair.h"
 
 #include "support/Clicks.h"
 #include "support/Signals.h"

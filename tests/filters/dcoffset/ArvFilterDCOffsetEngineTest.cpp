@@ -1,4 +1,4 @@
-#include "filters/dcoffset/ArvFilterDCOffsetEngine.h"
+#include "filterengines/dcoffset/ArvFilterDCOffsetEngine.h"
 
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/CacheIniFile.h"

@@ -1,4 +1,4 @@
-#include "filters/dnr/ArvFilterDnrEngine.h"
+#include "filterengines/dnr/ArvFilterDnrEngine.h"
 
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/CacheIniFile.h"

@@ -1,4 +1,4 @@
-#include "filters/fftdnr/FFTDNRFilter.h"
+#include "filterengines/fftdnr/FFTDNRFilter.h"
 
 #include "support/Signals.h"
 

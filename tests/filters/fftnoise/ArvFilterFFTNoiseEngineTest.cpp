@@ -1,4 +1,4 @@
-#include "filters/fftnoise/ArvFilterFFTNoiseEngine.h"
+#include "filterengines/fftnoise/ArvFilterFFTNoiseEngine.h"
 
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/CacheIniFile.h"
@@ -353,6 +353,11 @@ TEST_F(FFTNoiseSettingsFile, ValuesAreTakenIntoWhatTheControlsOffer)
         {"ReductionFactor", "400", &TFFTNoiseSettings::ReductionFactor, 150},
         {"NoiseMinimum", "-300", &TFFTNoiseSettings::NoiseMinimum, -150},
         {"ProfileHiFrequency", "4000", &TFFTNoiseSettings::ProfileHiFrequency, 5100},   // above the lower one
+        // The window shows these in tenths of a kHz.
+        {"ProfileLoFrequency", "5049", &TFFTNoiseSettings::ProfileLoFrequency, 5000},
+        {"ProfileHiFrequency", "12351", &TFFTNoiseSettings::ProfileHiFrequency, 12400},
+        {"NoChangeLoFrequency", "1234", &TFFTNoiseSettings::NoChangeLoFrequency, 1200},
+        {"InterpolationFrequency", "4360", &TFFTNoiseSettings::InterpolationFrequency, 4400},
     };
     for (const TCase& c : table) {
         const TFFTNoiseSettings s = Read({{c.Key, c.Stored}, {"Version", "610"}});

@@ -1,4 +1,4 @@
-#include "filters/fftnoise/FFTNoiseProfiler.h"
+#include "filterengines/fftnoise/FFTNoiseProfiler.h"
 
 #include "support/Signals.h"
 #include "support/TaskResultPrinter.h"

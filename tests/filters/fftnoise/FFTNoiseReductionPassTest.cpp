@@ -1,6 +1,6 @@
-#include "filters/fftnoise/FFTNoiseReductionPass.h"
+#include "filterengines/fftnoise/FFTNoiseReductionPass.h"
 
-#include "filters/fftnoise/FFTNoiseProfiler.h"
+#include "filterengines/fftnoise/FFTNoiseProfiler.h"
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "dsp/mdctpro2.h"
 #include "support/Signals.h"

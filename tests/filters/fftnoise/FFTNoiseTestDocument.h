@@ -1,7 +1,7 @@
 #pragma once
 // A document in memory for the noise-profile filter's tests, and a progress sink that stops a
 // run at a chosen frame.
-#include "filters/base/ArvFilterFormRun.h"
+#include "filterengines/base/ArvFilterFormRun.h"
 #include "samplestore/WavTmp.h"
 #include "support/TaskResultPrinter.h"
 

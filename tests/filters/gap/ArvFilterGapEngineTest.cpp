@@ -1,4 +1,4 @@
-#include "filters/gap/ArvFilterGapEngine.h"
+#include "filterengines/gap/ArvFilterGapEngine.h"
 
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/CacheIniFile.h"

@@ -1,4 +1,4 @@
-#include "filters/limiter/ArvFilterLimiterEngine.h"
+#include "filterengines/limiter/ArvFilterLimiterEngine.h"
 
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/CacheIniFile.h"

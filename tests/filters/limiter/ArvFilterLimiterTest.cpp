@@ -1,7 +1,7 @@
 #include "filters/limiter/ArvFilterLimiter.h"
 
 #include "filters/catalogue/ArvFilterProcessBlock.h"
-#include "filters/catalogue/FilterEngineRegistry.h"
+#include "filterengines/catalogue/FilterEngineRegistry.h"
 
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/ArvCfg.h"

@@ -1,4 +1,4 @@
-#include "filters/plugin/ArvFilterPluginEngine.h"
+#include "filterengines/plugin/ArvFilterPluginEngine.h"
 
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "filters/plugin/TestFilterPlugins.h"

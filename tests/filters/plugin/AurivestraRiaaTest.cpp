@@ -1,6 +1,6 @@
 // The product's inverse RIAA and equalisation plug-in, loaded from the program's plug-in folder
 // as the program loads it, measured against the published curves and against sox.
-#include "filters/plugin/ArvFilterPluginEngine.h"
+#include "filterengines/plugin/ArvFilterPluginEngine.h"
 
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/ArvCfg.h"

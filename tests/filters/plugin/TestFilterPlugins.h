@@ -2,7 +2,7 @@
 // The test plug-ins (tests/filterplugins) put where the program loads plug-ins from: the user's
 // plug-in folder of the test home. A copy stays once made: the program never unloads a
 // library, so a loaded file must not be overwritten.
-#include "filters/plugin/ArvFilterPluginEngine.h"
+#include "filterengines/plugin/ArvFilterPluginEngine.h"
 #include "foundation/ArvCfg.h"
 
 #include <gtest/gtest.h>

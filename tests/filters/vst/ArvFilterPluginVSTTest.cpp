@@ -3,8 +3,9 @@
 #include "controls/VclxButton.h"
 #include "filters/catalogue/ArvFilter.h"
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
-#include "filters/vst/ArvFilterPluginVSTState.h"
+#include "filterengines/vst/ArvFilterPluginVSTState.h"
 #include "filters/vst/ArvVSTParamsEditor.h"
+#include "foundation/ArvCfgKeys.h"
 #include "platform/Lv2Host.h"
 #include "support/EngineRunsAtOnce.h"
 #include "support/Lv2TestPlugins.h"
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -256,6 +258,44 @@ INSTANTIATE_TEST_SUITE_P(Table, VstFilterEngine,
                                          TVstEngineCase{"ModulatedDelayKeepsNoStateBetweenRuns", ThruZero, "Depth"},
                                          TVstEngineCase{"LatencyCompensated", Hilbert, ""}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A registered effect's engine from the catalogue, made on a thread of its own with no window,
+// runs the program and state stored for the user: what a window opened on that state writes.
+TEST(VstFilterEngine, FromTheCatalogueRunsTheStoredStateAsItsWindowDoes)
+{
+    ARV_SKIP_UNLESS_LV2_PLUGINS(ProgramLv2Host(), Amp);
+    ASSERT_TRUE(WriteVSTPluginList({"", {"Amp"}, {Amp}}));
+    ReloadRegisteredEffects();
+    constexpr int64_t frames = 30000;
+    const std::vector<float> left = Sweep(frames, 100, 8000, 0.5), right = Sweep(frames, 3000, 50, 0.3);
+    {
+        auto form = OpenForm(Amp);
+        ASSERT_TRUE(form);
+        TLv2Effect& effect = *form->VstEngine().Effect();
+        effect.SetParam(Lv2ParamIndex(effect, "Amps gain (dB)"), 0.8f);
+        form->SaveVstState(false);
+        EXPECT_TRUE(form->StateFailure().empty()) << form->StateFailure();
+    }
+    std::string why;
+    TFilterEngine engine;
+    std::thread([&] { engine = CreateFilterEngine(std::string(VstNamePrefix) + "Amp", "", 44100, true, &why); }).join();
+    ASSERT_TRUE(engine) << why;
+
+    auto form = OpenForm(Amp);
+    ASSERT_TRUE(form);
+    TFFTNoiseTestDocument windowed(left, right), threaded(left, right);
+    form->Job.Store = &windowed.Store();
+    form->Job.RangeEnd = frames - 1;
+    form->Job.DocumentLength = frames;
+    form->Job.Unattended = true;
+    ASSERT_TRUE(form->Execute()) << form->RunResult().Reason();
+    for (const TTaskResult& result : RunEngineAtOnce(engine, {&threaded.Store()}, frames))
+        EXPECT_EQ(result, TTaskOutcome::Done) << result.Reason();
+    EXPECT_GT(ExpectFramesOf(windowed.Store(), {&threaded.Store()}, frames, left, right), 0.01f)
+        << "the stored gain changes the sound";
+    ASSERT_TRUE(WriteVSTPluginList({}));
+    ReloadRegisteredEffects();
+}
 
 // The effect's own defaults and its presets are the programs of the tool window; a new effect
 // opens on its defaults. The chosen program and its state are saved, restored by the next window

@@ -1,6 +1,6 @@
 #include "FuzzInput.h"
 
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 
 #include <algorithm>
 

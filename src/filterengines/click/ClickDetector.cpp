@@ -1,0 +1,288 @@
+#include "filterengines/click/ClickDetector.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int32_t RoundToInt(double x) { return int32_t(std::lrint(x)); }
+
+// The analysis block: the input ring, oldest sample first.
+void CopyRing(const TSingleFifo& aRing, TFFT& aFft)
+{
+    const std::span<float> block = aFft.TimeBuffer();
+    for (int32_t i = 0; i < aRing.Size(); ++i)
+        block[size_t(i)] = aRing.GetItem(i);
+}
+
+}   // namespace
+
+namespace {
+
+int32_t OuterCount(int32_t n) { return (4 * n / 10 + 1) + (n - 6 * n / 10); }
+
+}   // namespace
+
+double ClickOuterSum(const TSingleFifo& aHistory)
+{
+    const int32_t n = aHistory.Size();
+    // Summed in double: the same small value repeated then gives an exact mean, so silence
+    // (every power at the floor) yields a ratio of exactly 1.
+    double sum = 0;
+    for (int32_t i = 0; i <= 4 * n / 10; ++i)
+        sum += aHistory.GetItem(i);
+    for (int32_t i = 6 * n / 10; i < n; ++i)
+        sum += aHistory.GetItem(i);
+    return sum;
+}
+
+float ClickRatio(float aCentre, double aOuterSum, int32_t n)
+{
+    const int32_t count = OuterCount(n);
+    if (n <= 0 || count <= 0)
+        return 0;
+    const double mean = aOuterSum / count;
+    if (!(mean > 0))
+        return 0;
+    const double r = aCentre / mean;
+    return std::isfinite(r) ? float(r) : 0.0f;
+}
+
+TVirtualClickDetector::TVirtualClickDetector() { TVirtualClickDetector::SetLevel(10.0f); }
+
+void TVirtualClickDetector::SetLevel(float aValue)
+{
+    level = aValue;
+    threshold = aValue;
+}
+
+void TVirtualClickDetector::SetFrequency(int32_t aRate)
+{
+    if (aRate == frequency)
+        return;
+    frequency = aRate;
+    Build(aRate);
+}
+
+void TVirtualClickDetector::SetMeasureOnly(bool aOn)
+{
+    measureOnly = aOn;
+    SetFrequency(frequency);
+}
+
+void TVirtualClickDetector::ResetBase(int64_t aPosition)
+{
+    position = aPosition;
+    count = 0;
+    inSpan = false;
+    ratio = 0;
+    peakRatio = 0;
+}
+
+bool TVirtualClickDetector::Evaluate()
+{
+    const int64_t p = position + count - delay;
+    if (!inSpan && ratio > threshold) {
+        inSpan = true;
+        peakPos = startPos = p;
+        peakRatio = ratio;
+        return false;
+    }
+    if (inSpan && ratio > 0.75f * threshold) {
+        if (ratio > peakRatio) {
+            peakRatio = ratio;
+            peakPos = p;
+        }
+        return false;
+    }
+    const bool closing = inSpan;
+    inSpan = false;
+    if (!closing)
+        return false;
+    // The span reaches half its measure before the peak and the whole measure after it.
+    int64_t d = std::min<int64_t>(2 * (p - peakPos), maxLength);
+    d = std::max<int64_t>(d, minLength);
+    startPos = std::max<int64_t>(peakPos - d / 2, 0);
+    endPos = peakPos + d;
+    return true;
+}
+
+TClickDetector::TClickDetector()
+{
+    SetLevel(10.0f);
+    analyzer.SetFilter(true);
+    SetFrequency(44100);
+    Reset(0);
+}
+
+void TClickDetector::Build(int32_t aRate)
+{
+    inputFifo.SetSize(FftSize);
+    analyzer.SetSize(FftSize);
+    step = measureOnly ? 1 : FftSize / 8;
+    stepMask = step - 1;
+    historyLength = std::max(RoundToInt(aRate * 0.01 / step), 1);
+    for (TSingleFifo& h : bandHistory)
+        h.SetSize(historyLength);
+    latencyLength = RoundToInt(historyLength * 1.25 * step);
+    analysisDelay = FftSize - FftSize / 2;
+    delay = analysisDelay + historyLength * step / 2;
+    minLength = RoundToInt(aRate * 0.0005);
+    maxLength = RoundToInt(aRate * 0.005);
+    Reset(position);
+}
+
+void TClickDetector::Reset(int64_t aPosition)
+{
+    ResetBase(aPosition);
+    inputFifo.Clear();
+    for (TSingleFifo& h : bandHistory)
+        h.Clear();
+    outerSum.fill(0.0);
+    analyzer.Clear();
+    analysisCount = 0;
+}
+
+bool TClickDetector::ProcessSample(float aX)
+{
+    inputFifo.Push(aX);
+    ++count;
+    if (!measureOnly && (count & stepMask) != 0)
+        return false;
+    CopyRing(inputFifo, analyzer);
+    analyzer.Forward(false);
+
+    double levelSum = 0;
+    const int32_t n = historyLength, oldEnd = 4 * n / 10, newStart = 6 * n / 10;
+    // The outer sums are summed afresh once per history length, so rounding cannot pile up.
+    const bool resum = analysisCount % n == 0;
+    for (int b = FirstBand; b <= LastBand; ++b) {
+        const float power = std::max(analyzer.GetPower(b), 1e-12f);
+        if (!measureOnly) {
+            TSingleFifo& h = bandHistory[size_t(b - FirstBand)];
+            double& sum = outerSum[size_t(b - FirstBand)];
+            // The oldest entry leaves and one enters the old part; one leaves the new part and
+            // the new value enters it.
+            sum += double(h.GetItem(oldEnd + 1)) - h.GetItem(0) + double(power) - h.GetItem(newStart);
+            h.Push(power);
+            if (resum)
+                sum = ClickOuterSum(h);
+        }
+        levelSum += power;
+    }
+    signalLevel = float(levelSum / BandCount);
+    ++analysisCount;
+    if (measureOnly)
+        return false;
+    if (analysisCount < historyLength && WaitForHistory) {
+        ratio = 0;
+        return false;
+    }
+
+    std::array<float, BandCount> r{}, c{};
+    double ratioSum = 0;
+    float cMax = 0;
+    for (int i = 0; i < BandCount; ++i) {
+        c[size_t(i)] = bandHistory[size_t(i)].GetItem(n / 2);
+        r[size_t(i)] = ClickRatio(c[size_t(i)], outerSum[size_t(i)], n);
+        ratioSum += r[size_t(i)];
+        cMax = std::max(cMax, c[size_t(i)]);
+    }
+    const double mean = ratioSum / BandCount;
+    ratio = std::isfinite(mean) ? float(mean) : 0.0f;
+    // A click is broadband: a ratio carried by one or two bands is a tone, not a click.
+    int bands = 0;
+    for (int i = 0; i < BandCount; ++i)
+        if (r[size_t(i)] > 0.333f * ratio && c[size_t(i)] > 0.02f * cMax)
+            ++bands;
+    if (bands < 3)
+        ratio = 0;
+    return Evaluate();
+}
+
+TPopDetector::TPopDetector()
+{
+    SetLevel(10.0f);
+    analyzer.SetFilter(true);
+    SetFrequency(44100);
+    Reset(0);
+}
+
+void TPopDetector::SetLevel(float aValue)
+{
+    TVirtualClickDetector::SetLevel(aValue);
+    threshold = float(std::pow(10.0, aValue * 0.125 - 0.25));
+}
+
+void TPopDetector::Build(int32_t aRate)
+{
+    fftSize = aRate >= 30000 ? 512 : 256;
+    const int32_t halfWidth = aRate >= 30000 ? 176 : 88;
+    inputFifo.SetSize(fftSize);
+    inputScale = float(fftSize);
+    analyzer.SetSize(fftSize);
+    analyzer.SetWindowRange(fftSize / 2 - halfWidth, fftSize / 2 + halfWidth);
+    step = measureOnly ? 1 : fftSize / 16;
+    stepMask = step - 1;
+    historyLength = std::max(RoundToInt(aRate * 0.2 / step), 1);
+    productHistory.SetSize(historyLength);
+    latencyLength = step * historyLength * 2;
+    minLength = RoundToInt(aRate * 0.002);
+    maxLength = RoundToInt(aRate * 0.03);
+    analysisDelay = fftSize - fftSize / 2;
+    delay = analysisDelay + (historyLength / 2) * step;
+    Reset(position);
+}
+
+void TPopDetector::Reset(int64_t aPosition)
+{
+    ResetBase(aPosition);
+    inputFifo.Clear();
+    productHistory.Clear();
+    analyzer.Clear();
+    analysisCount = 0;
+    skipFirst = true;
+}
+
+float TPopDetector::PopRatio() const
+{
+    const int32_t n = productHistory.Size();
+    const float centre = productHistory.GetItem(n / 2);
+    float outer = 0;
+    for (int32_t i = 0; i < 4 * n / 10; ++i)
+        outer = std::max(outer, productHistory.GetItem(i));
+    for (int32_t i = 6 * n / 10 + 1; i < n; ++i)
+        outer = std::max(outer, productHistory.GetItem(i));
+    if (!(outer > 0))
+        return 0;
+    const float r = centre / outer / 10.0f;
+    return std::isfinite(r) ? r : 0.0f;
+}
+
+bool TPopDetector::ProcessSample(float aX)
+{
+    inputFifo.Push(aX * inputScale);
+    ++count;
+    if (!measureOnly && (count & stepMask) != 0)
+        return false;
+    CopyRing(inputFifo, analyzer);
+    analyzer.Forward(false);
+    if (skipFirst) {
+        if (count >= inputFifo.Size() - delay)
+            skipFirst = false;
+        return false;
+    }
+    double product = 1;
+    for (int k = fftSize / 64; k <= fftSize / 32; ++k)
+        product *= analyzer.GetMagnitude(k);
+    if (!std::isfinite(product) || product < 1e-99)
+        product = 0;
+    productHistory.Push(float(product));
+    signalLevel = float(product);
+    ++analysisCount;
+    if (!measureOnly && (analysisCount >= historyLength || !WaitForHistory)) {
+        ratio = PopRatio();
+        return Evaluate();
+    }
+    return false;
+}
