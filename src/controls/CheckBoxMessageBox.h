@@ -22,7 +22,7 @@ QMessageBox::StandardButton CheckBoxMessageBox(QWidget* aOwner, const TCheckBoxM
 // given with it: questions that share one check box each keep their own answer.
 struct TRememberedKey {
     std::string IniFileName, Section, Key;
-    std::string AnswerKey;
+    std::string AnswerKey{};   // empty: no answer is remembered
 };
 
 // Reads the check state from the ini file (Checked is the default); when it equals Skip, gives

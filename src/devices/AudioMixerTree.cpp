@@ -87,7 +87,8 @@ void TAudioMixerControl::Classify()
 {
     ClassCode = ClassOf(ControlType);
     const auto exact = std::find(TypeCodes.begin() + 1, TypeCodes.end(), ControlType);
-    TypeCode = exact == TypeCodes.end() ? mctNone : TAudioMixerControlType(exact - TypeCodes.begin());
+    TypeCode =
+        exact == TypeCodes.end() ? TAudioMixerControlType(mctNone) : TAudioMixerControlType(exact - TypeCodes.begin());
     if (ClassCode == mccBool || ClassCode == mccList)
         Channels = 1;
     ValueCount = MultipleItems > 0 ? MultipleItems * Channels : Channels;

@@ -256,7 +256,7 @@ void TWavEditor::ApplyFilterNow()
 bool TWavEditor::PseudoStereoReady(const TFilterForm& aForm)
 {
     const auto* plugin = dynamic_cast<const TPluginFilterForm*>(&aForm);
-    const auto named = [plugin](const std::string& aName) {
+    const auto named = [](const std::string& aName) {
         return QString::fromStdString(aName).toLower() == "pseudostereo";
     };
     // The catalogue lists a plug-in by its name, the plug-in list by its short name.

@@ -150,8 +150,15 @@ void SetLines(QPlainTextEdit* aMemo, const std::vector<std::string>& aLines)
 std::string OSVersionText()
 {
     const TWindowsVersionInfo info = GetWindowsVersionInfo();
-    return info.Name + " " + info.Edition + " " + info.ServicePack + "\nVersion " + info.Version + " [build " +
-           info.Build + "]\n" + info.ShortDescription;
+    std::string product = info.Name;
+    for (const std::string& part : {info.Edition, info.ServicePack})
+        if (!part.empty())
+            product += " " + part;
+    std::string text = product + "\nVersion " + info.Version + " [build " + info.Build + "]";
+    // Without an edition the short description is the first line over again.
+    if (info.ShortDescription != product)
+        text += "\n" + info.ShortDescription;
+    return text;
 }
 
 }   // namespace

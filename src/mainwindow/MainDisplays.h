@@ -20,7 +20,7 @@ class QMenu;
 class QTimer;
 class QWidget;
 class TArvMainToolDockPanel;
-class TCfg;
+struct TCfg;
 class TDisplayPaintBox;
 class TFFTDisplayForm;
 class TFFTDisplay3DForm;
@@ -97,7 +97,7 @@ private:
         bool TCfg::*OpenAtStart;
         QAction* Item = nullptr;
         QAction* ItemEx = nullptr;
-        QPointer<QWidget> Form;
+        QPointer<QWidget> Form{};
     };
     enum { SpectrumDisplay, Spectrum3DDisplay, OscilloscopeDisplay, LissajousDisplay, DiscoDisplay, DisplayCount };
 

@@ -23,7 +23,7 @@ class QAction;
 class QString;
 class QWidget;
 class TArvClipBoard;
-class TCfg;
+struct TCfg;
 class TMainPlayback;
 class TMainWindowLink;
 class TTrackSplit;

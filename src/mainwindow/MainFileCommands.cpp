@@ -110,6 +110,9 @@ void TMainDocuments::BtnNewClick()
         }
         documentSlots.Current = slot;
         documentSlots.NewEditorDocument(cfg, NextNumberedFileName(slot, false, 0, nullptr));
+        // The readout and the position bar still held the place in the document that was current.
+        playback.SetPlayTime(0);
+        playback.TakeDocumentLength();
         ShowEditor();
     } else {
         CloseSlotDocument(false, false);

@@ -18,7 +18,7 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class TAudioMixerDialog;
-class TCfg;
+struct TCfg;
 class TMainWindowLink;
 class TVclxAudioLevelVolumePanel;
 class TVclxHTrackBar;

@@ -25,7 +25,7 @@ class QHBoxLayout;
 class QLabel;
 class QTimer;
 class QWidget;
-class TCfg;
+struct TCfg;
 class TEffectsForm;
 class TMainDisplays;
 class TMainDocuments;

@@ -34,7 +34,7 @@ class QWidget;
 class TArvPlayBackLoop;
 class TArvRecorderWizardForm;
 enum class TArvRecorderWizardCommand;
-class TCfg;
+struct TCfg;
 class TMainDocuments;
 class TMainPlayback;
 class TMainWindowLink;

@@ -484,7 +484,7 @@ void TAudioConfigWizardForm::FillDevicePage(const TSide& aSide)
         if (mixer.OpenMixer() && (aSide.Recording ? mixer.DestinationRecordIndex() : mixer.DestinationPlayIndex()) >= 0)
             aSide.Mixers->addItem(QString::fromStdString(mixers[size_t(n)]), n);
     }
-    aSide.Mixers->setCurrentIndex(aSide.Mixers->findData(aSide.Recording ? Cfg.MixerRecorderDevice : Cfg.MixerDevice));
+    aSide.Mixers->setCurrentIndex(aSide.Mixers->findData(mixerSetting));
     CheckMixer(aSide, false);
     loading = false;
     (aSide.Recording ? recordFilled : playFilled) = true;

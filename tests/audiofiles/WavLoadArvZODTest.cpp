@@ -341,8 +341,9 @@ TEST(ZodLoader, PayloadBytesThatLookLikeATagStayAudio)
         auto& loader = dynamic_cast<TWavLoadArv&>(*doc.Loader);
         EXPECT_EQ(loader.ID3v1().Enabled(), tagged);
         EXPECT_EQ(loader.NumSamples(), DamageSamples);
-        if (tagged)
+        if (tagged) {
             EXPECT_EQ(loader.ID3v1().Title(), "Title");
+        }
     }
 }
 

@@ -82,11 +82,12 @@ TEST(WavSaveRiffPcm, MonoExtensibleIsFrontCentre)
     std::string bytes = SaveRiffPcmSave(saver, dir.File("mono.wav"), Noise(100));
     EXPECT_EQ(U16(bytes, 20), 0xFFFE);
     EXPECT_EQ(U32(bytes, 40), 4u);
-    if (MissingTools({"ffprobe"}).empty())
+    if (MissingTools({"ffprobe"}).empty()) {
         EXPECT_EQ(RunTool("ffprobe", {"-v", "error", "-show_entries", "stream=channel_layout", "-of", "csv=p=0",
                                       dir.File("mono.wav")})
                       .Out,
                   "mono\n");
+    }
     for (const uint8_t mask : {uint8_t(4), uint8_t(1)}) {
         bytes[40] = char(mask);
         WriteFileBytes(dir.File("read.wav"), bytes);

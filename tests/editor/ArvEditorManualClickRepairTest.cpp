@@ -138,8 +138,9 @@ TEST_F(ManualRepairRun, RepairsTheCheckedChannelOnly)
     EXPECT_GT(repairedSnr, damagedSnr + 6) << "the click is gone from the left channel";
     EXPECT_EQ(MaxAbsDiff(right, signal.Damaged[1]), 0.0) << "the right channel keeps its click";
     for (int64_t i = 0; i < wav.NumSamples; ++i)
-        if (i < ManualClickAt - 100 || i > ManualClick.End() + 100)
+        if (i < ManualClickAt - 100 || i > ManualClick.End() + 100) {
             ASSERT_TRUE(SameFrame(wav.Store->GetFrame(i), before[size_t(i)])) << "outside the selection at " << i;
+        }
 }
 
 TEST_F(ManualRepairRun, PopsAndClicksOnBothChannelsMakeFourPassesAndOneUndoCopy)

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -408,7 +409,10 @@ TEST_F(DlgAbout, EveryPageIsFilledAndTranslatedInBothLanguages)
         EXPECT_EQ(box->VersionLabel->text(), "Version 6.70");
         EXPECT_EQ(box->VersionPostFixLabel->x(), box->VersionLabel->geometry().right() + 1 + 8);
         EXPECT_EQ(box->CountryLabel->text(), QString::fromStdString(texts.GetText("Country")));
-        EXPECT_EQ(box->OSVersionLabel->text().count('\n'), 2);
+        const QString system = box->OSVersionLabel->text();
+        EXPECT_EQ(system.count(QSysInfo::prettyProductName()), 1) << system.toStdString();
+        EXPECT_TRUE(system.contains("\nVersion " + QSysInfo::productVersion() + " [build " + QSysInfo::kernelVersion()))
+            << system.toStdString();
         KeepPicture(box->grab(), "about" + std::to_string(language));
         for (QPushButton* b : box->NaviPanel->findChildren<QPushButton*>()) {
             b->click();

@@ -207,8 +207,9 @@ TEST_F(JourneyHttpStream, StopLoadingWhilePlaybackWaitsPlaysWhatArrivedToItsEnd)
     })) << "playback did not end";
     // On a busy machine playback can reach the end of what arrived before it is held; then
     // there is nothing left to go on through.
-    if (held + 100 < wav.NumSamples * 1000 / wav.Frequency)
+    if (held + 100 < wav.NumSamples * 1000 / wav.Frequency) {
         EXPECT_GT(furthest, held) << "it went on after the stop";
+    }
     EXPECT_EQ(form.Playback().PlayTimeMs(), 0) << "it ran to the end, which rewinds";
     EXPECT_FALSE(Panel(form)->isVisible());
     EXPECT_LT(wav.NumSamples * 2, int64_t(pcm.size()));

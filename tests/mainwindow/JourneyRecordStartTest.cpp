@@ -55,8 +55,9 @@ TEST_F(JourneyRecord, ARefusedStartOverAnExistingFileLeavesItWhole)
     EXPECT_FALSE(Button(form, "BtnRecord")->Down());
     EXPECT_EQ(ReadFileBytes(file), before) << "the file is whole";
     for (const auto& entry : fs::directory_iterator(cfg.PathRecorder)) {
-        if (entry.path().extension() == ".wav")
+        if (entry.path().extension() == ".wav") {
             EXPECT_EQ(entry.path().string(), file) << "no other recording file was made";
+        }
     }
 }
 

@@ -49,8 +49,9 @@ protected:
     {
         std::string text = "[SelectedList]\nName=Party\n[Party]\n";
         for (size_t i = 0; i < aSongs.size(); ++i) {
-            if (aSeconds > 0)
+            if (aSeconds > 0) {
                 ASSERT_EQ(SoxTone(aSongs[i], 44100, 2, aSeconds).ExitCode, 0);
+            }
             text += "_00" + std::to_string(i + 1) + "=" + aSongs[i] + "\n";
         }
         std::filesystem::create_directories(std::filesystem::path(SongListFileName()).parent_path());

@@ -1,12 +1,15 @@
 // A user splits a long selection into its two channels and changes their mind: Cancel on the
 // progress window, clicked with the mouse while the copy runs, ends it. The half-made documents go
 // without a question, nothing says the split failed or was done, and the source is as it was.
+// A split that runs to its end leaves the position readout on the new document.
 #include "mainwindow/EditorJourney.h"
 
 #include "controls/ArvProgressBar.h"
+#include "foundation/ArvUtils.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,6 +26,28 @@ std::vector<TWavEditor*> OpenEditors(TMainForm& aForm)
     return editors;
 }
 
+// The whole document selected with Ctrl+A, and the editor's channel split page opened through
+// its tabs with the mouse.
+void SelectAllOnTheSplitPage(TMainForm& aForm, TWavEditor& aSource)
+{
+    Key(aForm, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(aSource.WaveView().GetSelStop(), aSource.Wav->NumSamples - 1);
+    ClickTab(*aSource.ui.pgc, aSource.ui.TabExtra);
+    ClickTab(*aSource.ui.pgcExtra, aSource.ui.pgcExtra->findChild<QWidget*>("TabxSplitChannels"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aSource.ui.BtnSplitLR->isVisible(); }, PatienceMs));
+}
+
+// The position readout shows the cursor of Editor: its minutes and seconds lead the text.
+::testing::AssertionResult ReadoutShowsCursorOf(TMainForm& aForm, const TWavEditor& aEditor)
+{
+    const QString shown = aForm.findChild<QLabel*>("TimePanel")->text();
+    const QString cursor = QString::fromStdString(FormatMinSec(aEditor.GetCursorPositionMs()));
+    if (shown.startsWith(cursor))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the readout shows " << shown.toStdString() << ", the cursor is at "
+                                         << cursor.toStdString();
+}
+
 TEST_F(EditorJourney, CancelOnTheProgressWindowEndsASplitAndDiscardsWhatItMade)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
@@ -33,11 +58,7 @@ TEST_F(EditorJourney, CancelOnTheProgressWindowEndsASplitAndDiscardsWhatItMade)
     TWavEditor& source = *opened;
     const TSamples before = SoxSamples(dir.File("tone.wav"));
 
-    Key(form, Qt::Key_A, Qt::ControlModifier);
-    ASSERT_EQ(source.WaveView().GetSelStop(), source.Wav->NumSamples - 1);
-    ClickTab(*source.ui.pgc, source.ui.TabExtra);
-    ClickTab(*source.ui.pgcExtra, source.ui.pgcExtra->findChild<QWidget*>("TabxSplitChannels"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return source.ui.BtnSplitLR->isVisible(); }, PatienceMs));
+    ASSERT_NO_FATAL_FAILURE(SelectAllOnTheSplitPage(form, source));
 
     // The copy runs on the window thread and lets events through as it reports: the hand that
     // clicks Cancel moves in between, once the progress window has come up.
@@ -75,6 +96,43 @@ TEST_F(EditorJourney, CancelOnTheProgressWindowEndsASplitAndDiscardsWhatItMade)
     EXPECT_FALSE(source.Wav->Modified);
     EXPECT_EQ(FirstDifference(DocumentSamples(*source.Wav), before, 1e-4f), -1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return source.isEnabled() && source.ui.BtnSplitLR->isEnabled(); }, PatienceMs));
+}
+
+// The source's cursor stands seconds into it; the split's new documents start at their first
+// frame, and the readout follows the one that is current, and the source again when F6 goes back.
+TEST_F(EditorJourney, AfterASplitTheReadoutShowsTheNewDocumentsPosition)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TMainForm form;
+    TWavEditor* opened = OpenTone(form, "10");
+    ASSERT_NE(opened, nullptr) << "the file opens in an editor";
+    TWavEditor& source = *opened;
+    QWidget& wave = *source.WaveView().findChild<QWidget*>("LPaintBox");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wave.isVisible() && wave.width() > 100; }, PatienceMs));
+    Click(wave, Visible(wave).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source.GetCursorPositionMs() >= 2000; }, PatienceMs))
+        << "the click put the cursor into the tone, at " << source.GetCursorPositionMs() << " ms";
+    EXPECT_TRUE(ReadoutShowsCursorOf(form, source));
+
+    ASSERT_NO_FATAL_FAILURE(SelectAllOnTheSplitPage(form, source));
+    const auto boxes = AnswerMessageBoxes({QMessageBox::Ok});
+    Click(*source.ui.BtnSplitLR);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return OpenEditors(form).size() == 3; }, PatienceMs))
+        << OpenEditors(form).size() << " editors are open; " << boxes->join(" | ").toStdString();
+    EXPECT_TRUE(boxes->empty()) << boxes->join(" | ").toStdString();
+    DropModalAnswers();
+
+    TWavEditor* current = form.Documents().SlotEditor(form.Documents().Slots().Current);
+    ASSERT_NE(current, nullptr);
+    ASSERT_NE(current, &source) << "a new document is current";
+    EXPECT_EQ(current->GetCursorPositionMs(), 0);
+    EXPECT_EQ(current->Wav->NumSamples, source.Wav->NumSamples);
+    EXPECT_TRUE(ReadoutShowsCursorOf(form, *current));
+
+    for (int press = 0; press < 3 && form.Documents().SlotEditor(form.Documents().Slots().Current) != &source; ++press)
+        Key(form, Qt::Key_F6);
+    ASSERT_EQ(form.Documents().SlotEditor(form.Documents().Slots().Current), &source) << "F6 reaches the source";
+    EXPECT_TRUE(ReadoutShowsCursorOf(form, source));
 }
 
 }   // namespace

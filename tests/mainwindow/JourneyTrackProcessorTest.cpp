@@ -354,8 +354,9 @@ TEST_F(TrackProcessorJourney, AnAddedFilesStripOpensTheZoomViewAndTheScanWindowO
     EXPECT_LE(wizard->frameGeometry().bottom(), screen.bottom())
         << "the page with its tracks keeps the wizard's buttons in sight";
     for (const QWidget* window : {element->ZoomWindow(), element->ScanWindow(), element->AssistantWindow()})
-        if (window && window->isVisible())
+        if (window && window->isVisible()) {
             EXPECT_TRUE(screen.contains(window->frameGeometry().topLeft())) << window->objectName().toStdString();
+        }
 
     // Cancel in the save question keeps the wizard and the file's strip and windows at work: a
     // scan from the scan window runs (with its 90 s shortest track, it finds no track in 6 s, and

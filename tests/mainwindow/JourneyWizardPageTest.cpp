@@ -63,15 +63,21 @@ TEST_F(EditorJourney, TheWizardPageScalesDeclicksAndSaves)
     ClickTab(*editor->ui.pgc, editor->ui.TabWizard);
     ASSERT_EQ(editor->ui.pgc->currentWidget(), editor->ui.TabWizard);
     TWavEditorWizardPage& page = editor->WizardPage();
+    // Without the RIAA plug-in the page says so in a box: answered, it ends the journey with its
+    // text instead of holding it.
+    const auto boxes = AnswerMessageBoxes({QMessageBox::Ok, QMessageBox::Ok});
     // On the box itself: the row is wider than what a click toggles.
     for (QCheckBox* box : {page.cbWizardPreprocess, page.cbWizardRumble, page.cbWizardNoise})
         Click(*box, QPoint(8, box->height() / 2));
+    ASSERT_TRUE(boxes->empty()) << boxes->join(" | ").toStdString();
     EXPECT_TRUE(page.cbWizardPreprocess->isChecked());
     EXPECT_TRUE(page.cbWizardClicks->isChecked());
     EXPECT_FALSE(page.cbWizardRumble->isChecked());
     EXPECT_FALSE(page.cbWizardNoise->isChecked());
     Click(*page.BtnWizardApply);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.Running() && page.BtnWizardSave->isEnabled(); }, PatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.Running() && page.BtnWizardSave->isEnabled(); }, PatienceMs))
+        << boxes->join(" | ").toStdString();
+    DropModalAnswers();
     EXPECT_FALSE(page.cbWizardClicks->isEnabled());
     EXPECT_TRUE(page.cbWizardRumble->isEnabled());
 

@@ -51,7 +51,7 @@ protected:
             const TFilterPluginModule* gain = TLoadedPlugins::Instance().Load(path, why);
             EXPECT_NE(gain, nullptr) << why;
             if (gain)
-                for (const auto [index, value] : {std::pair{2, 1000}, std::pair{3, 0}, std::pair{4, 0}})
+                for (const auto& [index, value] : {std::pair{2, 1000}, std::pair{3, 0}, std::pair{4, 0}})
                     gain->Exports().SetParameter(index, value);
         }
         MainFormFixture::TearDown();

@@ -18,8 +18,9 @@ TEST(ShippedTexts, EveryKeyHasOneTextPerLanguage)
         QString key;
         int texts = 0;
         const auto check = [&] {
-            if (!key.isEmpty())
+            if (!key.isEmpty()) {
                 EXPECT_EQ(texts, 2) << name.toStdString() << " " << key.toStdString();
+            }
         };
         for (const QByteArray& raw : file.readAll().split('\n')) {
             const QString line = QString::fromLatin1(raw).trimmed();

@@ -145,8 +145,9 @@ TEST(AudioMixerSub, MatchesSourcesByNameAndShowsTheChosenStrips)
         SCOPED_TRACE(expected[n].Line);
         EXPECT_EQ(strip.Line->LongName, expected[n].Line);
         EXPECT_EQ(strip.SelectControl() != nullptr, expected[n].Item >= 0);
-        if (expected[n].Item >= 0)
+        if (expected[n].Item >= 0) {
             EXPECT_EQ(strip.SelectItem, expected[n].Item);
+        }
     }
     EXPECT_NE(sub.Strips()[2]->MuteControl(), nullptr);
 

@@ -197,8 +197,9 @@ TEST(AudioMixerWizardAdjust, BringsTheHeldPeaksJustBelowTheTarget)
         ASSERT_NE(engine.AdjustControl(), nullptr);
         EXPECT_EQ(engine.Value(0), c.Value);
         EXPECT_EQ(engine.Value(1), c.Value) << "both sides carry the same value";
-        if (c.Value < 100)
+        if (c.Value < 100) {
             EXPECT_LE(engine.HeldPeak(0), c.Target);
+        }
         EXPECT_EQ(engine.AdjustStep(settings, true), TAudioMixerWizardEngine::TAdjustEvent::Ended);
         engine.SetApplied(true);
     }

@@ -163,7 +163,7 @@ TEST_F(PcmOutputServer, DataWrittenLongAfterOpeningPlaysFromItsFirstFrame)
                 return true;
         return false;
     };
-    QTest::qWaitFor(lastHeard, PatienceMs);   // what was heard is checked below
+    static_cast<void>(QTest::qWaitFor(lastHeard, PatienceMs));   // what was heard is checked below
 
     const std::vector<int16_t>& captured = monitor.Samples();
     std::vector<int64_t> heard;
