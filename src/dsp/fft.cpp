@@ -194,7 +194,8 @@ void TFFT::PushSample(float aX) noexcept
     if (!fifo || fifoBuffer.empty())
         return;
     fifoBuffer[size_t(fifoPos)] = aX;
-    fifoPos = (fifoPos + 1) % size;
+    if (++fifoPos >= size)
+        fifoPos = 0;
 }
 
 void TFFT::Forward(bool aFromFifo) noexcept

@@ -36,6 +36,8 @@ public:
     void Reset();
     // One sample; every FFT size samples the block is analysed and the events fire.
     void Process(float aX);
+    // Samples up to and including the one whose push completes the next analysis.
+    int32_t FramesToAnalysis() const noexcept { return fft.Size() - count; }
 
     TSignalEvent OnSignal;
     TDebugSignalEvent OnDebugSignal;
