@@ -227,20 +227,11 @@ void TDeEsserStereo::ProcessFrame(TStereoSample& aFrame) noexcept { ProcessBlock
 
 void TDeEsserStereo::ProcessBlock(std::span<TStereoSample> aFrames) noexcept
 {
-    // The channels run apart, each over a run of its own samples.
-    for (size_t at = 0; at < aFrames.size(); at += BlockRun) {
-        const std::span<TStereoSample> frames = aFrames.subspan(at, std::min(BlockRun, aFrames.size() - at));
-        std::array<float, BlockRun> left, right;
-        for (size_t j = 0; j < frames.size(); ++j) {
-            left[j] = frames[j].Left;
-            right[j] = frames[j].Right;
-        }
-        channels[0].ProcessBlock(std::span(left).first(frames.size()));
+    ProcessChannelsApart<BlockRun>(aFrames, stereo, [this](std::span<float> aLeft, std::span<float> aRight) {
+        channels[0].ProcessBlock(aLeft);
         if (stereo)
-            channels[1].ProcessBlock(std::span(right).first(frames.size()));
-        for (size_t j = 0; j < frames.size(); ++j)
-            frames[j] = {left[j], stereo ? right[j] : left[j]};
-    }
+            channels[1].ProcessBlock(aRight);
+    });
 }
 
 void TDeEsserStereo::ProcessMonoBlock(std::span<float> aSamples) noexcept { channels[0].ProcessBlock(aSamples); }

@@ -200,11 +200,8 @@ TEST(DeEsserStereo, BlocksOfAnyLengthGiveTheFramesResult)
     for (const size_t length : {1u, 7u, 255u, 256u, 257u, 1000u, 4096u}) {
         TDeEsserStereo engine;
         engine.Reset();
-        std::vector<TStereoSample> frames(left.size());
-        for (size_t i = 0; i < frames.size(); ++i)
-            frames[i] = {left[i], right[i]};
-        for (size_t at = 0; at < frames.size(); at += length)
-            engine.ProcessBlock(std::span(frames).subspan(at, std::min(length, frames.size() - at)));
+        std::vector<TStereoSample> frames = StereoFrames(left, right);
+        ProcessInBlocks(frames, length, [&engine](std::span<TStereoSample> aBlock) { engine.ProcessBlock(aBlock); });
         size_t differing = 0;
         for (size_t i = 0; i < frames.size(); ++i)
             differing += frames[i].Left != expected.Left[i] || frames[i].Right != expected.Right[i];
