@@ -8,7 +8,7 @@ namespace {
 // A 128-tap linear-phase filter puts out a sample 63 frames after it took it in.
 constexpr int32_t SplitFilterDelay = DeEsserSplitPoints - 1;
 // The most samples a block loop holds at a time.
-constexpr size_t BlockRun = 256;
+constexpr size_t DeEsserBlockRun = 256;
 
 TFaltung SplitFilter(const std::array<float, DeEsserSplitPoints>& aMagnitudes)
 {
@@ -108,11 +108,11 @@ float TDeEsser::Process(float aX) noexcept
 
 void TDeEsser::ProcessBlock(std::span<float> aX) noexcept
 {
-    for (size_t at = 0; at < aX.size(); at += BlockRun) {
-        const std::span<float> x = aX.subspan(at, std::min(BlockRun, aX.size() - at));
+    for (size_t at = 0; at < aX.size(); at += DeEsserBlockRun) {
+        const std::span<float> x = aX.subspan(at, std::min(DeEsserBlockRun, aX.size() - at));
         const size_t n = x.size();
-        std::array<float, BlockRun> a, low, high, lowDelayed, dry;
-        const auto first = [n](std::array<float, BlockRun>& aRun) { return std::span(aRun).first(n); };
+        std::array<float, DeEsserBlockRun> a, low, high, lowDelayed, dry;
+        const auto first = [n](std::array<float, DeEsserBlockRun>& aRun) { return std::span(aRun).first(n); };
         std::copy(x.begin(), x.end(), a.begin());
         detectDelay.Delay(first(a));
         lowFilter.ProcessBlock(first(a), first(low));
@@ -131,8 +131,7 @@ void TDeEsser::ProcessBlock(std::span<float> aX) noexcept
         for (size_t i = 0; i < n;) {
             detector.Process(x[i]);
             const size_t run = std::min(n - i, size_t(detector.FramesToAnalysis()));
-            for (size_t j = i + 1; j < i + run; ++j)
-                detector.Process(x[j]);
+            detector.Process(x.subspan(i + 1, run - 1));
             compressor.ProcessBlock(std::span(high).subspan(i, run));
             i += run;
         }
@@ -227,7 +226,7 @@ void TDeEsserStereo::ProcessFrame(TStereoSample& aFrame) noexcept { ProcessBlock
 
 void TDeEsserStereo::ProcessBlock(std::span<TStereoSample> aFrames) noexcept
 {
-    ProcessChannelsApart<BlockRun>(aFrames, stereo, [this](std::span<float> aLeft, std::span<float> aRight) {
+    ProcessChannelsApart<DeEsserBlockRun>(aFrames, stereo, [this](std::span<float> aLeft, std::span<float> aRight) {
         channels[0].ProcessBlock(aLeft);
         if (stereo)
             channels[1].ProcessBlock(aRight);

@@ -15,7 +15,7 @@ constexpr float MaxLevel = 90.0f;
 constexpr float Log2Of10Over20 = 0.166096404744f;   // log2(10) / 20
 constexpr float Floor = 1.0f / 32768.0f;            // the quietest level followed: about -90.3 dB
 // The most frames the block loop holds at a time.
-constexpr size_t RunFrames = 256;
+constexpr size_t DynamicRunFrames = 256;
 
 std::string CompressorPointKey(const char* aPrefix, size_t aPoint)
 {
@@ -174,7 +174,7 @@ void TDynamicCompressor::ProcessRun(std::span<float> aLeft, std::span<float> aRi
     // The follower runs frame by frame; the levels and gains of the run are then worked out
     // together.
     const size_t n = aLeft.size();
-    std::array<float, RunFrames> gain;
+    std::array<float, DynamicRunFrames> gain;
     for (size_t j = 0; j < n; ++j) {
         float s = std::fabs(aLeft[j]);
         if (Stereo) {
@@ -212,7 +212,7 @@ void TDynamicCompressor::ProcessFrame(TStereoSample& aFrame) noexcept { ProcessB
 
 void TDynamicCompressor::ProcessBlock(std::span<TStereoSample> aFrames) noexcept
 {
-    ProcessChannelsApart<RunFrames>(
+    ProcessChannelsApart<DynamicRunFrames>(
         aFrames, Stereo, [this](std::span<float> aLeft, std::span<float> aRight) { ProcessRun(aLeft, aRight); });
 }
 
@@ -220,8 +220,8 @@ void TDynamicCompressor::ProcessMonoBlock(std::span<float> aSamples) noexcept
 {
     const bool stereo = Stereo;
     Stereo = false;
-    for (size_t at = 0; at < aSamples.size(); at += RunFrames) {
-        const std::span<float> samples = aSamples.subspan(at, std::min(RunFrames, aSamples.size() - at));
+    for (size_t at = 0; at < aSamples.size(); at += DynamicRunFrames) {
+        const std::span<float> samples = aSamples.subspan(at, std::min(DynamicRunFrames, aSamples.size() - at));
         ProcessRun(samples, {});
     }
     Stereo = stereo;

@@ -14,7 +14,7 @@ constexpr int FilterPoints = 64;
 constexpr int FilterDelay = FilterPoints - 1;   // a 128-tap linear-phase filter
 constexpr double Million = 1000000.0;
 // The most frames the block loop holds at a time.
-constexpr size_t RunFrames = 256;
+constexpr size_t MultiBandRunFrames = 256;
 constexpr char CacheSection[] = "cache";
 constexpr char RestoreSection[] = "restore";
 constexpr char ScratchSection[] = "tmp";
@@ -342,8 +342,8 @@ void TMultiBandDynamicCompressor::ProcessRow(int aRow, std::span<float> aX) noex
     // The top band is the input at the filters' delay less the filtered bands: its own share,
     // without a convolution, and the bands add up to the input but for the rounding of floats.
     const size_t n = aX.size();
-    const auto first = [n](std::array<float, RunFrames>& aRun) { return std::span(aRun).first(n); };
-    std::array<float, RunFrames> rest, part, sum{};
+    const auto first = [n](std::array<float, MultiBandRunFrames>& aRun) { return std::span(aRun).first(n); };
+    std::array<float, MultiBandRunFrames> rest, part, sum{};
     std::copy(aX.begin(), aX.end(), rest.begin());
     splitDelays[size_t(aRow)].Delay(first(rest));
     for (TBand& band : rows[size_t(aRow)]) {
@@ -368,7 +368,7 @@ void TMultiBandDynamicCompressor::ProcessFrame(TStereoSample& aFrame) noexcept {
 
 void TMultiBandDynamicCompressor::ProcessBlock(std::span<TStereoSample> aFrames) noexcept
 {
-    ProcessChannelsApart<RunFrames>(aFrames, stereo, [this](std::span<float> aLeft, std::span<float> aRight) {
+    ProcessChannelsApart<MultiBandRunFrames>(aFrames, stereo, [this](std::span<float> aLeft, std::span<float> aRight) {
         ProcessRow(0, aLeft);
         if (stereo)
             ProcessRow(1, aRight);
@@ -377,8 +377,8 @@ void TMultiBandDynamicCompressor::ProcessBlock(std::span<TStereoSample> aFrames)
 
 void TMultiBandDynamicCompressor::ProcessMonoBlock(std::span<float> aSamples) noexcept
 {
-    for (size_t at = 0; at < aSamples.size(); at += RunFrames)
-        ProcessRow(0, aSamples.subspan(at, std::min(RunFrames, aSamples.size() - at)));
+    for (size_t at = 0; at < aSamples.size(); at += MultiBandRunFrames)
+        ProcessRow(0, aSamples.subspan(at, std::min(MultiBandRunFrames, aSamples.size() - at)));
 }
 
 int ReadMultiBandProfile(TMultiBandDynamicCompressor& aEngine, const TCustomIniReader& aIni,
