@@ -1,7 +1,8 @@
 // The dynamics filter's offline run (compress 1:2, attack 5 ms) over one hour of music-like
-// 44.1 kHz stereo, from the sample store back into it, beside FFmpeg's acompressor as a program
-// on the same hour as a WAVE file, set to the same ratio, attack and release with the threshold
-// at its floor and the make-up gain that puts its curve onto ours.
+// 44.1 kHz stereo, from the sample store back into it, beside FFmpeg's acompressor and sox's
+// compand as programs on the same hour as a WAVE file: acompressor set to the same ratio, attack
+// and release with the threshold at its floor and the make-up gain that puts its curve onto ours,
+// compand to the same times and curve.
 // cpu_s: CPU seconds of the whole hour (ours: this process; the peer: the program).
 // rms_db, peak_db: level of the processed hour, both channels together.
 #include <benchmark/benchmark.h>
@@ -62,9 +63,43 @@ std::vector<std::string> PeerArgs(const std::string& aSource, const std::string&
 
 void FFmpegAcompressor(benchmark::State& aState) { RunFFmpegHourPeer(aState, HourOfMusicWav(Folder()), PeerArgs); }
 
+// sox's compand on the same curve (out = in / 2 - 3 dB from -90 dB up) and times; its stats for
+// the levels, in a run of their own.
+void SoxCompand(benchmark::State& aState)
+{
+    const std::string source = HourOfMusicWav(Folder());
+    if (!HaveTool("sox") || source.empty()) {
+        aState.SkipWithError("sox is missing, or the hour could not be written");
+        return;
+    }
+    const auto args = [&](bool aStats) {
+        std::vector<std::string> a{source, "-n", "compand",
+                                   std::to_string(AttackMs / 1000.0) + "," + std::to_string(DecayMs / 1000.0),
+                                   "-90,-48,0,-3"};
+        if (aStats)
+            a.push_back("stats");
+        return a;
+    };
+    double cpu = 0;
+    for (auto _ : aState) {
+        const double start = ChildCpuSeconds();
+        const TToolResult r = RunTool("sox", args(false), 3600000);
+        cpu += ChildCpuSeconds() - start;
+        if (r.ExitCode != 0) {
+            aState.SkipWithError(("sox failed: " + r.Err).c_str());
+            return;
+        }
+    }
+    const TToolResult levels = RunTool("sox", args(true), 3600000);
+    aState.counters["cpu_s"] = cpu / double(aState.iterations());
+    aState.counters["rms_db"] = SoxStatsOverall(levels.Err, "RMS lev dB");
+    aState.counters["peak_db"] = SoxStatsOverall(levels.Err, "Pk lev dB");
+}
+
 }   // namespace
 
 BENCHMARK(DynamicsOffline)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(FFmpegAcompressor)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(SoxCompand)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv) { return RunBenchmarksWithQt(argc, argv); }

@@ -52,6 +52,15 @@ inline double AstatsOverall(const std::string& aLog, const std::string& aName)
     return std::regex_search(tail, m, std::regex(aName + ": *(-?[0-9.]+|-inf)")) ? std::atof(m[1].str().c_str()) : NAN;
 }
 
+// The first column (both channels together) of the figure Name (such as "RMS lev dB") of sox's
+// stats report.
+inline double SoxStatsOverall(const std::string& aLog, const std::string& aName)
+{
+    std::smatch m;
+    return std::regex_search(aLog, m, std::regex(aName + R"(\s+(-?[0-9.]+|-inf))")) ? std::atof(m[1].str().c_str())
+                                                                                    : NAN;
+}
+
 // rms_db and peak_db of FFmpeg's astats report.
 inline void CountAstatsLevels(benchmark::State& aState, const std::string& aLog)
 {

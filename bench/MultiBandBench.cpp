@@ -1,7 +1,7 @@
 // The multiband compressor's offline run (three bands at 150 Hz and 2 kHz, each compress 1:2,
 // attack 5 ms, decay 100 ms, master -3 dB) over one hour of music-like 44.1 kHz stereo, from the
-// sample store back into it, beside FFmpeg's mcompand as a program on the same hour as a WAVE
-// file, with the same crossovers, times and curve (out = in / 2 - 3 dB in every band, then the
+// sample store back into it, beside FFmpeg's and sox's mcompand as programs on the same hour as a
+// WAVE file, with the same crossovers, times and curve (out = in / 2 - 3 dB in every band, then the
 // master's -3 dB).
 // cpu_s: CPU seconds of the whole hour (ours: this process; the peer: the program).
 // band0_db .. band2_db: RMS level of the output's first minute in each band, both sides split by
@@ -18,6 +18,7 @@
 #include "support/Tools.h"
 
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -105,13 +106,19 @@ void MultiBandOffline(benchmark::State& aState)
     CountBandLevels(aState, first);
 }
 
-std::vector<std::string> PeerArgs(const std::string& aSource, const std::vector<std::string>& aOutput)
+// The band times of both peers, and the same curve (1:2, in dB) as each writes its points: in/out
+// pairs joined by slashes for FFmpeg, a plain list for sox.
+constexpr char PeerTimes[] = "0.005,0.1";
+constexpr char FFmpegCurve[] = "-90/-51,-40/-26,0/-6";
+constexpr char SoxCurve[] = "-90,-51,-40,-26,0,-6";
+
+std::vector<std::string> FFmpegArgs(const std::string& aSource, const std::vector<std::string>& aOutput)
 {
     std::string bands;
     for (const int edge : {150, 2000, 22000}) {   // mcompand wants its last edge below half the rate
         if (!bands.empty())
             bands += " | ";
-        bands += "0.005,0.1 6 -90/-51,-40/-26,0/-6 " + std::to_string(edge);
+        bands += std::string(PeerTimes) + " 6 " + FFmpegCurve + " " + std::to_string(edge);
     }
     // Quoted: the commas of the bands are not the filter graph's.
     std::vector<std::string> args{
@@ -120,26 +127,41 @@ std::vector<std::string> PeerArgs(const std::string& aSource, const std::vector<
     return args;
 }
 
-void FFmpegMcompand(benchmark::State& aState)
+// sox reads the hour and writes to Output (its type and name, or -n), then Effects after the bands.
+std::vector<std::string> SoxArgs(const std::string& aSource, const std::vector<std::string>& aOutput,
+                                 const std::vector<std::string>& aEffects = {})
+{
+    const std::string band = std::string(PeerTimes) + " 6:" + SoxCurve;
+    std::vector<std::string> args{aSource};
+    args.insert(args.end(), aOutput.begin(), aOutput.end());
+    args.insert(args.end(), {"mcompand", band, "150", band, "2000", band});
+    args.insert(args.end(), aEffects.begin(), aEffects.end());
+    return args;
+}
+
+// Program over the hour as Args makes them, timed, then its first minute once more into a file
+// of floats, so that the measuring is not counted.
+void RunPeer(benchmark::State& aState, const std::string& aProgram,
+             const std::function<std::vector<std::string>(const std::string& aSource, bool aMinute,
+                                                          const std::string& aMinuteFile)>& aArgs)
 {
     const std::string source = HourOfMusicWav(Folder());
-    if (!HaveTool("ffmpeg") || source.empty()) {
-        aState.SkipWithError("ffmpeg is missing, or the hour could not be written");
+    if (!HaveTool(aProgram) || source.empty()) {
+        aState.SkipWithError((aProgram + " is missing, or the hour could not be written").c_str());
         return;
     }
     double cpu = 0;
     for (auto _ : aState) {
         const double start = ChildCpuSeconds();
-        const TToolResult r = RunTool("ffmpeg", PeerArgs(source, {"-f", "null", "-"}), 3600000);
+        const TToolResult r = RunTool(aProgram, aArgs(source, false, ""), 3600000);
         cpu += ChildCpuSeconds() - start;
         if (r.ExitCode != 0) {
-            aState.SkipWithError(("ffmpeg failed: " + r.Err).c_str());
+            aState.SkipWithError((aProgram + " failed: " + r.Err).c_str());
             return;
         }
     }
-    // The first minute once more into a file of floats, so that the measuring is not counted.
-    const std::string minute = (Folder() / "mcompand-minute.f32").string();
-    const TToolResult r = RunTool("ffmpeg", PeerArgs(source, {"-t", "60", "-f", "f32le", "-ac", "2", minute}), 600000);
+    const std::string minute = (Folder() / (aProgram + "-minute.f32")).string();
+    const TToolResult r = RunTool(aProgram, aArgs(source, true, minute), 600000);
     std::vector<TStereoSample> first(static_cast<size_t>(MeasuredFrames));
     std::ifstream in(minute, std::ios::binary);
     in.read(reinterpret_cast<char*>(first.data()), std::streamsize(first.size() * sizeof(TStereoSample)));
@@ -151,9 +173,26 @@ void FFmpegMcompand(benchmark::State& aState)
     CountBandLevels(aState, first);
 }
 
+void FFmpegMcompand(benchmark::State& aState)
+{
+    RunPeer(aState, "ffmpeg", [](const std::string& aSource, bool aMinute, const std::string& aMinuteFile) {
+        return aMinute ? FFmpegArgs(aSource, {"-t", "60", "-f", "f32le", "-ac", "2", aMinuteFile})
+                       : FFmpegArgs(aSource, {"-f", "null", "-"});
+    });
+}
+
+void SoxMcompand(benchmark::State& aState)
+{
+    RunPeer(aState, "sox", [](const std::string& aSource, bool aMinute, const std::string& aMinuteFile) {
+        return aMinute ? SoxArgs(aSource, {"-t", "f32", "-c", "2", aMinuteFile}, {"trim", "0", "60"})
+                       : SoxArgs(aSource, {"-n"});
+    });
+}
+
 }   // namespace
 
 BENCHMARK(MultiBandOffline)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(FFmpegMcompand)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(SoxMcompand)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv) { return RunBenchmarksWithQt(argc, argv); }

@@ -1,6 +1,6 @@
 // The reverb (large room) and the echo run offline over one hour of music-like 44.1 kHz stereo,
-// store to store as the filter page runs them, beside sox's reverb and FFmpeg's aecho run as
-// programs on the same hour as a WAVE file.
+// store to store as the filter page runs them, beside sox's reverb and FFmpeg's aecho and sox's
+// echo run as programs on the same hour as a WAVE file.
 // cpu_s: CPU seconds for the hour (ours: this thread, the store's reads and writes included;
 // ...Alone: the engine's blocks only; the peers: the program, reading the file included). rms_db and peak_db: of each
 // output.
@@ -186,15 +186,24 @@ bool LastFigures(const std::string& aText, const std::regex& aRms, const std::re
     return last(aRms, aRmsDb) && last(aPeak, aPeakDb);
 }
 
-void SoxReverb(benchmark::State& aState)
+// sox with Effect, its stats for the levels: the first column of "RMS lev dB" and "Pk lev dB" is
+// both channels together.
+void SoxPeer(benchmark::State& aState, const std::vector<std::string>& aEffect)
 {
-    // sox's stats: the first column of "RMS lev dB" and "Pk lev dB" is both channels together.
-    Peer(aState, "sox", {"IN", "-n", "reverb"}, {"IN", "-n", "reverb", "stats"},
-         [](const std::string& aErr, double& aRms, double& aPeak) {
-             return LastFigures(aErr, std::regex(R"(RMS lev dB\s+(-?[0-9.]+))"),
-                                std::regex(R"(Pk lev dB\s+(-?[0-9.]+))"), aRms, aPeak);
-         });
+    std::vector<std::string> timed{"IN", "-n"};
+    timed.insert(timed.end(), aEffect.begin(), aEffect.end());
+    std::vector<std::string> measured = timed;
+    measured.push_back("stats");
+    Peer(aState, "sox", timed, measured, [](const std::string& aErr, double& aRms, double& aPeak) {
+        return LastFigures(aErr, std::regex(R"(RMS lev dB\s+(-?[0-9.]+))"), std::regex(R"(Pk lev dB\s+(-?[0-9.]+))"),
+                           aRms, aPeak);
+    });
 }
+
+void SoxReverb(benchmark::State& aState) { SoxPeer(aState, {"reverb"}); }
+
+// The echo's two lines as sox's taps, as for aecho below.
+void SoxEcho(benchmark::State& aState) { SoxPeer(aState, {"echo", "1", "1", "500", "0.158", "250", "0.158"}); }
 
 // The echo's default lines as FFmpeg's taps: 250 ms right and 500 ms left at -10 dB of the mid
 // signal would need the mid mix; aecho echoes each channel at both delays with the same level.
@@ -219,6 +228,7 @@ BENCHMARK(SoxReverb)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(OursEcho)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(EchoAlone)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(FfmpegAecho)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(SoxEcho)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv)
 {

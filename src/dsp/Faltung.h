@@ -15,6 +15,9 @@ public:
 
     void Reset() noexcept;
     float Process(float aX) noexcept;   // one output sample per input sample
+    // Process over every sample of In into Out (as long as In), many outputs at a time: the same
+    // filter, its sums only rounded in another order.
+    void ProcessBlock(std::span<const float> aIn, std::span<float> aOut) noexcept;
 
     int Length() const noexcept { return length; }
     std::span<const float> Coefficients() const noexcept { return coefficients; }
@@ -25,4 +28,6 @@ private:
     int pos = 0;
     std::vector<float> history;
     std::vector<float> coefficients;
+    // The block loop's input (the Length - 1 samples before it first) and its output.
+    std::vector<float> line, result;
 };

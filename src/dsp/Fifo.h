@@ -1,8 +1,10 @@
 #pragma once
 // Fixed-size rings of the last Size values pushed, read by age (entry 0 the oldest, Size - 1
 // the newest): delay lines and sliding windows for detectors and effects.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -33,6 +35,22 @@ public:
         buffer[position] = v;
         if (++position == size)
             position = 0;
+    }
+    // Each value pushed in turn and replaced by the oldest entry after its push (Push then
+    // GetItem(0)): a delay of Size - 1 over a block. An empty ring gives zeros.
+    void Delay(std::span<T> aValues)
+    {
+        if (size == 0) {
+            std::fill(aValues.begin(), aValues.end(), T{});
+            return;
+        }
+        T* ring = buffer.data();
+        for (T& v : aValues) {
+            ring[position] = v;
+            if (++position == size)
+                position = 0;
+            v = ring[position];
+        }
     }
     // An index of Size or more reads the newest entry; an empty ring reads 0.
     T GetItem(int32_t i) const

@@ -1,6 +1,10 @@
 #pragma once
 // One stereo frame of the sample store and the conversions between frames and integer PCM.
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 struct TStereoSample {
     float Left;
@@ -9,6 +13,25 @@ struct TStereoSample {
 static_assert(sizeof(TStereoSample) == 8, "frames are packed: left, right");
 
 constexpr TStereoSample StereoSample(float aLeft, float aRight) noexcept { return {aLeft, aRight}; }
+
+// Process(Left, Right) over the frames in runs of at most Run, each channel in an array of its
+// own, the results put back; without Stereo the left result goes to both sides.
+template <size_t Run, class TProcess>
+void ProcessChannelsApart(std::span<TStereoSample> aFrames, bool aStereo, TProcess&& aProcess)
+{
+    for (size_t at = 0; at < aFrames.size(); at += Run) {
+        const std::span<TStereoSample> frames = aFrames.subspan(at, std::min(Run, aFrames.size() - at));
+        const size_t n = frames.size();
+        std::array<float, Run> left, right;
+        for (size_t j = 0; j < n; ++j) {
+            left[j] = frames[j].Left;
+            right[j] = frames[j].Right;
+        }
+        aProcess(std::span(left).first(n), std::span(right).first(n));
+        for (size_t j = 0; j < n; ++j)
+            frames[j] = {left[j], aStereo ? right[j] : left[j]};
+    }
+}
 
 // Integer PCM to float: 8-bit is unsigned around 128; 24-bit sits in the low three bytes.
 float ByteToSample(uint8_t x) noexcept;

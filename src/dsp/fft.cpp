@@ -194,7 +194,20 @@ void TFFT::PushSample(float aX) noexcept
     if (!fifo || fifoBuffer.empty())
         return;
     fifoBuffer[size_t(fifoPos)] = aX;
-    fifoPos = (fifoPos + 1) % size;
+    if (++fifoPos >= size)
+        fifoPos = 0;
+}
+
+void TFFT::PushSamples(std::span<const float> aX) noexcept
+{
+    if (!fifo || fifoBuffer.empty())
+        return;
+    // Only the newest Size samples stay; the ring takes them in at most two straight runs.
+    const std::span<const float> kept = aX.last(std::min(aX.size(), size_t(size)));
+    const size_t toEnd = std::min(kept.size(), size_t(size - fifoPos));
+    std::copy_n(kept.begin(), toEnd, fifoBuffer.begin() + fifoPos);
+    std::copy(kept.begin() + ptrdiff_t(toEnd), kept.end(), fifoBuffer.begin());
+    fifoPos = int((size_t(fifoPos) + kept.size()) % size_t(size));
 }
 
 void TFFT::Forward(bool aFromFifo) noexcept
@@ -205,7 +218,8 @@ void TFFT::Forward(bool aFromFifo) noexcept
     // Without a ring the time buffer is the only source there is.
     const bool ring = aFromFifo && !fifoBuffer.empty();
     for (int i = 0; i < size; ++i) {
-        const float x = ring ? fifoBuffer[size_t((fifoPos + i) % size)] : timeBuffer[size_t(i)];
+        const int at = fifoPos + i < size ? fifoPos + i : fifoPos + i - size;
+        const float x = ring ? fifoBuffer[size_t(at)] : timeBuffer[size_t(i)];
         workBuffer[size_t(i)] = windowOn ? scale * x * window[size_t(i)] : scale * x;
     }
     plan->Real(workBuffer.data(), +1);

@@ -45,6 +45,8 @@ public:
     void SetWindowRange(int aFirst, int aLast);
     void Clear() noexcept;
     void PushSample(float aX) noexcept;
+    // PushSample over every sample in turn.
+    void PushSamples(std::span<const float> aX) noexcept;
 
     // TimeBuffer (or the ring, oldest first) scaled by 2 / Size and windowed into Re and Im.
     void Forward(bool aFromFifo) noexcept;

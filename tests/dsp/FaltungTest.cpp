@@ -48,6 +48,35 @@ TEST(TFaltung, ScaleMultipliesByTheLength)
     EXPECT_NEAR(h[7], 16.0f, 1e-5);
 }
 
+// The block loop is the same filter as the sample loop: blocks of any length, and single
+// samples between them, give what sample after sample gives but for the rounding of the sums.
+TEST(TFaltung, BlocksGiveWhatSamplesGive)
+{
+    const std::vector<float> m = SeededNoise(64, 5), x = SeededNoise(5000, 6);
+    TFaltung bySample(m, 64, false);
+    std::vector<float> expected;
+    for (const float v : x)
+        expected.push_back(bySample.Process(v));
+    for (const size_t length : {1u, 3u, 64u, 100u, 256u, 257u, 1000u}) {
+        TFaltung f(m, 64, false);
+        std::vector<float> y(x.size());
+        for (size_t at = 0; at < x.size();) {
+            // Every other block a single sample through Process: both loops share the history.
+            const size_t n = std::min(length, x.size() - at);
+            f.ProcessBlock(std::span(x).subspan(at, n), std::span(y).subspan(at, n));
+            at += n;
+            if (at < x.size()) {
+                y[at] = f.Process(x[at]);
+                ++at;
+            }
+        }
+        double worst = 0;
+        for (size_t i = 0; i < x.size(); ++i)
+            worst = std::max(worst, double(std::fabs(y[i] - expected[i])));
+        EXPECT_LT(worst, 1e-5) << "blocks of " << length;
+    }
+}
+
 TEST(TFaltung, CoefficientsAreSymmetricAboutTheMiddle)
 {
     const std::vector<float> m = SeededNoise(64, 3);

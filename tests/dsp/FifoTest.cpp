@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 template <typename T>
@@ -48,6 +50,27 @@ TYPED_TEST(FifoTest, EmptyRingIsHarmless)
     fifo.SetSize(-1);
     EXPECT_EQ(fifo.Size(), 0);
     EXPECT_EQ(fifo.GetItem(0), 0);
+}
+
+// Delay over a block is Push then GetItem(0) for each value, and carries on from single pushes.
+TYPED_TEST(FifoTest, DelayIsPushThenOldest)
+{
+    for (const int size : {0, 1, 2, 5}) {
+        TypeParam bySample, byBlock;
+        bySample.SetSize(size);
+        byBlock.SetSize(size);
+        bySample.Push(11);
+        byBlock.Push(11);
+        std::vector<decltype(bySample.GetItem(0))> values, expected;
+        for (int v = 1; v <= 12; ++v) {
+            values.push_back(decltype(bySample.GetItem(0))(v));
+            bySample.Push(values.back());
+            expected.push_back(bySample.GetItem(0));
+        }
+        byBlock.Delay(values);
+        EXPECT_EQ(values, expected) << size;
+        EXPECT_EQ(byBlock.GetItem(0), bySample.GetItem(0)) << size;
+    }
 }
 
 TEST(Fifo, SetItemIsPushedOut)

@@ -4,9 +4,11 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "support/Signals.h"
@@ -215,21 +217,29 @@ TEST(TFFTComponent, SizeRoundsDownAndZeroReleases)
     EXPECT_EQ(fft.GetMagnitude(0), 0.0f);
 }
 
+// Samples pushed one by one or in runs of any length, longer than the ring too, fill it alike.
 TEST(TFFTComponent, TheRingIsReadOldestFirst)
 {
-    TFFT fromRing, direct;
-    fromRing.SetSize(512);
-    fromRing.SetFifo(true);
+    TFFT direct;
     direct.SetSize(512);
     const std::vector<float> x = SeededNoise(600, 8);
-    for (float v : x)
-        fromRing.PushSample(v);
     std::copy(x.begin() + 88, x.end(), direct.TimeBuffer().begin());   // samples 89 .. 600
-    fromRing.Forward(true);
     direct.Forward(false);
-    for (int k = 0; k < 256; ++k) {
-        ASSERT_EQ(fromRing.Re()[size_t(k)], direct.Re()[size_t(k)]);
-        ASSERT_EQ(fromRing.Im()[size_t(k)], direct.Im()[size_t(k)]);
+    for (const size_t run : {1u, 100u, 511u, 700u}) {
+        TFFT fromRing;
+        fromRing.SetSize(512);
+        fromRing.SetFifo(true);
+        for (size_t at = 0; at < x.size(); at += run) {
+            if (run == 1)
+                fromRing.PushSample(x[at]);
+            else
+                fromRing.PushSamples(std::span(x).subspan(at, std::min(run, x.size() - at)));
+        }
+        fromRing.Forward(true);
+        for (int k = 0; k < 256; ++k) {
+            ASSERT_EQ(fromRing.Re()[size_t(k)], direct.Re()[size_t(k)]) << run;
+            ASSERT_EQ(fromRing.Im()[size_t(k)], direct.Im()[size_t(k)]) << run;
+        }
     }
 }
 

@@ -237,3 +237,26 @@ std::vector<float> SpeechLikeStereo(int64_t aFrames, int aRate)
         x[2 * i] = x[2 * i + 1] = voice[i] * scale;
     return x;
 }
+
+std::vector<TStereoSample> StereoFrames(std::span<const float> aLeft, std::span<const float> aRight)
+{
+    std::vector<TStereoSample> frames;
+    for (size_t i = 0; i < std::min(aLeft.size(), aRight.size()); ++i)
+        frames.push_back({aLeft[i], aRight[i]});
+    return frames;
+}
+
+void ProcessInBlocks(std::span<TStereoSample> aFrames, size_t aLength,
+                     const std::function<void(std::span<TStereoSample>)>& aProcess)
+{
+    for (size_t at = 0; at < aFrames.size(); at += aLength)
+        aProcess(aFrames.subspan(at, std::min(aLength, aFrames.size() - at)));
+}
+
+size_t DifferingFrames(std::span<const TStereoSample> aA, std::span<const TStereoSample> aB)
+{
+    size_t differing = 0;
+    for (size_t i = 0; i < std::min(aA.size(), aB.size()); ++i)
+        differing += aA[i].Left != aB[i].Left || aA[i].Right != aB[i].Right;
+    return differing;
+}

@@ -1,5 +1,7 @@
 #pragma once
 // Numeric helpers for signal tests and benchmarks: seeded test signals and quality measures.
+#include "dsp/StereoSample.h"
+
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -43,3 +45,11 @@ double MaxAbsDiff(std::span<const float> aA, std::span<const float> aB);
 // the same in both channels.
 std::vector<float> MusicLikeStereo(int64_t aFrames, int aRate);
 std::vector<float> SpeechLikeStereo(int64_t aFrames, int aRate);
+
+// Frames of Left and Right side by side, as long as the shorter.
+std::vector<TStereoSample> StereoFrames(std::span<const float> aLeft, std::span<const float> aRight);
+// Frames handed to Process in blocks of Length (the last one shorter), in place.
+void ProcessInBlocks(std::span<TStereoSample> aFrames, size_t aLength,
+                     const std::function<void(std::span<TStereoSample>)>& aProcess);
+// The frames where A and B differ in either channel, over the shorter of the two.
+size_t DifferingFrames(std::span<const TStereoSample> aA, std::span<const TStereoSample> aB);

@@ -131,25 +131,30 @@ void TDeEsserFilterEngine::CountMeterFrame()
         OnMeter(levels);
 }
 
+size_t TDeEsserFilterEngine::CountMeterRun(size_t aLeft)
+{
+    CountMeterFrame();
+    const size_t run = std::min(aLeft, size_t(std::max(meterTicks - count, 1)));
+    count += int32_t(run) - 1;
+    return run;
+}
+
 void TDeEsserFilterEngine::ProcessBlock(std::span<TStereoSample> aFrames)
 {
-    for (TStereoSample& f : aFrames) {
-        CountMeterFrame();
-        engine.ProcessFrame(f);
+    for (size_t i = 0; i < aFrames.size();) {
+        const size_t run = CountMeterRun(aFrames.size() - i);
+        engine.ProcessBlock(aFrames.subspan(i, run));
+        i += run;
     }
 }
 
 void TDeEsserFilterEngine::ProcessMonoBlock(std::span<float> aSamples)
 {
-    const bool stereo = engine.Stereo();
-    engine.SetStereo(false);
-    for (float& x : aSamples) {
-        CountMeterFrame();
-        TStereoSample f{x, x};
-        engine.ProcessFrame(f);
-        x = f.Left;
+    for (size_t i = 0; i < aSamples.size();) {
+        const size_t run = CountMeterRun(aSamples.size() - i);
+        engine.ProcessMonoBlock(aSamples.subspan(i, run));
+        i += run;
     }
-    engine.SetStereo(stereo);
 }
 
 TTaskResult TDeEsserFilterEngine::Run(TFilterRun& aRun, int64_t aDocumentLength, std::string_view aText)

@@ -87,6 +87,9 @@ private:
     void ResizeMeterDelays();
     // Counts a frame; every MeterTicks frames the meters are told.
     void CountMeterFrame();
+    // Counts the frames from the first up to the next that tells the meters (at most Left), the
+    // first told when due: they run as one block.
+    size_t CountMeterRun(size_t aLeft);
 
     TDeEsserStereo engine;
     int32_t sampleRate = 44100;

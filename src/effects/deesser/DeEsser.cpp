@@ -7,6 +7,8 @@ namespace {
 
 // A 128-tap linear-phase filter puts out a sample 63 frames after it took it in.
 constexpr int32_t SplitFilterDelay = DeEsserSplitPoints - 1;
+// The most samples a block loop holds at a time.
+constexpr size_t DeEsserBlockRun = 256;
 
 TFaltung SplitFilter(const std::array<float, DeEsserSplitPoints>& aMagnitudes)
 {
@@ -100,20 +102,44 @@ void TDeEsser::Reset()
 
 float TDeEsser::Process(float aX) noexcept
 {
-    detector.Process(aX);
-    dryDelay.Push(aX);
-    detectDelay.Push(aX);
-    const float a = detectDelay.GetItem(0);
-    // The high band's filter is the complement of the low band's: the input at the filter's
-    // delay minus the low band, which spares a second convolution.
-    const float low = lowFilter.Process(a);
-    splitDelay.Push(a);
-    lowDelay.Push(low);
-    const float compressed = compressor.Process(splitDelay.GetItem(0) - low);
-    if (bypass)
-        return dryDelay.GetItem(0);
-    const float result = lowDelay.GetItem(0) + compressed;
-    return inverse ? result - dryDelay.GetItem(0) : result;
+    ProcessBlock(std::span(&aX, 1));
+    return aX;
+}
+
+void TDeEsser::ProcessBlock(std::span<float> aX) noexcept
+{
+    for (size_t at = 0; at < aX.size(); at += DeEsserBlockRun) {
+        const std::span<float> x = aX.subspan(at, std::min(DeEsserBlockRun, aX.size() - at));
+        const size_t n = x.size();
+        std::array<float, DeEsserBlockRun> a, low, high, lowDelayed, dry;
+        const auto first = [n](std::array<float, DeEsserBlockRun>& aRun) { return std::span(aRun).first(n); };
+        std::copy(x.begin(), x.end(), a.begin());
+        detectDelay.Delay(first(a));
+        lowFilter.ProcessBlock(first(a), first(low));
+        // The high band's filter is the complement of the low band's: the input at the filter's
+        // delay minus the low band, which spares a second convolution.
+        std::copy_n(a.begin(), n, high.begin());
+        splitDelay.Delay(first(high));
+        for (size_t j = 0; j < n; ++j)
+            high[j] -= low[j];
+        std::copy_n(low.begin(), n, lowDelayed.begin());
+        lowDelay.Delay(first(lowDelayed));
+        std::copy(x.begin(), x.end(), dry.begin());
+        dryDelay.Delay(first(dry));
+        // An analysis sets the depth the compressor works with from the sample that completed it
+        // on, so the compressor runs from one such sample to the next.
+        for (size_t i = 0; i < n;) {
+            detector.Process(x[i]);
+            const size_t run = std::min(n - i, size_t(detector.FramesToAnalysis()));
+            detector.Process(x.subspan(i + 1, run - 1));
+            compressor.ProcessBlock(std::span(high).subspan(i, run));
+            i += run;
+        }
+        for (size_t j = 0; j < n; ++j) {
+            const float result = lowDelayed[j] + high[j];
+            x[j] = bypass ? dry[j] : (inverse ? result - dry[j] : result);
+        }
+    }
 }
 
 void TDeEsserStereo::SetFrequency(int32_t aValue)
@@ -196,18 +222,15 @@ void TDeEsserStereo::Reset()
     Both([](TDeEsser& d) { d.Reset(); });
 }
 
-void TDeEsserStereo::ProcessFrame(TStereoSample& aFrame) noexcept
-{
-    if (stereo) {
-        aFrame.Left = channels[0].Process(aFrame.Left);
-        aFrame.Right = channels[1].Process(aFrame.Right);
-    } else {
-        aFrame.Left = aFrame.Right = channels[0].Process(aFrame.Left);
-    }
-}
+void TDeEsserStereo::ProcessFrame(TStereoSample& aFrame) noexcept { ProcessBlock(std::span(&aFrame, 1)); }
 
 void TDeEsserStereo::ProcessBlock(std::span<TStereoSample> aFrames) noexcept
 {
-    for (TStereoSample& f : aFrames)
-        ProcessFrame(f);
+    ProcessChannelsApart<DeEsserBlockRun>(aFrames, stereo, [this](std::span<float> aLeft, std::span<float> aRight) {
+        channels[0].ProcessBlock(aLeft);
+        if (stereo)
+            channels[1].ProcessBlock(aRight);
+    });
 }
+
+void TDeEsserStereo::ProcessMonoBlock(std::span<float> aSamples) noexcept { channels[0].ProcessBlock(aSamples); }

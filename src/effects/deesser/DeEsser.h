@@ -62,6 +62,8 @@ public:
     // level and depth, so a live run goes on without a jump.
     void Reset();
     float Process(float aX) noexcept;
+    // Process over every sample, in place.
+    void ProcessBlock(std::span<float> aX) noexcept;
 
 private:
     void BuildFilters();
@@ -119,6 +121,8 @@ public:
     void Reset();
     void ProcessFrame(TStereoSample& aFrame) noexcept;
     void ProcessBlock(std::span<TStereoSample> aFrames) noexcept;
+    // Each sample as the left channel of a frame, whatever Stereo says.
+    void ProcessMonoBlock(std::span<float> aSamples) noexcept;
 
 private:
     template <class TSet>

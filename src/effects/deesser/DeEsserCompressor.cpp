@@ -1,6 +1,9 @@
 #include "effects/deesser/DeEsserCompressor.h"
 
+#include "dsp/BlockMath.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -59,35 +62,51 @@ void TDeEsserCompressor::Recompute()
 {
     // A look-ahead of one entry is no delay; none at all would hold nothing back to put out.
     lookAhead.SetSize(std::max(Frames(frequency, attackTime), 1));
-    attackCoef = Coefficient(frequency, attackTime);
-    decayCoef = Coefficient(frequency, decayTime);
-    depthAttackCoef = Coefficient(frequency, depthAttackTime);
-    depthDecayCoef = Coefficient(frequency, depthDecayTime);
+    attack = TFollowerStep(Coefficient(frequency, attackTime));
+    decay = TFollowerStep(Coefficient(frequency, decayTime));
+    depthAttack = TFollowerStep(Coefficient(frequency, depthAttackTime));
+    depthDecay = TFollowerStep(Coefficient(frequency, depthDecayTime));
     holdFrames = Frames(frequency, holdTime);
     depthHoldFrames = Frames(frequency, depthHoldTime);
 }
 
 float TDeEsserCompressor::Process(float aX) noexcept
 {
-    lookAhead.Push(aX);
-    if (depth > currentDepth) {
-        currentDepth = (depthAttackCoef * currentDepth + depth) / (depthAttackCoef + 1);
-        depthHold.Restart();
-    } else if (depthHold.Over(depthHoldFrames)) {
-        currentDepth = (depthDecayCoef * currentDepth + depth) / (depthDecayCoef + 1);
+    ProcessBlock(std::span(&aX, 1));
+    return aX;
+}
+
+void TDeEsserCompressor::ProcessBlock(std::span<float> aX) noexcept
+{
+    // The followers run sample by sample; the gains of a run are then worked out together.
+    constexpr size_t Run = 256;
+    std::array<float, Run> base, exponent;
+    for (size_t at = 0; at < aX.size(); at += Run) {
+        const std::span<float> x = aX.subspan(at, std::min(Run, aX.size() - at));
+        for (size_t j = 0; j < x.size(); ++j) {
+            if (depth > currentDepth) {
+                currentDepth = depthAttack(currentDepth, depth);
+                depthHold.Restart();
+            } else if (depthHold.Over(depthHoldFrames)) {
+                currentDepth = depthDecay(currentDepth, depth);
+            }
+            const float level = std::fabs(x[j]);
+            if (level > envelope) {
+                envelope = attack(envelope, level);
+                hold.Restart();
+            } else if (level < envelope && hold.Over(holdFrames)) {
+                envelope = decay(envelope, level);
+            }
+            // A level L of -90 dB or more becomes (L + 90) (90 - depth) / 90 - 90; the gain that
+            // takes the envelope there is (envelope / 10^-4.5)^(-depth / 90), a single power.
+            // Quieter levels (a base held at 1) and no depth keep their level.
+            base[j] = std::max(envelope * (1 / Minus90Db), 1.0f);
+            exponent[j] = currentDepth * (-1.0f / 90);
+        }
+        const std::span<float> gain = std::span(base).first(x.size());
+        PowerBlock(gain, std::span(exponent).first(x.size()), gain);
+        lookAhead.Delay(x);
+        for (size_t j = 0; j < x.size(); ++j)
+            x[j] *= gain[j];
     }
-    const float level = std::fabs(aX);
-    if (level > envelope) {
-        envelope = (attackCoef * envelope + level) / (attackCoef + 1);
-        hold.Restart();
-    } else if (level < envelope && hold.Over(holdFrames)) {
-        envelope = (decayCoef * envelope + level) / (decayCoef + 1);
-    }
-    // A level L of -90 dB or more becomes (L + 90) (90 - depth) / 90 - 90; the gain that takes
-    // the envelope there is (envelope / 10^-4.5)^(-depth / 90), a single power. Quieter levels
-    // and no depth keep their level.
-    float gain = 1;
-    if (envelope >= Minus90Db && currentDepth != 0)
-        gain = std::pow(envelope / Minus90Db, -currentDepth / 90);
-    return lookAhead.GetItem(0) * gain;
 }

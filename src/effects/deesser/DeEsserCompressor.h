@@ -3,9 +3,11 @@
 // full-scale band by the current depth in dB, quieter levels proportionally less and -90 dB not
 // at all; the depth itself moves smoothly towards the wanted one.
 #include "dsp/Fifo.h"
+#include "dsp/FollowerStep.h"
 #include "dsp/HoldCounter.h"
 
 #include <cstdint>
+#include <span>
 
 class TDeEsserCompressor {
 public:
@@ -34,6 +36,8 @@ public:
     int32_t SampleDelay() const noexcept { return lookAhead.Size() - 1; }
 
     float Process(float aX) noexcept;
+    // Process over every sample, in place.
+    void ProcessBlock(std::span<float> aX) noexcept;
 
     static constexpr float MaxDepth = 85;
 
@@ -45,7 +49,7 @@ private:
 
     int32_t frequency = 44100;
     int32_t attackTime = 2, decayTime = 100, holdTime = 10;
-    float attackCoef = 0, decayCoef = 0;
+    TFollowerStep attack, decay;
     int32_t holdFrames = 0;
     TSingleFifo lookAhead;
     float envelope = 0;
@@ -53,7 +57,7 @@ private:
     float depth = 15;
     // No compression before the first detection asks for it.
     float currentDepth = 0;
-    float depthAttackCoef = 0, depthDecayCoef = 0;
+    TFollowerStep depthAttack, depthDecay;
     int32_t depthAttackTime = 1, depthDecayTime = 150, depthHoldTime = 50;
     THoldCounter depthHold;
     int32_t depthHoldFrames = 0;

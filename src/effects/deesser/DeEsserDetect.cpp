@@ -85,6 +85,20 @@ void TDeEsserDetect::Process(float aX)
     Analyse();
 }
 
+void TDeEsserDetect::Process(std::span<const float> aX)
+{
+    while (!aX.empty()) {
+        const size_t run = std::min(aX.size(), size_t(fft.Size() - count));
+        fft.PushSamples(aX.first(run));
+        aX = aX.subspan(run);
+        count += int32_t(run);
+        if (count < fft.Size())
+            return;
+        count = 0;
+        Analyse();
+    }
+}
+
 void TDeEsserDetect::Analyse()
 {
     fft.Forward(true);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 class TDeEsserDetect {
 public:
@@ -36,6 +37,10 @@ public:
     void Reset();
     // One sample; every FFT size samples the block is analysed and the events fire.
     void Process(float aX);
+    // Process over every sample in turn.
+    void Process(std::span<const float> aX);
+    // Samples up to and including the one whose push completes the next analysis.
+    int32_t FramesToAnalysis() const noexcept { return fft.Size() - count; }
 
     TSignalEvent OnSignal;
     TDebugSignalEvent OnDebugSignal;

@@ -1,15 +1,21 @@
 #include "effects/dynamics/DynamicCompressor.h"
 
+#include "dsp/BlockMath.h"
 #include "platform/IniFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 namespace {
 
 constexpr float MaxLevel = 90.0f;
 constexpr float Log2Of10Over20 = 0.166096404744f;   // log2(10) / 20
+constexpr float Floor = 1.0f / 32768.0f;            // the quietest level followed: about -90.3 dB
+// The most frames the block loop holds at a time.
+constexpr size_t DynamicRunFrames = 256;
 
 std::string CompressorPointKey(const char* aPrefix, size_t aPoint)
 {
@@ -109,11 +115,7 @@ void WriteDynamicSettings(TCustomIniFile& aIni, const std::string& aSection, con
     }
 }
 
-float AttenuationDb(float aX) noexcept
-{
-    constexpr float Floor = 1.0f / 32768.0f;
-    return 20.0f * std::log10(1.0f / std::max(aX, Floor));
-}
+float AttenuationDb(float aX) noexcept { return 20.0f * std::log10(1.0f / std::max(aX, Floor)); }
 
 TDynamicCompressor::TDynamicCompressor() { SetSampleRate(44100); }
 
@@ -133,8 +135,8 @@ void TDynamicCompressor::SetSampleRate(int aRate)
     const int size = std::max(int(std::nearbyint(settings.Attack / 1000.0 * aRate)), 1);
     for (TFifo<float>& delay : delays)
         delay.SetSize(size);
-    attackCoef = float(aRate * double(settings.Attack) / 1000.0 / 3.0);
-    decayCoef = float(aRate * double(settings.Decay) / 1000.0 / 3.0);
+    attack = TFollowerStep(float(aRate * double(settings.Attack) / 1000.0 / 3.0));
+    decay = TFollowerStep(float(aRate * double(settings.Decay) / 1000.0 / 3.0));
     holdFrames = int(std::nearbyint(aRate * double(settings.Hold) / 1000.0));
 }
 
@@ -167,47 +169,60 @@ float TDynamicCompressor::CurveOut(float aLevel) const noexcept
     return MaxLevel;
 }
 
-void TDynamicCompressor::ProcessFrame(TStereoSample& aFrame) noexcept
+void TDynamicCompressor::ProcessRun(std::span<float> aLeft, std::span<float> aRight) noexcept
 {
+    // The follower runs frame by frame; the levels and gains of the run are then worked out
+    // together.
+    const size_t n = aLeft.size();
+    std::array<float, DynamicRunFrames> gain;
+    for (size_t j = 0; j < n; ++j) {
+        float s = std::fabs(aLeft[j]);
+        if (Stereo) {
+            s += std::fabs(aRight[j]);
+            s /= 2;
+        }
+        if (s > envelope) {
+            envelope = attack(envelope, s);
+            hold.Restart();
+        } else if (hold.Over(holdFrames)) {
+            envelope = decay(envelope, s);
+        }
+        gain[j] = std::max(envelope, Floor);
+    }
+    // The level in dB attenuation is -20 log10(envelope); 10^(-out/20) / 10^(-level/20) is then one
+    // power of two.
+    const std::span<float> g = std::span(gain).first(n);
+    Log2Block(g, g);
+    for (float& x : g) {
+        level = x * (-20 * std::numbers::ln2_v<float> / std::numbers::ln10_v<float>);
+        x = (level - CurveOut(level)) * Log2Of10Over20;
+    }
+    Exp2Block(g, g);
     const int channels = Stereo ? 2 : 1;
-    std::array<float, 2> in{aFrame.Left, aFrame.Right};
-    float s = 0;
+    const std::array<std::span<float>, 2> samples{aLeft, aRight};
     for (int c = 0; c < channels; ++c) {
-        delays[size_t(c)].Push(in[size_t(c)]);
-        s += std::fabs(in[size_t(c)]);
+        delays[size_t(c)].Delay(samples[size_t(c)]);
+        if (firstChannel <= c && c <= lastChannel)
+            for (size_t j = 0; j < n; ++j)
+                samples[size_t(c)][j] *= g[j];
     }
-    if (Stereo)
-        s /= 2;
-    if (s > envelope) {
-        envelope = (attackCoef * envelope + s) / (attackCoef + 1);
-        hold.Restart();
-    } else if (hold.Over(holdFrames)) {
-        envelope = (decayCoef * envelope + s) / (decayCoef + 1);
-    }
-    level = AttenuationDb(envelope);
-    // 10^(-out/20) / 10^(-level/20) in one power of two: a third of the work per frame.
-    const float gain = std::exp2((level - CurveOut(level)) * Log2Of10Over20);
-    for (int c = 0; c < channels; ++c) {
-        const float delayed = delays[size_t(c)].GetItem(0);
-        in[size_t(c)] = firstChannel <= c && c <= lastChannel ? delayed * gain : delayed;
-    }
-    aFrame = {in[0], Stereo ? in[1] : in[0]};
 }
+
+void TDynamicCompressor::ProcessFrame(TStereoSample& aFrame) noexcept { ProcessBlock(std::span(&aFrame, 1)); }
 
 void TDynamicCompressor::ProcessBlock(std::span<TStereoSample> aFrames) noexcept
 {
-    for (TStereoSample& frame : aFrames)
-        ProcessFrame(frame);
+    ProcessChannelsApart<DynamicRunFrames>(
+        aFrames, Stereo, [this](std::span<float> aLeft, std::span<float> aRight) { ProcessRun(aLeft, aRight); });
 }
 
 void TDynamicCompressor::ProcessMonoBlock(std::span<float> aSamples) noexcept
 {
     const bool stereo = Stereo;
     Stereo = false;
-    for (float& sample : aSamples) {
-        TStereoSample frame{sample, sample};
-        ProcessFrame(frame);
-        sample = frame.Left;
+    for (size_t at = 0; at < aSamples.size(); at += DynamicRunFrames) {
+        const std::span<float> samples = aSamples.subspan(at, std::min(DynamicRunFrames, aSamples.size() - at));
+        ProcessRun(samples, {});
     }
     Stereo = stereo;
 }

@@ -4,6 +4,7 @@
 // transfer curve. The dynamics window and filter run it, and the multiband compressor runs one
 // per band and channel.
 #include "dsp/Fifo.h"
+#include "dsp/FollowerStep.h"
 #include "dsp/HoldCounter.h"
 #include "dsp/StereoSample.h"
 
@@ -84,9 +85,12 @@ public:
     void ProcessMonoBlock(std::span<float> aSamples) noexcept;
 
 private:
+    // The frames of a run of at most RunFrames in two arrays (Right unused in mono), in place.
+    void ProcessRun(std::span<float> aLeft, std::span<float> aRight) noexcept;
+
     TDynamicSettings settings;
     int sampleRate = 0;
-    float attackCoef = 0, decayCoef = 0;
+    TFollowerStep attack, decay;
     int holdFrames = 0;
     std::array<TFifo<float>, 2> delays;
     float envelope = 0;

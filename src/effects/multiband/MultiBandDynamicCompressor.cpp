@@ -4,6 +4,7 @@
 #include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -12,6 +13,8 @@ namespace {
 constexpr int FilterPoints = 64;
 constexpr int FilterDelay = FilterPoints - 1;   // a 128-tap linear-phase filter
 constexpr double Million = 1000000.0;
+// The most frames the block loop holds at a time.
+constexpr size_t MultiBandRunFrames = 256;
 constexpr char CacheSection[] = "cache";
 constexpr char RestoreSection[] = "restore";
 constexpr char ScratchSection[] = "tmp";
@@ -334,45 +337,48 @@ TFaltung TMultiBandDynamicCompressor::MakeBandFilter(int aBand) const
     return TFaltung(points, FilterPoints, false);
 }
 
-float TMultiBandDynamicCompressor::ProcessChannel(int aRow, float aX) noexcept
+void TMultiBandDynamicCompressor::ProcessRow(int aRow, std::span<float> aX) noexcept
 {
     // The top band is the input at the filters' delay less the filtered bands: its own share,
     // without a convolution, and the bands add up to the input but for the rounding of floats.
-    TSingleFifo& split = splitDelays[size_t(aRow)];
-    split.Push(aX);
-    float rest = split.GetItem(0);
-    float y = 0;
+    const size_t n = aX.size();
+    const auto first = [n](std::array<float, MultiBandRunFrames>& aRun) { return std::span(aRun).first(n); };
+    std::array<float, MultiBandRunFrames> rest, part, sum{};
+    std::copy(aX.begin(), aX.end(), rest.begin());
+    splitDelays[size_t(aRow)].Delay(first(rest));
     for (TBand& band : rows[size_t(aRow)]) {
-        float part = rest;
         if (band.Filter) {
-            part = band.Filter->Process(aX);
-            rest -= part;
+            band.Filter->ProcessBlock(aX, first(part));
+            for (size_t j = 0; j < n; ++j)
+                rest[j] -= part[j];
+        } else {
+            std::copy_n(rest.begin(), n, part.begin());
         }
-        TStereoSample frame{part, 0};
-        band.Compressor.ProcessFrame(frame);
-        band.Align.Push(frame.Left);
+        band.Compressor.ProcessMonoBlock(first(part));
+        band.Align.Delay(first(part));
         if (band.Settings.Enabled)
-            y += band.Align.GetItem(0) * band.Settings.Gain;
+            for (size_t j = 0; j < n; ++j)
+                sum[j] += part[j] * band.Settings.Gain;
     }
-    return y * MasterGain;
+    for (size_t j = 0; j < n; ++j)
+        aX[j] = sum[j] * MasterGain;
 }
 
-void TMultiBandDynamicCompressor::ProcessFrame(TStereoSample& aFrame) noexcept
-{
-    const float left = ProcessChannel(0, aFrame.Left);
-    aFrame = {left, stereo ? ProcessChannel(1, aFrame.Right) : left};
-}
+void TMultiBandDynamicCompressor::ProcessFrame(TStereoSample& aFrame) noexcept { ProcessBlock(std::span(&aFrame, 1)); }
 
 void TMultiBandDynamicCompressor::ProcessBlock(std::span<TStereoSample> aFrames) noexcept
 {
-    for (TStereoSample& frame : aFrames)
-        ProcessFrame(frame);
+    ProcessChannelsApart<MultiBandRunFrames>(aFrames, stereo, [this](std::span<float> aLeft, std::span<float> aRight) {
+        ProcessRow(0, aLeft);
+        if (stereo)
+            ProcessRow(1, aRight);
+    });
 }
 
 void TMultiBandDynamicCompressor::ProcessMonoBlock(std::span<float> aSamples) noexcept
 {
-    for (float& sample : aSamples)
-        sample = ProcessChannel(0, sample);
+    for (size_t at = 0; at < aSamples.size(); at += MultiBandRunFrames)
+        ProcessRow(0, aSamples.subspan(at, std::min(MultiBandRunFrames, aSamples.size() - at)));
 }
 
 int ReadMultiBandProfile(TMultiBandDynamicCompressor& aEngine, const TCustomIniReader& aIni,

@@ -114,7 +114,8 @@ private:
     double BandResponse(int aBand, int aPoint) const;
     // The filter of one band's share of the input (all but the top band).
     TFaltung MakeBandFilter(int aBand) const;
-    float ProcessChannel(int aRow, float aX) noexcept;
+    // The samples of one channel (at most a block loop's run), in place.
+    void ProcessRow(int aRow, std::span<float> aX) noexcept;
 
     int sampleRate = 44100;
     bool stereo = false;

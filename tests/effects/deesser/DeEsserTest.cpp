@@ -188,6 +188,27 @@ TEST(DeEsserStereo, MonoCarriesTheLeftResultOnBothSides)
     EXPECT_GT(RmsOf(out.Left, 1000, 20000), 0.1);
 }
 
+// The block loop cuts its blocks where an analysis sets a new depth and where the filters run
+// out of room; wherever the blocks end, the result is the frame-by-frame one, sample for sample.
+TEST(DeEsserStereo, BlocksOfAnyLengthGiveTheFramesResult)
+{
+    const std::vector<float> left = SeededNoise(30000, 21, 0.8f), right = SeededNoise(30000, 22, 0.3f);
+    TDeEsserStereo byFrame;
+    byFrame.Reset();
+    const TDeEsserRun expected = RunDeEsser(byFrame, left, right);
+    ASSERT_GT(byFrame.GetDetectSignal(0), 0.0f) << "the noise is detected, so the depth moves";
+    for (const size_t length : {1u, 7u, 255u, 256u, 257u, 1000u, 4096u}) {
+        TDeEsserStereo engine;
+        engine.Reset();
+        std::vector<TStereoSample> frames = StereoFrames(left, right);
+        ProcessInBlocks(frames, length, [&engine](std::span<TStereoSample> aBlock) { engine.ProcessBlock(aBlock); });
+        size_t differing = 0;
+        for (size_t i = 0; i < frames.size(); ++i)
+            differing += frames[i].Left != expected.Left[i] || frames[i].Right != expected.Right[i];
+        EXPECT_EQ(differing, 0u) << "blocks of " << length;
+    }
+}
+
 // The sibilant bursts of sox, band noise of 6 to 9 kHz, over a 200 Hz tone: the bursts come out
 // lowered by up to the depth, the tone keeps its level within 0.1 dB, and Inverse puts out the
 // part taken away. ffmpeg's de-esser on the same file is reported beside.

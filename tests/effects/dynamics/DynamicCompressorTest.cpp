@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -88,6 +91,34 @@ TEST(DynamicCompressor, AMonoBlockCarriesTheLeftResultAndKeepsStereo)
         TStereoSample f{in[i], -1.0f};
         compressor.ProcessFrame(f);
         ASSERT_EQ(f.Left, f.Right);
+    }
+}
+
+// The block loop works out a run's gains together; wherever the blocks end, in stereo with one
+// channel chosen and in mono, the result is the frame-by-frame one, sample for sample.
+TEST(DynamicCompressor, BlocksOfAnyLengthGiveTheFramesResult)
+{
+    const std::vector<float> l = SeededNoise(20000, 4, 0.9f), r = SeededNoise(20000, 5, 0.2f);
+    for (const bool stereo : {true, false}) {
+        const auto engine = [stereo] {
+            auto c = std::make_unique<TDynamicCompressor>();
+            c->SetSettings(Curve(6));
+            c->Stereo = stereo;
+            c->SetChannels(stereo ? 1 : 0, 1);
+            return c;
+        };
+        const std::unique_ptr<TDynamicCompressor> byFrame = engine();
+        std::vector<TStereoSample> expected = StereoFrames(l, r);
+        for (TStereoSample& f : expected)
+            byFrame->ProcessFrame(f);
+        for (const size_t length : {1u, 255u, 256u, 257u, 4096u}) {
+            const std::unique_ptr<TDynamicCompressor> c = engine();
+            std::vector<TStereoSample> frames = StereoFrames(l, r);
+            ProcessInBlocks(frames, length, [&c](std::span<TStereoSample> aBlock) { c->ProcessBlock(aBlock); });
+            EXPECT_EQ(DifferingFrames(frames, expected), 0u)
+                << "blocks of " << length << (stereo ? " in stereo" : " in mono");
+            EXPECT_EQ(c->Level(), byFrame->Level());
+        }
     }
 }
 

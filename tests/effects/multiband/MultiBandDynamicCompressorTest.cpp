@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <memory>
+#include <span>
 #include <numbers>
 #include <vector>
 
@@ -97,6 +100,30 @@ TEST(MultiBandDynamicCompressor, IdentityRunsAreSampleExactAndBandsAddUpInStep)
         }
         std::printf("band sum ripple (attack %d ms): %.2f dB at %.0f Hz\n", slowAttack, worst, worstHz);
         EXPECT_LT(worst, 6.0) << "a band missing from the sum would leave a hole";
+    }
+}
+
+// Wherever the blocks end, three compressing bands in stereo give the frame-by-frame result,
+// sample for sample.
+TEST(MultiBandDynamicCompressor, BlocksOfAnyLengthGiveTheFramesResult)
+{
+    const std::vector<float> l = SeededNoise(20000, 7, 0.9f), r = SeededNoise(20000, 8, 0.3f);
+    const auto engine = [] {
+        auto e = std::make_unique<TMultiBandDynamicCompressor>();
+        e->SetStereo(true);
+        e->SetSampleRate(MbRate);
+        e->ApplyPreset(4, false);
+        return e;
+    };
+    const auto byFrame = engine();
+    std::vector<TStereoSample> expected = StereoFrames(l, r);
+    for (TStereoSample& f : expected)
+        byFrame->ProcessFrame(f);
+    for (const size_t length : {1u, 100u, 256u, 257u, 4096u}) {
+        const auto e = engine();
+        std::vector<TStereoSample> frames = StereoFrames(l, r);
+        ProcessInBlocks(frames, length, [&e](std::span<TStereoSample> aBlock) { e->ProcessBlock(aBlock); });
+        EXPECT_EQ(DifferingFrames(frames, expected), 0u) << "blocks of " << length;
     }
 }
 
