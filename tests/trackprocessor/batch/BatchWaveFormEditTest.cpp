@@ -173,9 +173,16 @@ TEST_F(BatchTrackEditor, PlaybackReachingTheEndStopsAndReturnsToTheStart)
     data.Loader = &half;
     editor.Init(BatchTestTexts(), cfg, data);
     editor.SetPosition(EtSecond / 4);
+    // A box here would be a fault: answered, so that it fails the test instead of hanging it.
+    auto told = std::make_shared<QString>();
+    AnswerNextMessageBox([told](QMessageBox* aBox) {
+        *told = aBox->text();
+        ClickMessageBox(aBox, QMessageBox::Ok);
+    });
     QTest::mouseClick(editor.BtnPlay, Qt::LeftButton);
     ASSERT_TRUE(editor.Playing());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.Playing(); }, PatienceMs));
+    EXPECT_EQ(told->toStdString(), "");
     EXPECT_EQ(editor.Position(), 0);
     EXPECT_EQ(editor.lblTime->text(), "00:00.000");
     EXPECT_FALSE(editor.BtnPlay->isChecked());
