@@ -20,6 +20,7 @@
 #include "effects/equalizer10/Equalizer10Presets.h"
 #include "effects/expander/ArvFilterStereoExpander.h"
 #include "effects/expander/StereoExpander.h"
+#include "effects/expander/StereoExpanderLiveEngine.h"
 #include "effects/multiband/ArvFilterMultiBandDynamic.h"
 #include "effects/multiband/MultiBandFilterRun.h"
 #include "effects/multiband/MultiBandDynamicCompressorDialog.h"
@@ -71,6 +72,12 @@ TEffectMakers DynamicMakers()
                 window->ShowMeterOf(engine->Meter());
                 return TLiveEffectParts{std::move(window), std::move(engine)};
             }};
+}
+
+std::unique_ptr<TStereoExpanderLiveEngine> StereoExpanderLive(const std::string& aProfile)
+{
+    return std::make_unique<TStereoExpanderLiveEngine>(
+        ReadFilterProfile<int>("StereoExpanderFilter", aProfile, ReadStereoExpanderValue));
 }
 
 // The filter that runs an effect of Kind, and its live engine, which Make makes and TWindow edits.
@@ -137,7 +144,10 @@ void RegisterEffects()
     RegisterEffect("fiEqu", Makers<TEqualizerFormRealTime>(EqualizerFilterKind));
     RegisterEffect("fiReverb", EditedMakers<TReverbProcessorForm>(ReverbFilterKind, ReverbLive));
     RegisterEffect("fiEcho", EditedMakers<TEchoProcessorForm>(EchoFilterKind, EchoLive));
-    RegisterEffect("fiStereoExpander", Makers<TStereoExpanderFilter, TStereoExpanderRealTime>());
+    RegisterEffect("fiStereoExpander", {[](QWidget* aOwner) { return std::make_unique<TStereoExpanderFilter>(aOwner); },
+                                        [](QWidget* aOwner) {
+                                            return EditedLive<TStereoExpanderRealTime>(aOwner, StereoExpanderLive({}));
+                                        }});
     RegisterEffect("fiVibratoTremolo", Makers<TVibratoTremoloFilterForm, TVibratoTremoloFilterForm>());
     RegisterEffect("fiDynamic", DynamicMakers());
     RegisterEffect("fiMultiBandDynamic", Makers<TMultiBandDynamicCompressorForm>(MultiBandDynamicFilterKind));
@@ -170,14 +180,16 @@ void RegisterEffects()
                                  Equalizer10FilterWork(SettledProfile(TEqualizer10Presets::Section, aProfile), aRate,
                                                        aStereo, FilterUnitText("arvequalizer10.txr", "Processing")));
                          }});
-    RegisterFilterEngine("fiStereoExpander",
-                         TypedFilterEngine<int>(
-                             "StereoExpanderFilter", ReadStereoExpanderValue, [](const int& aPosition, int32_t, bool) {
-                                 TStereoExpander expander;
-                                 expander.SetPosition(aPosition);
-                                 return StereoExpanderEngine(
-                                     expander, FilterUnitText("arvfilterstereoexpander.txr", "Processing"));
-                             }));
+    RegisterFilterEngine(
+        "fiStereoExpander",
+        WithLive(TypedFilterEngine<int>("StereoExpanderFilter", ReadStereoExpanderValue,
+                                        [](const int& aPosition, int32_t, bool) {
+                                            TStereoExpander expander;
+                                            expander.SetPosition(aPosition);
+                                            return StereoExpanderEngine(
+                                                expander, FilterUnitText("arvfilterstereoexpander.txr", "Processing"));
+                                        }),
+                 StereoExpanderLive));
     RegisterFilterEngine("fiVibratoTremolo",
                          TypedFilterEngine<TVibratoTremoloSettings>(
                              "VibratoTremoloFilter", ReadVibratoTremoloSettings,

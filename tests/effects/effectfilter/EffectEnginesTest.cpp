@@ -6,6 +6,7 @@
 #include "effects/echo/ArvEchoProcessor.h"
 #include "effects/equalizer/ArvEqualizer.h"
 #include "effects/equalizer10/Equalizer10Presets.h"
+#include "effects/expander/ArvFilterStereoExpander.h"
 #include "effects/expander/StereoExpander.h"
 #include "effects/reverb/ArvReverbProcessor.h"
 #include "effects/vibrato/VibratoTremolo.h"
@@ -21,6 +22,7 @@
 #include "support/TestEnv.h"
 
 #include <QComboBox>
+#include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -281,6 +283,18 @@ LiveReference DynamicReference()
             }};
 }
 
+LiveReference StereoExpanderReference()
+{
+    const auto expander = std::make_shared<TStereoExpander>();
+    expander->SetPosition(ReadStereoExpanderValue(TIniFile(ConfigFileName()), "StereoExpanderFilter"));
+    return {[expander](std::span<TStereoSample> aFrames) { expander->ProcessBlock(aFrames); },
+            [expander](QWidget& aWindow) {
+                auto& window = dynamic_cast<TStereoExpanderFilter&>(aWindow);
+                QTest::keyClick(window.TrackBar, Qt::Key_PageUp);
+                expander->SetPosition(window.TrackBar->value(), window.TrackBar->maximum());
+            }};
+}
+
 // Settings that differ from the defaults, with echoes short enough to sound within a few
 // thousand frames.
 INSTANTIATE_TEST_SUITE_P(
@@ -290,7 +304,9 @@ INSTANTIATE_TEST_SUITE_P(
                     EditedLiveCase{"Echo", "fiEcho", "[EchoProcessor]\nMode=1\nDelay1=20\nDelay2=10\nRVolume1=0\n",
                                    EchoReference},
                     EditedLiveCase{"Dynamics", "fiDynamic", "[DynamicCompressor]\nIndex=6\nAttack=3\nDecay=200\n",
-                                   DynamicReference}),
+                                   DynamicReference},
+                    EditedLiveCase{"StereoExpander", "fiStereoExpander", "[StereoExpanderFilter]\nValue=70\n",
+                                   StereoExpanderReference}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 }   // namespace
