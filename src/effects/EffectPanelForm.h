@@ -4,10 +4,10 @@
 // notice to the owner when the live window closes.
 #include "filters/base/ArvFilterLiveForm.h"
 
-class TEffectPanelForm : public TFilterLiveEngineForm {
+class TEffectPanelForm : public TFilterLiveForm {
     Q_OBJECT
 public:
-    using TFilterLiveEngineForm::TFilterLiveEngineForm;
+    using TFilterLiveForm::TFilterLiveForm;
 
     bool Configure() override;
     bool Live() const { return live; }

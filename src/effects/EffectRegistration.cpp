@@ -5,6 +5,7 @@
 #include "effects/dynamics/ArvDynamicProcessor.h"
 #include "effects/dynamics/ArvFilterDynamic.h"
 #include "effects/dynamics/ArvFilterDynamicRun.h"
+#include "effects/dynamics/DynamicLiveEngine.h"
 #include "effects/echo/ArvEchoProcessor.h"
 #include "effects/echo/ArvFilterEcho.h"
 #include "effects/echo/EchoProcessor.h"
@@ -19,6 +20,7 @@
 #include "effects/equalizer10/Equalizer10Presets.h"
 #include "effects/expander/ArvFilterStereoExpander.h"
 #include "effects/expander/StereoExpander.h"
+#include "effects/expander/StereoExpanderLiveEngine.h"
 #include "effects/multiband/ArvFilterMultiBandDynamic.h"
 #include "effects/multiband/MultiBandFilterRun.h"
 #include "effects/multiband/MultiBandDynamicCompressorDialog.h"
@@ -51,6 +53,31 @@ std::unique_ptr<TReverbLive> ReverbLive(const std::string& aProfile)
 std::unique_ptr<TEchoLive> EchoLive(const std::string& aProfile)
 {
     return std::make_unique<TEchoLive>(ReadFilterProfile<TEchoSettings>("EchoProcessor", aProfile, ReadEchoSettings));
+}
+
+std::unique_ptr<TDynamicLiveEngine> DynamicLive(const std::string& aProfile)
+{
+    return std::make_unique<TDynamicLiveEngine>(ReadDynamicProfile(aProfile));
+}
+
+// The dynamics filter, and the live dynamics processor with its window, whose meter shows the
+// level the engine measures.
+TEffectMakers DynamicMakers()
+{
+    return {[](QWidget* aOwner) { return std::make_unique<TArvEffectFilterForm>(aOwner, DynamicFilterKind()); },
+            [](QWidget* aOwner) {
+                std::unique_ptr<TDynamicLiveEngine> engine = DynamicLive({});
+                auto window = std::make_unique<TDynamicProcessorForm>(aOwner);
+                window->EditLive(engine->HandOver());
+                window->ShowMeterOf(engine->Meter());
+                return TLiveEffectParts{std::move(window), std::move(engine)};
+            }};
+}
+
+std::unique_ptr<TStereoExpanderLiveEngine> StereoExpanderLive(const std::string& aProfile)
+{
+    return std::make_unique<TStereoExpanderLiveEngine>(
+        ReadFilterProfile<int>("StereoExpanderFilter", aProfile, ReadStereoExpanderValue));
 }
 
 // The filter that runs an effect of Kind, and its live engine, which Make makes and TWindow edits.
@@ -117,9 +144,12 @@ void RegisterEffects()
     RegisterEffect("fiEqu", Makers<TEqualizerFormRealTime>(EqualizerFilterKind));
     RegisterEffect("fiReverb", EditedMakers<TReverbProcessorForm>(ReverbFilterKind, ReverbLive));
     RegisterEffect("fiEcho", EditedMakers<TEchoProcessorForm>(EchoFilterKind, EchoLive));
-    RegisterEffect("fiStereoExpander", Makers<TStereoExpanderFilter, TStereoExpanderRealTime>());
+    RegisterEffect("fiStereoExpander", {[](QWidget* aOwner) { return std::make_unique<TStereoExpanderFilter>(aOwner); },
+                                        [](QWidget* aOwner) {
+                                            return EditedLive<TStereoExpanderRealTime>(aOwner, StereoExpanderLive({}));
+                                        }});
     RegisterEffect("fiVibratoTremolo", Makers<TVibratoTremoloFilterForm, TVibratoTremoloFilterForm>());
-    RegisterEffect("fiDynamic", Makers<TDynamicProcessorForm>(DynamicFilterKind));
+    RegisterEffect("fiDynamic", DynamicMakers());
     RegisterEffect("fiMultiBandDynamic", Makers<TMultiBandDynamicCompressorForm>(MultiBandDynamicFilterKind));
     RegisterEffect("fiDeEsser", Makers<TDeEsserFilterForm, TDeEsserFilterForm>());
 
@@ -129,10 +159,12 @@ void RegisterEffects()
     RegisterFilterEngine(
         "fiEcho",
         WithLive(EffectEngineEntry(NewEffectEngine<TEchoProcessor>, "EchoProcessor", "arvfilterecho.txr"), EchoLive));
-    RegisterFilterEngine("fiDynamic", {[](const std::string& aProfile, int32_t aRate, bool aStereo) {
-                             return WholeDocument(DynamicFilterWork(
-                                 aProfile, aRate, aStereo, FilterUnitText("arvfilterdynamic.txr", "Processing")));
-                         }});
+    RegisterFilterEngine(
+        "fiDynamic", WithLive({[](const std::string& aProfile, int32_t aRate, bool aStereo) {
+                                  return WholeDocument(DynamicFilterWork(
+                                      aProfile, aRate, aStereo, FilterUnitText("arvfilterdynamic.txr", "Processing")));
+                              }},
+                              DynamicLive));
     RegisterFilterEngine("fiMultiBandDynamic", {[](const std::string& aProfile, int32_t aRate, bool aStereo) {
                              return WholeDocument(
                                  MultiBandFilterWork(aProfile, aRate, aStereo,
@@ -148,14 +180,16 @@ void RegisterEffects()
                                  Equalizer10FilterWork(SettledProfile(TEqualizer10Presets::Section, aProfile), aRate,
                                                        aStereo, FilterUnitText("arvequalizer10.txr", "Processing")));
                          }});
-    RegisterFilterEngine("fiStereoExpander",
-                         TypedFilterEngine<int>(
-                             "StereoExpanderFilter", ReadStereoExpanderValue, [](const int& aPosition, int32_t, bool) {
-                                 TStereoExpander expander;
-                                 expander.SetPosition(aPosition);
-                                 return StereoExpanderEngine(
-                                     expander, FilterUnitText("arvfilterstereoexpander.txr", "Processing"));
-                             }));
+    RegisterFilterEngine(
+        "fiStereoExpander",
+        WithLive(TypedFilterEngine<int>("StereoExpanderFilter", ReadStereoExpanderValue,
+                                        [](const int& aPosition, int32_t, bool) {
+                                            TStereoExpander expander;
+                                            expander.SetPosition(aPosition);
+                                            return StereoExpanderEngine(
+                                                expander, FilterUnitText("arvfilterstereoexpander.txr", "Processing"));
+                                        }),
+                 StereoExpanderLive));
     RegisterFilterEngine("fiVibratoTremolo",
                          TypedFilterEngine<TVibratoTremoloSettings>(
                              "VibratoTremoloFilter", ReadVibratoTremoloSettings,

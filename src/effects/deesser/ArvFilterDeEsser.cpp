@@ -58,7 +58,7 @@ QString Db(int aValue) { return QString::number(aValue) + QStringLiteral(" dB");
 
 }   // namespace
 
-TDeEsserFilterForm::TDeEsserFilterForm(QWidget* aOwner) : TEffectPanelForm(aOwner)
+TDeEsserFilterForm::TDeEsserFilterForm(QWidget* aOwner) : TFilterFormRunsLive(aOwner)
 {
     setObjectName(QStringLiteral("DeEsserFilterForm"));
     setWindowTitle(QStringLiteral("#Caption"));

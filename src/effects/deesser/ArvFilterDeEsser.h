@@ -13,7 +13,7 @@ class QLabel;
 class TVclxAudioLevelPanel;
 class TVclxHTrackBar;
 
-class TDeEsserFilterForm final : public TEffectPanelForm {
+class TDeEsserFilterForm final : public TFilterFormRunsLive<TEffectPanelForm> {
     Q_OBJECT
 public:
     explicit TDeEsserFilterForm(QWidget* aOwner = nullptr);

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -140,16 +141,20 @@ TDynamicSettings TDynamicProcessorForm::SettingsFromControls() const
 
 void TDynamicProcessorForm::LoadSettings(const TCustomIniReader& aIni, const std::string& aSection)
 {
-    const TDynamicSettings s = ReadDynamicSettings(aIni, aSection, SettingsFromControls());
+    ShowLiveSettings(ReadDynamicSettings(aIni, aSection, SettingsFromControls()));
+}
+
+void TDynamicProcessorForm::ShowLiveSettings(const TDynamicSettings& aSettings)
+{
     {
         const QSignalBlocker b1(coBoxMode), b2(sedAttackTime), b3(sedHoldTime), b4(sedDecayTime);
-        sedAttackTime->SetValue(s.Attack);
-        sedHoldTime->SetValue(s.Hold);
-        sedDecayTime->SetValue(s.Decay);
-        coBoxMode->setCurrentIndex(s.Index);
+        sedAttackTime->SetValue(aSettings.Attack);
+        sedHoldTime->SetValue(aSettings.Hold);
+        sedDecayTime->SetValue(aSettings.Decay);
+        coBoxMode->setCurrentIndex(aSettings.Index);
     }
-    points = s.Points;
-    PaintBox->setCursor(s.Index == DynamicUserCurve ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    points = aSettings.Points;
+    PaintBox->setCursor(aSettings.Index == DynamicUserCurve ? Qt::PointingHandCursor : Qt::ArrowCursor);
     ApplySettings();
 }
 
@@ -160,7 +165,9 @@ void TDynamicProcessorForm::SaveSettings(TCustomIniFile& aIni, const std::string
 
 void TDynamicProcessorForm::ApplySettings()
 {
-    engine.SetSettings(SettingsFromControls());
+    const TDynamicSettings settings = SettingsFromControls();
+    engine.SetSettings(settings);
+    PostLive(settings);
     PaintBox->update();
 }
 
@@ -194,21 +201,21 @@ void TDynamicProcessorForm::BtnCfgCancelClick() { EffectWindowCancel(*this, *cfg
 
 void TDynamicProcessorForm::LoadProfile(const std::string& aName) { cfgManager->Load(aName); }
 
-void TDynamicProcessorForm::ProcessBlock(std::span<TStereoSample> aFrames)
+void TDynamicProcessorForm::ShowMeterOf(std::shared_ptr<const TDynamicMeter> aMeter)
 {
-    engine.ProcessBlock(aFrames);
-    UpdateMeter();
-}
-
-void TDynamicProcessorForm::ProcessMonoBlock(std::span<float> aSamples)
-{
-    engine.ProcessMonoBlock(aSamples);
-    UpdateMeter();
+    meter = std::move(aMeter);
+    if (!meterTimer) {
+        meterTimer = new QTimer(this);
+        connect(meterTimer, &QTimer::timeout, this, &TDynamicProcessorForm::UpdateMeter);
+    }
+    meterTimer->start(int(MeterInterval));
 }
 
 void TDynamicProcessorForm::UpdateMeter()
 {
-    const int level = int(std::nearbyint(engine.Level()));
+    if (!meter)
+        return;
+    const int level = int(std::nearbyint(meter->load(std::memory_order_relaxed)));
     const uint32_t now = clock();
     if (level == meterLevel || now - meterTime < MeterInterval)
         return;

@@ -10,8 +10,6 @@ TEffectFilterKind DynamicFilterKind()
     kind.Edit = [](TArvEffectFilterForm& aFilter) -> std::optional<std::string> {
         TDynamicProcessorForm window(&aFilter);
         window.setWindowFlag(Qt::WindowStaysOnTopHint);
-        window.SetStereo(aFilter.Stereo());
-        window.SetSampleRate(aFilter.SampleRate());
         CentreOnScreen(window);
         // The window edits the settings in use and has no profiles: the filter keeps its own.
         if (window.exec() != QDialog::Accepted)

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -66,7 +67,22 @@ void TStereoExpanderFilter::LoadSettings(const TCustomIniReader& aIni, const std
 {
     TrackBar->setValue(ReadStereoExpanderValue(aIni, aSection));
     // An unchanged position sends no signal, yet the engine must follow what was read.
+    FollowTrackBar();
+}
+
+void TStereoExpanderFilter::ShowLiveSettings(const int& aPosition)
+{
+    {
+        const QSignalBlocker blocker(TrackBar);
+        TrackBar->setValue(aPosition);
+    }
+    FollowTrackBar();
+}
+
+void TStereoExpanderFilter::FollowTrackBar()
+{
     engine.SetPosition(TrackBar->value(), TrackBar->maximum());
+    PostLive(TrackBar->value());
 }
 
 void TStereoExpanderFilter::SaveSettings(TCustomIniFile& aIni, const std::string& aSection)
@@ -77,7 +93,7 @@ void TStereoExpanderFilter::SaveSettings(TCustomIniFile& aIni, const std::string
 void TStereoExpanderFilter::TrackBarChange()
 {
     SettingsChanged();
-    engine.SetPosition(TrackBar->value(), TrackBar->maximum());
+    FollowTrackBar();
     if (live && !IsLoadingSettings())
         SaveProfile();
 }

@@ -1,15 +1,16 @@
 #pragma once
 // The stereo expander's windows: the filter that runs over a range of a stereo document, and its
-// live variant beside playback and recording, which saves every slider move at once.
-// TStereoExpander does the work.
+// live variant beside playback and recording, which edits the expander that runs live and saves
+// every slider move at once. TStereoExpander does the work.
 #include "effects/expander/StereoExpander.h"
 #include "effects/EffectPanelForm.h"
+#include "filterengines/base/SettingsLiveEngine.h"
 
 #include <QString>
 
 class QSlider;
 
-class TStereoExpanderFilter : public TEffectPanelForm {
+class TStereoExpanderFilter : public TEffectPanelForm, public TLiveSettingsEditor<int> {
     Q_OBJECT
 public:
     explicit TStereoExpanderFilter(QWidget* aOwner = nullptr);
@@ -21,11 +22,6 @@ public:
     bool Execute() override;
     TFilterEngine MakeEngine() const override;
 
-    // Live use: nothing is held back. A mono block has no image to widen and passes as it is.
-    void ResetRealTime() override {}
-    int32_t GetSampleDelay() const override { return 0; }
-    void ProcessBlock(std::span<TStereoSample> aFrames) override { engine.ProcessBlock(aFrames); }
-    void ProcessMonoBlock(std::span<float>) override {}
     void ShowRealTimeAt(int aLeft, int aTop) override;
 
     const TStereoExpander& Engine() const { return engine; }
@@ -38,8 +34,13 @@ public:
     TVclxButton* BtnCfgDefault;
     TVclxButton* BtnMinimize;
 
+protected:
+    void ShowLiveSettings(const int& aPosition) override;
+
 private:
     void TrackBarChange();
+    // The expander follows the slider.
+    void FollowTrackBar();
 
     TStereoExpander engine;
     QString processingText;

@@ -21,7 +21,7 @@ int PeriodOfFrequency(double aHz) { return int(std::lrint(1000 / std::max(aHz, 0
 
 }   // namespace
 
-TVibratoTremoloFilterForm::TVibratoTremoloFilterForm(QWidget* aOwner) : TEffectPanelForm(aOwner)
+TVibratoTremoloFilterForm::TVibratoTremoloFilterForm(QWidget* aOwner) : TFilterFormRunsLive(aOwner)
 {
     setObjectName(QStringLiteral("VibratoTremoloFilterForm"));
     setWindowTitle(QStringLiteral("#VibratoTremoloCaption"));
@@ -143,13 +143,13 @@ void TVibratoTremoloFilterForm::Setup()
 
 void TVibratoTremoloFilterForm::SetSampleRate(int32_t aValue)
 {
-    TFilterLiveEngineForm::SetSampleRate(aValue);
+    TFilterFormRunsLive::SetSampleRate(aValue);
     Setup();
 }
 
 void TVibratoTremoloFilterForm::SetStereo(bool aValue)
 {
-    TFilterLiveEngineForm::SetStereo(aValue);
+    TFilterFormRunsLive::SetStereo(aValue);
     engine.SetChannels(FirstChannel(), LastChannel());
 }
 

@@ -12,7 +12,7 @@ class QCheckBox;
 class TVclxSpinEdit;
 class TVclxSpinEditDouble;
 
-class TVibratoTremoloFilterForm final : public TEffectPanelForm {
+class TVibratoTremoloFilterForm final : public TFilterFormRunsLive<TEffectPanelForm> {
     Q_OBJECT
 public:
     explicit TVibratoTremoloFilterForm(QWidget* aOwner = nullptr);

@@ -38,14 +38,17 @@ protected:
     void TellLiveClosed(const QCloseEvent& aEvent);
 };
 
-// A filter window that runs its effect itself: the rate, the channels and the device's buffer
-// length the engine face takes are the filter window's own.
-class TFilterLiveEngineForm : public TFilterLiveForm, public TLiveEngine {
+// A filter window TForm that runs its effect itself: the rate, the channels and the device's
+// buffer length the engine face takes are the filter window's own.
+template <class TForm>
+class TFilterFormRunsLive : public TForm, public TLiveEngine {
 public:
-    using TFilterLiveForm::TFilterLiveForm;
+    using TForm::TForm;
 
     void SetSampleRate(int32_t aValue) override { TFilterForm::SetSampleRate(aValue); }
     void SetStereo(bool aValue) override { TFilterForm::SetStereo(aValue); }
     void SetBufferLength(int32_t aFrames) override { TFilterForm::SetBufferLength(aFrames); }
     TLiveEngine* LiveEngine() override { return this; }
 };
+
+using TFilterLiveEngineForm = TFilterFormRunsLive<TFilterLiveForm>;

@@ -175,9 +175,12 @@ TEST_F(DynamicWindow, TheMeterFollowsTheLevelAtMostEvery20ms)
 {
     uint32_t now = 0;
     form->SetClock([&] { return now; });
-    const auto feed = [this] {
+    TDynamicLiveEngine live(form->SettingsFromControls());
+    form->ShowMeterOf(live.Meter());
+    const auto feed = [&] {
         std::vector<TStereoSample> frames(4410, TStereoSample{0.1f, 0.1f});
-        form->ProcessBlock(frames);
+        live.ProcessBlock(frames);
+        form->UpdateMeter();
     };
     feed();
     EXPECT_EQ(form->MeterLevel(), 90) << "no 20 ms since the last redraw";

@@ -1,20 +1,36 @@
 #include "controls/TxtRscAdapter.h"
+#include "controls/VclxHTrackBar.h"
 #include "effects/deesser/ArvFilterDeEsserEngine.h"
+#include "effects/dynamics/ArvDynamicProcessor.h"
+#include "effects/dynamics/ArvFilterDynamicRun.h"
+#include "effects/echo/ArvEchoProcessor.h"
 #include "effects/equalizer/ArvEqualizer.h"
 #include "effects/equalizer10/Equalizer10Presets.h"
+#include "effects/expander/ArvFilterStereoExpander.h"
 #include "effects/expander/StereoExpander.h"
+#include "effects/reverb/ArvReverbProcessor.h"
 #include "effects/vibrato/VibratoTremolo.h"
+#include "filterengines/catalogue/FilterEngineRegistry.h"
 #include "filters/catalogue/ArvFilter.h"
+#include "filters/catalogue/EffectRegistry.h"
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
+#include "platform/IniFile.h"
 #include "support/EngineRunsAtOnce.h"
 #include "support/Signals.h"
+#include "support/TestEnv.h"
 
+#include <QComboBox>
+#include <QSlider>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -155,5 +171,142 @@ INSTANTIATE_TEST_SUITE_P(Table, EffectEngine,
                                          TEffectEngineCase{"fiReverb", CurrentSettings},
                                          TEffectEngineCase{"fiDeEsser", LastDeEsserPreset}),
                          [](const auto& info) { return std::string(info.param.Id); });
+
+// The effect as its window ran it before the chain held an engine of its own.
+struct LiveReference {
+    // Stereo blocks at 44.1 kHz from a fresh start.
+    std::function<void(std::span<TStereoSample> aFrames)> Process;
+    // The user changes a control in the window; the reference takes what the window shows.
+    std::function<void(QWidget& aWindow)> Edit;
+};
+
+// The live engine the registry makes runs exactly as the effect's window used to run it: the
+// same frames out, bit for bit, as the effect's own engine given the same settings, rate and
+// blocks. An edit in its window while it runs is taken at the next block, as the window's own
+// engine took it; closing the window leaves the effect running.
+struct EditedLiveCase {
+    const char* Name;
+    const char* Id;
+    const char* Settings;   // the settings file's text
+    LiveReference (*MakeReference)();
+};
+
+void PrintTo(const EditedLiveCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
+
+class EditedLiveEngine : public testing::TestWithParam<EditedLiveCase> {
+protected:
+    EditedLiveEngine() { WriteFileBytes(ConfigFileName(), GetParam().Settings); }
+    ~EditedLiveEngine() override { std::filesystem::remove(ConfigFileName()); }
+};
+
+TEST_P(EditedLiveEngine, RunsAsTheWindowDidAndTakesItsEditsAtTheNextBlock)
+{
+    const EditedLiveCase& c = GetParam();
+    const TLiveEffectParts edited = RegisteredEffect(c.Id)->MakeLive(nullptr);
+    ASSERT_NE(edited.Engine, nullptr);
+    const TFilterEngineEntry* entry = RegisteredFilterEngine(c.Id);
+    ASSERT_TRUE(entry && entry->MakeLive);
+    const std::unique_ptr<TLiveEngine> bare = entry->MakeLive("");
+    for (TLiveEngine* engine : {edited.Engine.get(), bare.get()}) {
+        engine->SetSampleRate(44100);
+        engine->SetStereo(true);
+        engine->ResetRealTime();
+    }
+    const LiveReference reference = c.MakeReference();
+    edited.Editor->Window().show();
+
+    const std::vector<float> l = SeededNoise(44100, 5, 0.5f), r = SeededNoise(44100, 6, 0.5f);
+    std::vector<TStereoSample> in(l.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = {l[i], r[i]};
+    std::vector<TStereoSample> heard = in, unedited = in, expected = in;
+    constexpr size_t Block = 441, EditedBlock = 40;
+    for (size_t at = 0, block = 0; at < in.size(); at += Block, ++block) {
+        if (block == EditedBlock)
+            reference.Edit(edited.Editor->Window());
+        if (block == EditedBlock + 10)
+            edited.Editor->Window().close();
+        const size_t n = std::min(Block, in.size() - at);
+        edited.Engine->ProcessBlock(std::span(heard).subspan(at, n));
+        bare->ProcessBlock(std::span(unedited).subspan(at, n));
+        reference.Process(std::span(expected).subspan(at, n));
+    }
+    const auto same = [](TStereoSample a, TStereoSample b) { return a.Left == b.Left && a.Right == b.Right; };
+    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), expected.begin(), same));
+    EXPECT_TRUE(std::equal(unedited.begin(), unedited.begin() + EditedBlock * Block, expected.begin(), same));
+    EXPECT_FALSE(std::equal(unedited.begin(), unedited.end(), expected.begin(), same)) << "the edit was heard";
+}
+
+// An effect engine that reads its settings from Section, with the edit its window's bar makes.
+template <class TProcessor>
+LiveReference EffectReference(const char* aSection, void (*aEdit)(QWidget& aWindow, TProcessor& aReference))
+{
+    const auto processor = std::make_shared<TProcessor>();
+    processor->ReadSettings(TIniFile(ConfigFileName()), aSection);
+    processor->SetSampleRate(44100);
+    processor->SetStereo(true);
+    processor->Reset();
+    return {[processor](std::span<TStereoSample> aFrames) { processor->ProcessBlock(aFrames); },
+            [processor, aEdit](QWidget& aWindow) { aEdit(aWindow, *processor); }};
+}
+
+LiveReference ReverbReference()
+{
+    return EffectReference<TReverbProcessor>("Reverb", [](QWidget& aWindow, TReverbProcessor& aReference) {
+        auto& window = dynamic_cast<TReverbProcessorForm&>(aWindow);
+        QTest::keyClick(window.FeedBackTrackBar, Qt::Key_PageUp);
+        aReference.SetSettings(window.SettingsFromControls());
+    });
+}
+
+LiveReference EchoReference()
+{
+    return EffectReference<TEchoProcessor>("EchoProcessor", [](QWidget& aWindow, TEchoProcessor& aReference) {
+        auto& window = dynamic_cast<TEchoProcessorForm&>(aWindow);
+        QTest::keyClick(window.FeedbackTrackBar[0], Qt::Key_PageUp);
+        aReference.SetSettings(window.Processor().Settings());
+    });
+}
+
+LiveReference DynamicReference()
+{
+    const auto compressor = std::make_shared<TDynamicCompressor>();
+    compressor->SetSettings(ReadDynamicProfile(""));
+    compressor->SetSampleRate(44100);
+    compressor->Stereo = true;
+    compressor->ResetRealTime();
+    return {[compressor](std::span<TStereoSample> aFrames) { compressor->ProcessBlock(aFrames); },
+            [compressor](QWidget& aWindow) {
+                auto& window = dynamic_cast<TDynamicProcessorForm&>(aWindow);
+                QTest::keyClick(window.coBoxMode, Qt::Key_Down);
+                compressor->SetSettings(window.SettingsFromControls());
+            }};
+}
+
+LiveReference StereoExpanderReference()
+{
+    const auto expander = std::make_shared<TStereoExpander>();
+    expander->SetPosition(ReadStereoExpanderValue(TIniFile(ConfigFileName()), "StereoExpanderFilter"));
+    return {[expander](std::span<TStereoSample> aFrames) { expander->ProcessBlock(aFrames); },
+            [expander](QWidget& aWindow) {
+                auto& window = dynamic_cast<TStereoExpanderFilter&>(aWindow);
+                QTest::keyClick(window.TrackBar, Qt::Key_PageUp);
+                expander->SetPosition(window.TrackBar->value(), window.TrackBar->maximum());
+            }};
+}
+
+// Settings that differ from the defaults, with echoes short enough to sound within a few
+// thousand frames.
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditedLiveEngine,
+    testing::Values(EditedLiveCase{"Reverb", "fiReverb",
+                                   "[Reverb]\nTyp=1\nDelay=20\nReverbVolume=0\nOriginalVolume=-5\n", ReverbReference},
+                    EditedLiveCase{"Echo", "fiEcho", "[EchoProcessor]\nMode=1\nDelay1=20\nDelay2=10\nRVolume1=0\n",
+                                   EchoReference},
+                    EditedLiveCase{"Dynamics", "fiDynamic", "[DynamicCompressor]\nIndex=6\nAttack=3\nDecay=200\n",
+                                   DynamicReference},
+                    EditedLiveCase{"StereoExpander", "fiStereoExpander", "[StereoExpanderFilter]\nValue=70\n",
+                                   StereoExpanderReference}),
+    [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 }   // namespace

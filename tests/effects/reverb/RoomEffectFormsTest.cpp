@@ -9,7 +9,6 @@
 #include "controls/VclxButton.h"
 #include "controls/VclxHTrackBar.h"
 #include "filters/catalogue/EffectRegistry.h"
-#include "filterengines/catalogue/FilterEngineRegistry.h"
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
@@ -28,7 +27,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <ostream>
 
 namespace {
 
@@ -343,87 +341,5 @@ TEST_F(RoomWindows, TheSmallRoomAtFullFeedbackDiesAwayLiveInTheRack)
     EXPECT_LT(r.TailPeak, 1.0);
     EXPECT_LT(r.LastSecondRms, r.LoudestSecondRms / 2) << "loudest " << r.LoudestSecondRms;
 }
-
-// The live engine the registry makes runs exactly as the effect's window used to run it: the
-// same frames out, bit for bit, as the effect's own engine given the same settings, rate and
-// blocks. An edit in its window while it runs is taken at the next block, as the window's own
-// engine took it; closing the window leaves the effect running.
-struct RoomLiveCase {
-    const char* Name;
-    const char* Id;
-    const char* Section;
-    std::unique_ptr<TEffectEngine> (*MakeReference)();
-    // The user moves a bar in the window; the reference engine takes what the window shows.
-    void (*Edit)(QWidget& aWindow, TEffectEngine& aReference);
-};
-
-void PrintTo(const RoomLiveCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
-
-class RoomLiveEngine : public testing::TestWithParam<RoomLiveCase> {
-protected:
-    RoomLiveEngine() { WriteRoomEffectSettings(); }
-    ~RoomLiveEngine() override { std::filesystem::remove(ConfigFileName()); }
-};
-
-TEST_P(RoomLiveEngine, RunsAsTheWindowDidAndTakesItsEditsAtTheNextBlock)
-{
-    const RoomLiveCase& c = GetParam();
-    const TLiveEffectParts edited = RegisteredEffect(c.Id)->MakeLive(nullptr);
-    ASSERT_NE(edited.Engine, nullptr);
-    const TFilterEngineEntry* entry = RegisteredFilterEngine(c.Id);
-    ASSERT_TRUE(entry && entry->MakeLive);
-    const std::unique_ptr<TLiveEngine> bare = entry->MakeLive("");
-    const std::unique_ptr<TEffectEngine> reference = c.MakeReference();
-    reference->ReadSettings(TIniFile(ConfigFileName()), c.Section);
-    for (TLiveEngine* engine : {edited.Engine.get(), bare.get()}) {
-        engine->SetSampleRate(44100);
-        engine->SetStereo(true);
-        engine->ResetRealTime();
-    }
-    reference->SetSampleRate(44100);
-    reference->SetStereo(true);
-    reference->Reset();
-    edited.Editor->Window().show();
-
-    const std::vector<float> l = SeededNoise(44100, 5, 0.5f), r = SeededNoise(44100, 6, 0.5f);
-    std::vector<TStereoSample> in(l.size());
-    for (size_t i = 0; i < in.size(); ++i)
-        in[i] = {l[i], r[i]};
-    std::vector<TStereoSample> heard = in, unedited = in, expected = in;
-    constexpr size_t Block = 441, EditedBlock = 40;
-    for (size_t at = 0, block = 0; at < in.size(); at += Block, ++block) {
-        if (block == EditedBlock)
-            c.Edit(edited.Editor->Window(), *reference);
-        if (block == EditedBlock + 10)
-            edited.Editor->Window().close();
-        const size_t n = std::min(Block, in.size() - at);
-        edited.Engine->ProcessBlock(std::span(heard).subspan(at, n));
-        bare->ProcessBlock(std::span(unedited).subspan(at, n));
-        reference->ProcessBlock(std::span(expected).subspan(at, n));
-    }
-    const auto same = [](TStereoSample a, TStereoSample b) { return a.Left == b.Left && a.Right == b.Right; };
-    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), expected.begin(), same));
-    EXPECT_TRUE(std::equal(unedited.begin(), unedited.begin() + EditedBlock * Block, expected.begin(), same));
-    EXPECT_FALSE(std::equal(unedited.begin(), unedited.end(), expected.begin(), same)) << "the edit was heard";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, RoomLiveEngine,
-    testing::Values(
-        RoomLiveCase{"Reverb", "fiReverb", "Reverb",
-                     [] { return std::unique_ptr<TEffectEngine>(new TReverbProcessor); },
-                     [](QWidget& aWindow, TEffectEngine& aReference) {
-                         auto& window = dynamic_cast<TReverbProcessorForm&>(aWindow);
-                         QTest::keyClick(window.FeedBackTrackBar, Qt::Key_PageUp);
-                         static_cast<TReverbProcessor&>(aReference).SetSettings(window.SettingsFromControls());
-                     }},
-        RoomLiveCase{"Echo", "fiEcho", "EchoProcessor",
-                     [] { return std::unique_ptr<TEffectEngine>(new TEchoProcessor); },
-                     [](QWidget& aWindow, TEffectEngine& aReference) {
-                         auto& window = dynamic_cast<TEchoProcessorForm&>(aWindow);
-                         QTest::keyClick(window.FeedbackTrackBar[0], Qt::Key_PageUp);
-                         static_cast<TEchoProcessor&>(aReference).SetSettings(window.Processor().Settings());
-                     }}),
-    [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 }   // namespace
