@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -89,6 +90,24 @@ TEST_F(JourneyRecord, ScheduledShowsRecordToTheirFilesWhileNobodyWatches)
 
     const std::string first = cfg.PathRecorder + "show.mp3", second = cfg.PathRecorder + "show001.mp3";
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.Recorder().IsRecording(); }, PatienceMs)) << "the show did not start";
+    // The server may take seconds under load to deliver the first sound after the recording
+    // starts, so the length to expect runs from the moment the first frames are seen written to
+    // the last moment the show is seen still recording: every frame in between must be in the file.
+    using std::chrono::steady_clock;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Recorder().RecordedFrames() > 0; }, PatienceMs))
+        << "the show records no sound";
+    const steady_clock::time_point soundSeen = steady_clock::now();
+    steady_clock::time_point lastSeenRecording = soundSeen;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (!form.Recorder().IsRecording())
+                return true;
+            lastSeenRecording = steady_clock::now();
+            return false;
+        },
+        PatienceMs))
+        << "the first show did not end";
+    const double seenSeconds = std::chrono::duration<double>(lastSeenRecording - soundSeen).count();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return std::filesystem::exists(second) && !form.Recorder().IsRecording() &&
@@ -101,10 +120,10 @@ TEST_F(JourneyRecord, ScheduledShowsRecordToTheirFilesWhileNobodyWatches)
     const TToolResult check = RunTool("mpg123", {"-q", "-t", first});
     EXPECT_EQ(check.ExitCode, 0) << check.Err;
     EXPECT_EQ(check.Err.find("error"), std::string::npos) << check.Err;
-    // A five-second window: the poll may start it up to 750 ms late, and the sound server's
-    // capture takes a moment to deliver its first frames.
+    // A five-second window: the poll may start it up to 750 ms late. Half a second allows for the
+    // server's last transfer before the stop and for the encoder's frames.
     const double firstSeconds = DecodedSeconds(first, dir.File("show.wav"));
-    EXPECT_GT(firstSeconds, 3.0);
+    EXPECT_GT(firstSeconds, seenSeconds - 0.5) << "sound delivered while the show recorded is missing from its file";
     EXPECT_LT(firstSeconds, 5.8);
     // The second starts while the device of the first has just closed: it may begin later.
     const double secondSeconds = DecodedSeconds(second, dir.File("show001.wav"));
