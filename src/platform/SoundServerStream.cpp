@@ -579,8 +579,12 @@ bool TSoundServerStream::Write(std::span<const std::byte> aBytes)
     if (room < 0)
         return false;
     if (count > room) {
-        // A held stream whose queue is full can take no more before it plays: it plays now.
-        if (h->waiting && !h->ranDry && h->Written() > 0)
+        // A held stream whose queue is full can take no more before it plays: it plays now, or,
+        // after running dry, once the sink has played out. The writer's retry is the only call
+        // an owner that does not ask for the position makes meanwhile.
+        if (h->ranDry)
+            h->ResumeWhenPlayedOut();
+        else if (h->waiting && h->Written() > 0)
             h->Release();
         return false;
     }

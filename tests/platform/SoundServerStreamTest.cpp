@@ -160,3 +160,33 @@ TEST_F(SoundServerStream, PositionKeepsToTheClockWhenTheStreamRunsDry)
     ASSERT_EQ(stream->DoneBytes(), stream->QueuedBytes()) << "the end did not play";
     EXPECT_LE(worstLead, 0.15) << "the position ran ahead of the clock";
 }
+
+// A stream that ran dry holds what is written next until the sink has played what it had. A
+// writer quick enough to fill the queue within that time is refused until then, and only until
+// then: its retries alone must let the stream go on, with no one asking for the position.
+TEST_F(SoundServerStream, AWriterThatFillsTheQueueAfterRunningDryIsTakenAgain)
+{
+    TError err = TError::None;
+    std::string why;
+    const int64_t second = 44100 * 4;
+    const auto stream = OpenStream(TSoundDirection::Playback, sink.Name(), {44100, 2, 16}, second, second, err, why);
+    ASSERT_TRUE(stream) << why;
+    const std::vector<std::byte> block(4096, std::byte(3));
+    ASSERT_TRUE(stream->Begin());
+    ASSERT_TRUE(stream->Write(block));
+    stream->Kick();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
+    while (stream->Underruns() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_GT(stream->Underruns(), 0) << "the stream never ran dry";
+
+    while (stream->Write(block))
+        ;
+    bool taken = false;
+    while (!taken && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(10ms);
+        taken = stream->Write(block);
+    }
+    EXPECT_TRUE(taken) << "the stream stayed held with a full queue";
+    EXPECT_EQ(stream->LastError(), TError::None) << stream->LastErrorText();
+}
