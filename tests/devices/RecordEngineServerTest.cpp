@@ -37,6 +37,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <ostream>
 
 namespace {
@@ -193,6 +194,8 @@ public:
                                        std::move(frames), why);
         return jack ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << why;
     }
+    // Cycles the JACK server reported late while the signal played (none on the sound server).
+    int64_t ServerXruns() const { return jack ? jack->ServerXruns() : 0; }
     // Runs the event loop until the whole signal has played, and a little more.
     bool WaitPlayed(int aMs)
     {
@@ -223,22 +226,33 @@ void PrintTo(const KnownSignalCase& c, std::ostream* os) { *os << c.Name; }
 
 class RecordedKnownSignal : public testing::TestWithParam<KnownSignalCase> {};
 
-}   // namespace
+// One recording of the known signal: whether it came back sample for sample, with no overrun, in
+// one file, in 2 s parts joined by sox, or in the store.
+struct TKnownSignalTake {
+    std::string Skip;
+    ::testing::AssertionResult Result = ::testing::AssertionSuccess();
+    int64_t ServerXruns = 0;   // cycles the JACK server reported late meanwhile
+};
 
-// The known signal comes back sample for sample, with no overrun: in one file, in 2 s parts
-// joined by sox, or in the store.
-TEST_P(RecordedKnownSignal, EqualsItSampleForSample)
+TKnownSignalTake RecordKnownSignal(const KnownSignalCase& c)
 {
-    ARV_SKIP_UNLESS_TOOLS("sox");
-    const KnownSignalCase& c = GetParam();
+    TKnownSignalTake take;
     TRecServerRig rig(c.Kind);
-    if (!rig.skip.empty())
-        GTEST_SKIP() << rig.skip;
+    if (!rig.skip.empty()) {
+        take.Skip = rig.skip;
+        return take;
+    }
+    const auto fail = [&take](auto&&... aWhat) {
+        take.Result = ::testing::AssertionFailure();
+        (take.Result << ... << aWhat);
+        return take;
+    };
     const int rate = RecRate(c.Kind);
     const std::vector<int16_t> signal = KnownSignal(c.Target == KnownSignalCase::Split ? 4.5 : 2.5, rate);
     TTempDir dir;
     TWavTmp store;
-    ASSERT_TRUE(store.Open("", nullptr, false));
+    if (!store.Open("", nullptr, false))
+        return fail("the store did not open");
     TRecordEngine engine(nullptr);
     TRecordEngine::TRecordSettings settings;
     settings.Rate = rate;
@@ -258,28 +272,61 @@ TEST_P(RecordedKnownSignal, EqualsItSampleForSample)
                    ? engine.StartIntoStore(*rig.input, store, settings, why)
                    : engine.StartIntoFile(*rig.input, RecordingFile(dir.File("part0.wav"), rate), settings, why);
     };
-    ASSERT_TRUE(rig.Play(signal, begin, dir.Path().string())) << why;
-    EXPECT_TRUE(rig.WaitPlayed(PatienceMs));
+    if (const ::testing::AssertionResult played = rig.Play(signal, begin, dir.Path().string()); !played)
+        return fail(played.message(), " ", why);
+    const bool heard = rig.WaitPlayed(PatienceMs);
     const TRecordEngine::TRecordResult r = engine.Stop();
-    EXPECT_TRUE(failed.isEmpty()) << r.Reason;
-    EXPECT_TRUE(r.Reason.empty()) << r.Reason;
-    EXPECT_EQ(r.Overruns, 0);
+    take.ServerXruns = rig.ServerXruns();
+    if (!heard)
+        return fail("the signal did not play to its end");
+    if (!failed.isEmpty() || !r.Reason.empty())
+        return fail("the recording failed: ", r.Reason);
+    if (r.Overruns != 0)
+        return fail(r.Overruns, " overruns");
     std::vector<int16_t> recorded;
     if (c.Target == KnownSignalCase::Store) {
         recorded = StoreSamples16(store, r.Frames);
     } else if (c.Target == KnownSignalCase::Split) {
-        ASSERT_GE(r.Files.size(), 3u);
+        if (r.Files.size() < 3)
+            return fail(r.Files.size(), " parts, not 3 or more");
         std::vector<std::string> args = r.Files;
         args.push_back(dir.File("joined.wav"));
-        ASSERT_EQ(RunTool("sox", args).ExitCode, 0);
+        if (RunTool("sox", args).ExitCode != 0)
+            return fail("sox did not join the parts");
         recorded = SoxSamples16(dir.File("joined.wav"));
         for (size_t i = 0; i + 1 < r.Files.size(); ++i)
-            EXPECT_EQ(SoxSamples16(r.Files[i]).size(), size_t(4 * rate)) << r.Files[i];
+            if (const size_t n = SoxSamples16(r.Files[i]).size(); n != size_t(4 * rate))
+                return fail(r.Files[i], " holds ", n / 2, " frames, not ", 2 * rate);
     } else {
         recorded = SoxSamples16(r.Files.at(0));
     }
-    EXPECT_EQ(int64_t(recorded.size() / 2), r.Frames);
-    EXPECT_TRUE(HoldsNoise(recorded, NoiseOf(signal, rate)));
+    if (int64_t(recorded.size() / 2) != r.Frames)
+        return fail(recorded.size() / 2, " frames read back, the engine counted ", r.Frames);
+    take.Result = HoldsNoise(recorded, NoiseOf(signal, rate));
+    return take;
+}
+
+}   // namespace
+
+// The known signal comes back sample for sample. A JACK server that reports a late cycle has
+// dropped a client's sound between the test's player and our ports, which says nothing of the
+// recording: that take is recorded again, a few times at most.
+TEST_P(RecordedKnownSignal, EqualsItSampleForSample)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    constexpr int Takes = 3;
+    for (int n = 1;; ++n) {
+        const TKnownSignalTake take = RecordKnownSignal(GetParam());
+        if (!take.Skip.empty())
+            GTEST_SKIP() << take.Skip;
+        if (take.Result || take.ServerXruns == 0 || n == Takes) {
+            EXPECT_TRUE(take.Result) << "(take " << n << "; the server reported " << take.ServerXruns
+                                     << " late cycles)";
+            return;
+        }
+        std::cout << "take " << n << ": the JACK server reported " << take.ServerXruns
+                  << " late cycles and the recording differs (" << take.Result.message() << "); recording again\n";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -80,6 +80,13 @@ std::unique_ptr<TJackTestClient> TJackTestClient::Make(const std::string& aServe
     }
     if (!c->impl->ports[0] || !c->impl->ports[1] ||
         jack_set_process_callback(c->impl->client, &TJackTestClient::OnProcess, c.get()) != 0 ||
+        jack_set_xrun_callback(
+            c->impl->client,
+            [](void* aArg) noexcept {
+                static_cast<TJackTestClient*>(aArg)->xruns.fetch_add(1, std::memory_order_acq_rel);
+                return 0;
+            },
+            c.get()) != 0 ||
         jack_activate(c->impl->client) != 0) {
         aWhy = "the test client cannot start";
         return nullptr;

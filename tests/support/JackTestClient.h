@@ -25,6 +25,9 @@ public:
 
     // Frames played or recorded so far.
     int64_t Done() const { return done.load(std::memory_order_acquire); }
+    // Cycles the server reported late since the client started: in such a cycle a client that
+    // did not finish in time has its sound dropped, so what its peers heard is not what it played.
+    int64_t ServerXruns() const { return xruns.load(std::memory_order_acquire); }
     // The server's frame time of the first frame played or recorded; -1 before.
     int64_t FirstFrameTime() const { return firstFrame.load(std::memory_order_acquire); }
     // The server's frame times of the clicks (left sample above 0.5) played or recorded so far:
@@ -48,6 +51,7 @@ private:
     std::unique_ptr<TImpl> impl;
     std::vector<TStereoSample> buffer;   // the signal, or room for the recording
     std::atomic<int64_t> done{0};
+    std::atomic<int64_t> xruns{0};
     std::atomic<int64_t> firstFrame{-1};
     std::atomic<bool> going{false};   // a player stays silent before
     std::vector<int64_t> clicks = std::vector<int64_t>(4096);
