@@ -90,19 +90,24 @@ bool TMyPlayThread::OpenDevice(int32_t aRate)
 bool TMyPlayThread::Write(const std::stop_token& aStop, int64_t aFrames)
 {
     const std::span<const TStereoSample> frames(playBuffer.data(), size_t(aFrames));
-    const auto since = std::chrono::steady_clock::now();
+    auto since = std::chrono::steady_clock::now();
+    std::optional<int64_t> played;
     while (!aStop.stop_requested()) {
         {
             const std::scoped_lock guard(lock);
-            if (device->WriteFloat(frames)) {
-                playPosition =
-                    int64_t(std::nearbyint(double(device->GetPosition()) * settings.SpeedRatio)) + settings.StartFrame;
+            const int64_t now = device->GetPosition();
+            playPosition = int64_t(std::nearbyint(double(now) * settings.SpeedRatio)) + settings.StartFrame;
+            if (device->WriteFloat(frames))
                 return true;
-            }
             if (!device->Start()) {
                 failure = device->LastError().empty() ? std::string("the device stopped") : device->LastError();
                 return false;
             }
+            // A full queue that still plays is a device taking sound, however slowly the
+            // machine lets it: only a position that stands still counts towards the limit.
+            if (played != now)
+                since = std::chrono::steady_clock::now();
+            played = now;
         }
         // A device that never takes another frame would leave the user waiting in silence.
         if (std::chrono::steady_clock::now() - since > PlayStallLimit) {
