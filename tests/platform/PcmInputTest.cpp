@@ -41,15 +41,18 @@ TEST(PcmInput, CapturesTheDevicesBytesInOrderAcrossTheRing)
         GTEST_SKIP() << why;
     TAlsaTestConfig config;
     const std::string file = config.File("in.raw");
-    const std::vector<std::byte> signal = Pattern(44100 * 4);   // one second at 44.1 kHz, 16-bit stereo
+    const std::vector<std::byte> signal = Pattern(2 * 44100 * 4);   // two seconds at 44.1 kHz, 16-bit stereo
     WriteFileBytes(file, std::string(reinterpret_cast<const char*>(signal.data()), signal.size()));
     config.Use(TAlsaTestConfig::DefaultReadsFile(file));
 
     TPcmInput::TError err = TPcmInput::TError::None;
     std::string why;
-    const auto pcm = TPcmInput::Open("default", {44100, 2, 16}, 441, 4410, err, why);
+    // Half a second of ring: a reader that a busy machine holds up longer than that loses sound,
+    // which is an overrun, not what this test looks at.
+    constexpr int64_t Ring = 22050;
+    const auto pcm = TPcmInput::Open("default", {44100, 2, 16}, 441, Ring, err, why);
     ASSERT_TRUE(pcm) << why;
-    EXPECT_EQ(pcm->RingFrames(), 4410);
+    EXPECT_EQ(pcm->RingFrames(), Ring);
     std::vector<std::byte> block(1000 * 4);
     EXPECT_FALSE(pcm->Read(block)) << "nothing is captured before the start";
     ASSERT_TRUE(pcm->Begin());
@@ -57,15 +60,16 @@ TEST(PcmInput, CapturesTheDevicesBytesInOrderAcrossTheRing)
     // Blocks that do not divide the ring, past its end several times.
     for (size_t at = 0; at + block.size() <= signal.size(); at += block.size()) {
         ASSERT_TRUE(ReadSoon(*pcm, block)) << "at byte " << at;
-        ASSERT_TRUE(std::equal(block.begin(), block.end(), signal.begin() + std::ptrdiff_t(at))) << "at byte " << at;
+        ASSERT_TRUE(std::equal(block.begin(), block.end(), signal.begin() + std::ptrdiff_t(at)))
+            << "at byte " << at << " (" << pcm->Overruns() << " overruns)";
     }
-    EXPECT_EQ(pcm->ReadFrames(), 44000);
+    EXPECT_EQ(pcm->ReadFrames(), 88000);
     EXPECT_GE(pcm->CapturedFrames(), pcm->ReadFrames());
 
     // The newest frames sit just before the device's capture position.
     std::vector<std::byte> newest(100 * 4);
     ASSERT_TRUE(pcm->Newest(newest));
-    std::vector<std::byte> overRing(4411 * 4);
+    std::vector<std::byte> overRing((Ring + 1) * 4);
     EXPECT_FALSE(pcm->Newest(overRing)) << "more than the ring holds";
     std::vector<std::byte> odd(7);
     EXPECT_FALSE(pcm->Read(odd)) << "only whole frames";
