@@ -2,6 +2,7 @@
 
 #include "effects/deesser/ArvFilterDeEsser.h"
 #include "effects/deesser/ArvFilterDeEsserEngine.h"
+#include "effects/deesser/DeEsserLiveEngine.h"
 #include "effects/dynamics/ArvDynamicProcessor.h"
 #include "effects/dynamics/ArvFilterDynamic.h"
 #include "effects/dynamics/ArvFilterDynamicRun.h"
@@ -29,18 +30,11 @@
 #include "effects/reverb/ReverbProcessor.h"
 #include "effects/vibrato/ArvFilterVibratoTremolo.h"
 #include "effects/vibrato/VibratoTremolo.h"
+#include "effects/vibrato/VibratoTremoloLiveEngine.h"
 #include "filters/catalogue/EffectRegistry.h"
 #include "filterengines/catalogue/FilterEngineRegistry.h"
 
 namespace {
-
-// The filter window TFilter and the live window TLive of one effect, which runs the effect itself.
-template <class TFilter, class TLive>
-TEffectMakers Makers()
-{
-    return {[](QWidget* aOwner) { return std::make_unique<TFilter>(aOwner); },
-            [](QWidget* aOwner) { return WindowRunsLive(std::make_unique<TLive>(aOwner)); }};
-}
 
 using TReverbLive = TEffectLiveEngine<TReverbProcessor, TReverbSettings>;
 using TEchoLive = TEffectLiveEngine<TEchoProcessor, TEchoSettings>;
@@ -60,18 +54,23 @@ std::unique_ptr<TDynamicLiveEngine> DynamicLive(const std::string& aProfile)
     return std::make_unique<TDynamicLiveEngine>(ReadDynamicProfile(aProfile));
 }
 
+// The live effect Engine runs, with a new window TWindow that edits its settings and whose meter
+// shows what the engine measures.
+template <class TWindow, class TEngine>
+TLiveEffectParts MeteredLive(QWidget* aOwner, std::unique_ptr<TEngine> aEngine)
+{
+    auto window = std::make_unique<TWindow>(aOwner);
+    window->EditLive(aEngine->HandOver());
+    window->ShowMeterOf(aEngine->Meter());
+    return {std::move(window), std::move(aEngine)};
+}
+
 // The dynamics filter, and the live dynamics processor with its window, whose meter shows the
 // level the engine measures.
 TEffectMakers DynamicMakers()
 {
     return {[](QWidget* aOwner) { return std::make_unique<TArvEffectFilterForm>(aOwner, DynamicFilterKind()); },
-            [](QWidget* aOwner) {
-                std::unique_ptr<TDynamicLiveEngine> engine = DynamicLive({});
-                auto window = std::make_unique<TDynamicProcessorForm>(aOwner);
-                window->EditLive(engine->HandOver());
-                window->ShowMeterOf(engine->Meter());
-                return TLiveEffectParts{std::move(window), std::move(engine)};
-            }};
+            [](QWidget* aOwner) { return MeteredLive<TDynamicProcessorForm>(aOwner, DynamicLive({})); }};
 }
 
 std::unique_ptr<TStereoExpanderLiveEngine> StereoExpanderLive(const std::string& aProfile)
@@ -125,6 +124,12 @@ std::vector<TFilterPreset> VibratoTremoloPresetList()
     return presets;
 }
 
+std::unique_ptr<TVibratoTremoloLiveEngine> VibratoTremoloLive(const std::string& aProfile)
+{
+    return std::make_unique<TVibratoTremoloLiveEngine>(ReadFilterProfile<TVibratoTremoloSettings>(
+        "VibratoTremoloFilter", aProfile, ReadVibratoTremoloSettings, VibratoTremoloPresetList()));
+}
+
 // Named in the program's language, as the de-esser's window offers them.
 std::vector<TFilterPreset> DeEsserPresetList()
 {
@@ -134,6 +139,20 @@ std::vector<TFilterPreset> DeEsserPresetList()
             "arvfilterdeesser.txr", p.Key,
             {{"Depth", p.Depth}, {"dBperOctave", p.DBPerOctave}, {"Soft", p.Soft}, {"AutoOffset", p.AutoOffset}}));
     return presets;
+}
+
+std::unique_ptr<TDeEsserLiveEngine> DeEsserLive(const std::string& aProfile)
+{
+    return std::make_unique<TDeEsserLiveEngine>(TDeEsserLiveSettings{DeEsserSettingsAsShown(
+        ReadFilterProfile<TDeEsserSettings>("DeHissFilter", aProfile, ReadDeEsserSettings, DeEsserPresetList()))});
+}
+
+// The de-esser's filter window, and the live de-esser with its window, whose meters show the
+// levels the engine detects.
+TEffectMakers DeEsserMakers()
+{
+    return {[](QWidget* aOwner) { return std::make_unique<TDeEsserFilterForm>(aOwner); },
+            [](QWidget* aOwner) { return MeteredLive<TDeEsserFilterForm>(aOwner, DeEsserLive({})); }};
 }
 
 }   // namespace
@@ -148,10 +167,13 @@ void RegisterEffects()
                                         [](QWidget* aOwner) {
                                             return EditedLive<TStereoExpanderRealTime>(aOwner, StereoExpanderLive({}));
                                         }});
-    RegisterEffect("fiVibratoTremolo", Makers<TVibratoTremoloFilterForm, TVibratoTremoloFilterForm>());
+    RegisterEffect(
+        "fiVibratoTremolo",
+        {[](QWidget* aOwner) { return std::make_unique<TVibratoTremoloFilterForm>(aOwner); },
+         [](QWidget* aOwner) { return EditedLive<TVibratoTremoloFilterForm>(aOwner, VibratoTremoloLive({})); }});
     RegisterEffect("fiDynamic", DynamicMakers());
     RegisterEffect("fiMultiBandDynamic", Makers<TMultiBandDynamicCompressorForm>(MultiBandDynamicFilterKind));
-    RegisterEffect("fiDeEsser", Makers<TDeEsserFilterForm, TDeEsserFilterForm>());
+    RegisterEffect("fiDeEsser", DeEsserMakers());
 
     RegisterFilterEngine(
         "fiReverb",
@@ -190,20 +212,23 @@ void RegisterEffects()
                                                 expander, FilterUnitText("arvfilterstereoexpander.txr", "Processing"));
                                         }),
                  StereoExpanderLive));
-    RegisterFilterEngine("fiVibratoTremolo",
-                         TypedFilterEngine<TVibratoTremoloSettings>(
-                             "VibratoTremoloFilter", ReadVibratoTremoloSettings,
-                             [](const TVibratoTremoloSettings& aSettings, int32_t aRate, bool) {
-                                 return WholeDocument(VibratoTremoloWork(
-                                     aSettings, aRate, FilterUnitText("arvfiltervibratotremolo.txr", "Processing")));
-                             },
-                             VibratoTremoloPresetList));
-    RegisterFilterEngine("fiDeEsser", TypedFilterEngine<TDeEsserSettings>(
-                                          "DeHissFilter", ReadDeEsserSettings,
-                                          [](const TDeEsserSettings& aSettings, int32_t aRate, bool aStereo) {
-                                              return WholeDocument(DeEsserFilterWork(
-                                                  DeEsserSettingsAsShown(aSettings), false, aRate, aStereo,
-                                                  FilterUnitText("arvfilterdeesser.txr", "Processing")));
-                                          },
-                                          DeEsserPresetList));
+    RegisterFilterEngine(
+        "fiVibratoTremolo",
+        WithLive(TypedFilterEngine<TVibratoTremoloSettings>(
+                     "VibratoTremoloFilter", ReadVibratoTremoloSettings,
+                     [](const TVibratoTremoloSettings& aSettings, int32_t aRate, bool) {
+                         return WholeDocument(VibratoTremoloWork(
+                             aSettings, aRate, FilterUnitText("arvfiltervibratotremolo.txr", "Processing")));
+                     },
+                     VibratoTremoloPresetList),
+                 VibratoTremoloLive));
+    RegisterFilterEngine("fiDeEsser", WithLive(TypedFilterEngine<TDeEsserSettings>(
+                                                   "DeHissFilter", ReadDeEsserSettings,
+                                                   [](const TDeEsserSettings& aSettings, int32_t aRate, bool aStereo) {
+                                                       return WholeDocument(DeEsserFilterWork(
+                                                           DeEsserSettingsAsShown(aSettings), false, aRate, aStereo,
+                                                           FilterUnitText("arvfilterdeesser.txr", "Processing")));
+                                                   },
+                                                   DeEsserPresetList),
+                                               DeEsserLive));
 }

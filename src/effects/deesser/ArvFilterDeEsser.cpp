@@ -12,12 +12,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int MeterDBRange = 40;
 constexpr int MeterDecay = 300;
+constexpr int MeterStepMs = 10;   // the engine's step between two levels
 
 // One row of the panel: caption, track bar and the label of its value.
 struct TBarRow {
@@ -58,7 +60,7 @@ QString Db(int aValue) { return QString::number(aValue) + QStringLiteral(" dB");
 
 }   // namespace
 
-TDeEsserFilterForm::TDeEsserFilterForm(QWidget* aOwner) : TFilterFormRunsLive(aOwner)
+TDeEsserFilterForm::TDeEsserFilterForm(QWidget* aOwner) : TEffectPanelForm(aOwner)
 {
     setObjectName(QStringLiteral("DeEsserFilterForm"));
     setWindowTitle(QStringLiteral("#Caption"));
@@ -125,10 +127,6 @@ TDeEsserFilterForm::TDeEsserFilterForm(QWidget* aOwner) : TFilterFormRunsLive(aO
         if (OnLiveHide)
             OnLiveHide();
     });
-    filterEngine.OnMeter = [this](const std::array<float, 2>& aLevels) {
-        LevelL->SetLevel(aLevels[0]);
-        LevelR->SetLevel(aLevels[1]);
-    };
 
     auto* texts = new TTxtRscAdapter(this, "arvfilterdeesser.txr");
     processingText = texts->Text("Processing");
@@ -141,27 +139,39 @@ TDeEsserFilterForm::TDeEsserFilterForm(QWidget* aOwner) : TFilterFormRunsLive(aO
                 SetPresetValue(i, key, value);
     }
     filterEngine.SetSampleRate(SampleRate());
-    filterEngine.SetStereo(Stereo());
     LoadProfile();
 }
 
 void TDeEsserFilterForm::LoadSettings(const TCustomIniReader& aIni, const std::string& aSection)
 {
-    const TDeEsserSettings s = ReadDeEsserSettings(aIni, aSection);
+    ShowSettings(ReadDeEsserSettings(aIni, aSection));
+    UpdateFromControls();
+    PostControls();
+}
+
+void TDeEsserFilterForm::ShowLiveSettings(const TDeEsserLiveSettings& aSettings)
+{
+    ShowSettings(aSettings.Settings);
     {
-        const QSignalBlocker b1(CutFrequencyTrackBar), b2(FilterOrderTrackBar), b3(DepthTrackBar), b4(GainTrackBar),
-            b5(OffsetTrackBar), b6(SoftTrackBar), b7(cbAutoGain), b8(cbAutoOffset), b9(cbExtractNoise);
-        CutFrequencyTrackBar->SetPos(s.CutFrequency);
-        DepthTrackBar->SetPos(s.Depth);
-        cbExtractNoise->setChecked(s.ExtractHiss);
-        cbAutoGain->setChecked(s.AutoGain);
-        cbAutoOffset->setChecked(s.AutoOffset);
-        GainTrackBar->SetPos(s.Gain);
-        OffsetTrackBar->SetPos(DeEsserOffsetPosition(s.Offset));
-        SoftTrackBar->SetPos(s.Soft);
-        FilterOrderTrackBar->SetPos(s.DBPerOctave);
+        const QSignalBlocker blocker(cbBypass);
+        cbBypass->setChecked(aSettings.Bypass);
     }
     UpdateFromControls();
+}
+
+void TDeEsserFilterForm::ShowSettings(const TDeEsserSettings& aSettings)
+{
+    const QSignalBlocker b1(CutFrequencyTrackBar), b2(FilterOrderTrackBar), b3(DepthTrackBar), b4(GainTrackBar),
+        b5(OffsetTrackBar), b6(SoftTrackBar), b7(cbAutoGain), b8(cbAutoOffset), b9(cbExtractNoise);
+    CutFrequencyTrackBar->SetPos(aSettings.CutFrequency);
+    DepthTrackBar->SetPos(aSettings.Depth);
+    cbExtractNoise->setChecked(aSettings.ExtractHiss);
+    cbAutoGain->setChecked(aSettings.AutoGain);
+    cbAutoOffset->setChecked(aSettings.AutoOffset);
+    GainTrackBar->SetPos(aSettings.Gain);
+    OffsetTrackBar->SetPos(DeEsserOffsetPosition(aSettings.Offset));
+    SoftTrackBar->SetPos(aSettings.Soft);
+    FilterOrderTrackBar->SetPos(aSettings.DBPerOctave);
 }
 
 TDeEsserSettings TDeEsserFilterForm::SettingsFromControls() const
@@ -186,7 +196,10 @@ void TDeEsserFilterForm::ControlChanged()
 {
     SettingsChanged();
     UpdateFromControls();
+    PostControls();
 }
+
+void TDeEsserFilterForm::PostControls() { PostLive({SettingsFromControls(), cbBypass->isChecked()}); }
 
 void TDeEsserFilterForm::UpdateFromControls()
 {
@@ -209,18 +222,6 @@ void TDeEsserFilterForm::UpdateFromControls()
     filterEngine.Engine().SetBypass(cbBypass->isChecked());
 }
 
-void TDeEsserFilterForm::SetBufferLength(int32_t aFrames)
-{
-    TEffectPanelForm::SetBufferLength(aFrames);
-    filterEngine.SetBufferLength(aFrames);
-}
-
-void TDeEsserFilterForm::SetStereo(bool aValue)
-{
-    TEffectPanelForm::SetStereo(aValue);
-    filterEngine.SetStereo(aValue);
-}
-
 void TDeEsserFilterForm::SetSampleRate(int32_t aValue)
 {
     TEffectPanelForm::SetSampleRate(aValue);
@@ -240,6 +241,24 @@ TDocumentWork TDeEsserFilterForm::Work() const
     // A run of its own, without the window's meters.
     return DeEsserFilterWork(SettingsFromControls(), cbBypass->isChecked(), SampleRate(), Stereo(),
                              processingText.toStdString());
+}
+
+void TDeEsserFilterForm::ShowMeterOf(std::shared_ptr<const TDeEsserMeter> aMeter)
+{
+    meter = std::move(aMeter);
+    if (!meterTimer) {
+        meterTimer = new QTimer(this);
+        connect(meterTimer, &QTimer::timeout, this, &TDeEsserFilterForm::UpdateMeter);
+    }
+    meterTimer->start(MeterStepMs);
+}
+
+void TDeEsserFilterForm::UpdateMeter()
+{
+    if (!meter)
+        return;
+    LevelL->SetLevel((*meter)[0].load(std::memory_order_relaxed));
+    LevelR->SetLevel((*meter)[1].load(std::memory_order_relaxed));
 }
 
 void TDeEsserFilterForm::ShowRealTimeAt(int aLeft, int aTop)

@@ -21,7 +21,7 @@ int PeriodOfFrequency(double aHz) { return int(std::lrint(1000 / std::max(aHz, 0
 
 }   // namespace
 
-TVibratoTremoloFilterForm::TVibratoTremoloFilterForm(QWidget* aOwner) : TFilterFormRunsLive(aOwner)
+TVibratoTremoloFilterForm::TVibratoTremoloFilterForm(QWidget* aOwner) : TEffectPanelForm(aOwner)
 {
     setObjectName(QStringLiteral("VibratoTremoloFilterForm"));
     setWindowTitle(QStringLiteral("#VibratoTremoloCaption"));
@@ -58,6 +58,7 @@ TVibratoTremoloFilterForm::TVibratoTremoloFilterForm(QWidget* aOwner) : TFilterF
             aStore();
             UpdateEnabled();
             Setup();
+            PostLive(working);
         });
     };
     onChange(cbVibrato, &QCheckBox::toggled, [this] { working.Vibrato = cbVibrato->isChecked(); });
@@ -96,6 +97,18 @@ TVibratoTremoloFilterForm::TVibratoTremoloFilterForm(QWidget* aOwner) : TFilterF
 void TVibratoTremoloFilterForm::LoadSettings(const TCustomIniReader& aIni, const std::string& aSection)
 {
     working = ReadVibratoTremoloSettings(aIni, aSection);
+    ShowWorking();
+    PostLive(working);
+}
+
+void TVibratoTremoloFilterForm::ShowLiveSettings(const TVibratoTremoloSettings& aSettings)
+{
+    working = aSettings;
+    ShowWorking();
+}
+
+void TVibratoTremoloFilterForm::ShowWorking()
+{
     {
         const QSignalBlocker b1(cbVibrato), b2(sedVibratoDepth), b3(sedVibratoFrequency), b4(cbTremolo),
             b5(sedTremoloDepth), b6(sedTremoloFrequency);
@@ -137,26 +150,13 @@ void TVibratoTremoloFilterForm::Setup()
 {
     engine.SetSettings(working);
     engine.SetSampleRate(SampleRate());
-    engine.SetChannels(FirstChannel(), LastChannel());
     engine.Setup();
 }
 
 void TVibratoTremoloFilterForm::SetSampleRate(int32_t aValue)
 {
-    TFilterFormRunsLive::SetSampleRate(aValue);
+    TEffectPanelForm::SetSampleRate(aValue);
     Setup();
-}
-
-void TVibratoTremoloFilterForm::SetStereo(bool aValue)
-{
-    TFilterFormRunsLive::SetStereo(aValue);
-    engine.SetChannels(FirstChannel(), LastChannel());
-}
-
-void TVibratoTremoloFilterForm::ResetRealTime()
-{
-    Setup();
-    engine.ResetRealTime();
 }
 
 bool TVibratoTremoloFilterForm::Execute()
@@ -176,10 +176,4 @@ void TVibratoTremoloFilterForm::ShowRealTimeAt(int aLeft, int aTop)
 {
     live = true;
     ShowPlacedAt(aLeft, aTop);
-}
-
-void TVibratoTremoloFilterForm::showEvent(QShowEvent* aEvent)
-{
-    TEffectPanelForm::showEvent(aEvent);
-    Setup();
 }

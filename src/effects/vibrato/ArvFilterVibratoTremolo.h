@@ -1,10 +1,12 @@
 #pragma once
-// The vibrato and tremolo window: the filter over a range, and the live effect of the rack and
-// the recorder's slots, which it places and shows itself. TVibratoTremolo does the work; it is
-// set up for the rate and settings whenever they change and before every run, shown or not.
+// The vibrato and tremolo window: the filter over a range, and the live window of the rack and
+// the recorder's slots, which it places and shows itself and which edits the effect running live
+// (TVibratoTremoloLiveEngine). TVibratoTremolo does the work; the window's own one only tells
+// the filter's delay for the settings shown.
 #include "effects/vibrato/VibratoTremolo.h"
 #include "effects/EffectPanelForm.h"
 #include "filterengines/base/FilterDocumentWork.h"
+#include "filterengines/base/SettingsLiveEngine.h"
 
 #include <QString>
 
@@ -12,7 +14,7 @@ class QCheckBox;
 class TVclxSpinEdit;
 class TVclxSpinEditDouble;
 
-class TVibratoTremoloFilterForm final : public TFilterFormRunsLive<TEffectPanelForm> {
+class TVibratoTremoloFilterForm final : public TEffectPanelForm, public TLiveSettingsEditor<TVibratoTremoloSettings> {
     Q_OBJECT
 public:
     explicit TVibratoTremoloFilterForm(QWidget* aOwner = nullptr);
@@ -21,14 +23,10 @@ public:
     void SaveSettings(TCustomIniFile& aIni, const std::string& aSection) override;
     std::string GetSectionName() const override { return "VibratoTremoloFilter"; }
     void SetSampleRate(int32_t aValue) override;
-    void SetStereo(bool aValue) override;
     int32_t GetSampleDelay() const override { return engine.GetSampleDelay(); }
     bool Execute() override;
     TFilterEngine MakeEngine() const override;
 
-    void ResetRealTime() override;
-    void ProcessBlock(std::span<TStereoSample> aFrames) override { engine.ProcessBlock(aFrames); }
-    void ProcessMonoBlock(std::span<float> aSamples) override { engine.ProcessMonoBlock(aSamples); }
     void ShowRealTimeAt(int aLeft, int aTop) override;
 
     const TVibratoTremolo& Engine() const { return engine; }
@@ -49,9 +47,11 @@ public:
     TVclxButton* BtnMinimize;
 
 protected:
-    void showEvent(QShowEvent* aEvent) override;
+    void ShowLiveSettings(const TVibratoTremoloSettings& aSettings) override;
 
 private:
+    // The controls show the working settings.
+    void ShowWorking();
     void UpdateEnabled();
     void Setup();
     // The run as the settings stand now.

@@ -248,17 +248,52 @@ TEST_F(DeEsserForm, LiveSlotSequenceNeverShown)
     std::vector<TStereoSample> block;
     for (const float v : x)
         block.push_back({v, -v});
+    std::vector<TStereoSample> again = block;
     live->ProcessBlock(block);
     std::vector<float> mono = x;
     live->ResetRealTime();
     live->ProcessMonoBlock(mono);
+    // The mono block leaves the next stereo run with both channels of its own.
+    live->ResetRealTime();
+    live->ProcessBlock(again);
     for (size_t n = size_t(delay); n < x.size(); ++n) {
-        ASSERT_NEAR(block[n].Left, x[n - size_t(delay)], 1e-4) << n;
-        ASSERT_NEAR(block[n].Right, -x[n - size_t(delay)], 1e-4) << n;
         ASSERT_NEAR(mono[n], x[n - size_t(delay)], 1e-4) << n;
+        for (const std::vector<TStereoSample>* run : {&block, &again}) {
+            ASSERT_NEAR((*run)[n].Left, x[n - size_t(delay)], 1e-4) << n;
+            ASSERT_NEAR((*run)[n].Right, -x[n - size_t(delay)], 1e-4) << n;
+        }
     }
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(window->FilterEngine().Engine().Stereo()) << "the mono block leaves the stereo flag as it was";
+}
+
+// The live de-esser's meters lag by the output buffer it was told, and its window shows what
+// they hold: the left channel loud, the right one silent.
+TEST_F(DeEsserForm, LiveMetersLagByTheBufferAndReachTheWindow)
+{
+    const TLiveEffectParts parts = RegisteredEffect("fiDeEsser")->MakeLive(nullptr);
+    auto* window = dynamic_cast<TDeEsserFilterForm*>(&parts.Editor->Window());
+    ASSERT_NE(window, nullptr);
+    TLiveEngine& live = *parts.Engine;
+    live.SetSampleRate(44100);
+    live.SetStereo(true);
+    live.SetBufferLength(4410);
+    live.ResetRealTime();
+    parts.Editor->ShowRealTimeAt(30, 40);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, PatienceMs));
+
+    const auto process = [&live](const std::vector<float>& aLeft) {
+        std::vector<TStereoSample> frames;
+        for (const float v : aLeft)
+            frames.push_back({v, 0.0f});
+        live.ProcessBlock(frames);
+    };
+    process(std::vector<float>(22050, 0.0f));
+    process(SeededNoise(441 * 5, 7, 0.9f));
+    window->UpdateMeter();
+    EXPECT_EQ(window->LevelL->LevelPos(), window->LevelR->LevelPos()) << "ten 10 ms steps late, still quiet";
+
+    process(SeededNoise(44100, 8, 0.9f));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->LevelL->LevelPos() > window->LevelR->LevelPos(); }, PatienceMs));
 }
 
 // Configure shows the settings modally: OK keeps what was set, Cancel drops it.

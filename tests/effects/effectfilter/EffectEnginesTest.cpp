@@ -1,5 +1,7 @@
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxHTrackBar.h"
+#include "controls/VclxSpinEdit.h"
+#include "effects/deesser/ArvFilterDeEsser.h"
 #include "effects/deesser/ArvFilterDeEsserEngine.h"
 #include "effects/dynamics/ArvDynamicProcessor.h"
 #include "effects/dynamics/ArvFilterDynamicRun.h"
@@ -9,6 +11,7 @@
 #include "effects/expander/ArvFilterStereoExpander.h"
 #include "effects/expander/StereoExpander.h"
 #include "effects/reverb/ArvReverbProcessor.h"
+#include "effects/vibrato/ArvFilterVibratoTremolo.h"
 #include "effects/vibrato/VibratoTremolo.h"
 #include "filterengines/catalogue/FilterEngineRegistry.h"
 #include "filters/catalogue/ArvFilter.h"
@@ -295,18 +298,55 @@ LiveReference StereoExpanderReference()
             }};
 }
 
+// Each change of a control set the effect up anew.
+LiveReference VibratoTremoloReference()
+{
+    const auto effect = std::make_shared<TVibratoTremolo>();
+    effect->SetSettings(ReadVibratoTremoloSettings(TIniFile(ConfigFileName()), "VibratoTremoloFilter"));
+    effect->SetSampleRate(44100);
+    effect->Setup();
+    return {[effect](std::span<TStereoSample> aFrames) { effect->ProcessBlock(aFrames); },
+            [effect](QWidget& aWindow) {
+                auto& window = dynamic_cast<TVibratoTremoloFilterForm&>(aWindow);
+                QTest::keyClick(window.sedTremoloDepth, Qt::Key_Up);
+                effect->SetSettings(window.SettingsFromControls());
+                effect->Setup();
+            }};
+}
+
+LiveReference DeEsserReference()
+{
+    const auto deEsser = std::make_shared<TDeEsserFilterEngine>();
+    deEsser->Apply(ReadDeEsserSettings(TIniFile(ConfigFileName()), "DeHissFilter"));
+    deEsser->SetStereo(true);
+    deEsser->SetSampleRate(44100);
+    deEsser->Reset();
+    return {[deEsser](std::span<TStereoSample> aFrames) { deEsser->ProcessBlock(aFrames); },
+            [deEsser](QWidget& aWindow) {
+                auto& window = dynamic_cast<TDeEsserFilterForm&>(aWindow);
+                QTest::keyClick(window.DepthTrackBar, Qt::Key_PageUp);
+                deEsser->Apply(window.SettingsFromControls());
+            }};
+}
+
 // Settings that differ from the defaults, with echoes short enough to sound within a few
 // thousand frames.
 INSTANTIATE_TEST_SUITE_P(
     Table, EditedLiveEngine,
-    testing::Values(EditedLiveCase{"Reverb", "fiReverb",
-                                   "[Reverb]\nTyp=1\nDelay=20\nReverbVolume=0\nOriginalVolume=-5\n", ReverbReference},
-                    EditedLiveCase{"Echo", "fiEcho", "[EchoProcessor]\nMode=1\nDelay1=20\nDelay2=10\nRVolume1=0\n",
-                                   EchoReference},
-                    EditedLiveCase{"Dynamics", "fiDynamic", "[DynamicCompressor]\nIndex=6\nAttack=3\nDecay=200\n",
-                                   DynamicReference},
-                    EditedLiveCase{"StereoExpander", "fiStereoExpander", "[StereoExpanderFilter]\nValue=70\n",
-                                   StereoExpanderReference}),
+    testing::Values(
+        EditedLiveCase{"Reverb", "fiReverb", "[Reverb]\nTyp=1\nDelay=20\nReverbVolume=0\nOriginalVolume=-5\n",
+                       ReverbReference},
+        EditedLiveCase{"Echo", "fiEcho", "[EchoProcessor]\nMode=1\nDelay1=20\nDelay2=10\nRVolume1=0\n", EchoReference},
+        EditedLiveCase{"Dynamics", "fiDynamic", "[DynamicCompressor]\nIndex=6\nAttack=3\nDecay=200\n",
+                       DynamicReference},
+        EditedLiveCase{"StereoExpander", "fiStereoExpander", "[StereoExpanderFilter]\nValue=70\n",
+                       StereoExpanderReference},
+        EditedLiveCase{"VibratoTremolo", "fiVibratoTremolo",
+                       "[VibratoTremoloFilter]\nVibratoDepth=50\nVibratoPeriod=100\nTremolo=1\n"
+                       "TremoloDepth=40\nTremoloPeriod=250\n",
+                       VibratoTremoloReference},
+        EditedLiveCase{"DeEsser", "fiDeEsser", "[DeHissFilter]\nCutFrequency=3000\nDepth=20\nAutoGain=0\nGain=20\n",
+                       DeEsserReference}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 }   // namespace
