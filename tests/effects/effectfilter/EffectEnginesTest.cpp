@@ -1,10 +1,13 @@
 #include "controls/TxtRscAdapter.h"
+#include "controls/VclxButton.h"
 #include "controls/VclxHTrackBar.h"
 #include "effects/deesser/ArvFilterDeEsserEngine.h"
 #include "effects/dynamics/ArvDynamicProcessor.h"
 #include "effects/dynamics/ArvFilterDynamicRun.h"
 #include "effects/echo/ArvEchoProcessor.h"
 #include "effects/equalizer/ArvEqualizer.h"
+#include "effects/equalizer/EqualizerFilterRun.h"
+#include "effects/equalizer10/ArvEqualizer10.h"
 #include "effects/equalizer10/Equalizer10Presets.h"
 #include "effects/expander/ArvFilterStereoExpander.h"
 #include "effects/expander/StereoExpander.h"
@@ -295,6 +298,50 @@ LiveReference StereoExpanderReference()
             }};
 }
 
+// An equalizer engine that SetUp gives its settings, at 44.1 kHz in stereo. The equalizers load
+// their settings again once their window first shows; Edit does what the window did to its own
+// engine then, and when its button raised every point.
+template <class TEngine>
+LiveReference EqualizerReference(void (*aSetUp)(TEngine& aEngine), void (*aEdit)(QWidget& aWindow, TEngine& aReference))
+{
+    const auto engine = std::make_shared<TEngine>();
+    aSetUp(*engine);
+    engine->SetSampleRate(44100);
+    engine->SetStereo(true);
+    engine->ResetRealTime();
+    return {[engine](std::span<TStereoSample> aFrames) { engine->ProcessBlock(aFrames); },
+            [engine, aEdit](QWidget& aWindow) { aEdit(aWindow, *engine); }};
+}
+
+LiveReference GraphicEqualizerReference()
+{
+    return EqualizerReference<TEqualizerEngine>(
+        [](TEqualizerEngine& aEngine) { aEngine.SetCfg(EqualizerPresetCfg("", 44100)); },
+        [](QWidget& aWindow, TEqualizerEngine& aReference) {
+            auto& window = dynamic_cast<TEqualizerForm&>(aWindow);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.cboxPreset->count() > 0; }));
+            aReference.SetCfg(window.Cfg());
+            QTest::mouseClick(window.BtnMax, Qt::LeftButton);
+            aReference.SetPoints(window.Cfg());
+        });
+}
+
+LiveReference Equalizer10Reference()
+{
+    return EqualizerReference<TEqualizer10Engine>(
+        [](TEqualizer10Engine& aEngine) {
+            aEngine.SetSettings(ReadEqualizer10Settings(TIniFile(ConfigFileName()), "Equalizer10"));
+        },
+        [](QWidget& aWindow, TEqualizer10Engine& aReference) {
+            auto& window = dynamic_cast<TEqualizer10Form&>(aWindow);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.Active(); }));
+            aReference.SetSettings(window.SettingsFromSliders());
+            aReference.ResetRealTime();
+            QTest::mouseClick(window.BtnMax, Qt::LeftButton);
+            aReference.SetSettings(window.SettingsFromSliders());
+        });
+}
+
 // Settings that differ from the defaults, with echoes short enough to sound within a few
 // thousand frames.
 INSTANTIATE_TEST_SUITE_P(
@@ -306,7 +353,13 @@ INSTANTIATE_TEST_SUITE_P(
                     EditedLiveCase{"Dynamics", "fiDynamic", "[DynamicCompressor]\nIndex=6\nAttack=3\nDecay=200\n",
                                    DynamicReference},
                     EditedLiveCase{"StereoExpander", "fiStereoExpander", "[StereoExpanderFilter]\nValue=70\n",
-                                   StereoExpanderReference}),
+                                   StereoExpanderReference},
+                    EditedLiveCase{"Equalizer", "fiEqu",
+                                   "[Equalizer]\nMode=1\nBits=11\nNumSlider=4\nSlider1=0 -6\nSlider2=2000 8\n"
+                                   "Slider3=9000 -4\nSlider4=22050 3\n",
+                                   GraphicEqualizerReference},
+                    EditedLiveCase{"Equalizer10", "fiEqu10", "[Equalizer10]\nSlider0=60\nSlider5=-40\nVolume=-20\n",
+                                   Equalizer10Reference}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 }   // namespace
