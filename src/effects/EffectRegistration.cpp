@@ -15,9 +15,11 @@
 #include "effects/equalizer/ArvEqualizer.h"
 #include "effects/equalizer/ArvFilterEqualizer.h"
 #include "effects/equalizer/EqualizerFilterRun.h"
+#include "effects/equalizer/EqualizerLiveEngine.h"
 #include "effects/equalizer10/ArvEqualizer10.h"
 #include "effects/equalizer10/ArvFilterEqualizer10.h"
 #include "effects/equalizer10/Equalizer10FilterRun.h"
+#include "effects/equalizer10/Equalizer10LiveEngine.h"
 #include "effects/equalizer10/Equalizer10Presets.h"
 #include "effects/expander/ArvFilterStereoExpander.h"
 #include "effects/expander/StereoExpander.h"
@@ -95,6 +97,22 @@ TEffectMakers Makers(TEffectFilterKind (*aKind)())
             [](QWidget* aOwner) { return WindowRunsLive(std::make_unique<TLive>(aOwner)); }};
 }
 
+// The filter that runs an equalizer of Kind, and its live engine, which Make makes and TWindow
+// edits; the window follows what the engine reports of its rate and level.
+template <class TWindow, class TEngine>
+TEffectMakers EqualizerMakers(TEffectFilterKind (*aKind)(),
+                              std::unique_ptr<TEngine> (*aMake)(const std::string& aPreset))
+{
+    return {[aKind](QWidget* aOwner) { return std::make_unique<TArvEffectFilterForm>(aOwner, aKind()); },
+            [aMake](QWidget* aOwner) {
+                std::unique_ptr<TEngine> engine = aMake({});
+                auto window = std::make_unique<TWindow>(aOwner);
+                window->EditLive(engine->HandOver());
+                window->ShowReportOf(engine->Report());
+                return TLiveEffectParts{std::move(window), std::move(engine)};
+            }};
+}
+
 template <class TEngine>
 std::unique_ptr<TEffectEngine> NewEffectEngine()
 {
@@ -159,8 +177,8 @@ TEffectMakers DeEsserMakers()
 
 void RegisterEffects()
 {
-    RegisterEffect("fiEqu10", Makers<TEqualizer10FormRealTime>(Equalizer10FilterKind));
-    RegisterEffect("fiEqu", Makers<TEqualizerFormRealTime>(EqualizerFilterKind));
+    RegisterEffect("fiEqu10", EqualizerMakers<TEqualizer10FormRealTime>(Equalizer10FilterKind, MakeEqualizer10Live));
+    RegisterEffect("fiEqu", EqualizerMakers<TEqualizerFormRealTime>(EqualizerFilterKind, MakeEqualizerLive));
     RegisterEffect("fiReverb", EditedMakers<TReverbProcessorForm>(ReverbFilterKind, ReverbLive));
     RegisterEffect("fiEcho", EditedMakers<TEchoProcessorForm>(EchoFilterKind, EchoLive));
     RegisterEffect("fiStereoExpander", {[](QWidget* aOwner) { return std::make_unique<TStereoExpanderFilter>(aOwner); },
@@ -192,16 +210,18 @@ void RegisterEffects()
                                  MultiBandFilterWork(aProfile, aRate, aStereo,
                                                      FilterUnitText("arvfiltermultibanddynamic.txr", "Processing")));
                          }});
-    RegisterFilterEngine("fiEqu", {[](const std::string& aProfile, int32_t aRate, bool aStereo) {
-                             return WholeDocument(
-                                 EqualizerFilterWork(SettledProfile(EqualizerSection, aProfile), aRate, aStereo,
-                                                     FilterUnitText(EqualizerTextsFile, "Processing")));
-                         }});
-    RegisterFilterEngine("fiEqu10", {[](const std::string& aProfile, int32_t aRate, bool aStereo) {
-                             return WholeDocument(
-                                 Equalizer10FilterWork(SettledProfile(TEqualizer10Presets::Section, aProfile), aRate,
-                                                       aStereo, FilterUnitText("arvequalizer10.txr", "Processing")));
-                         }});
+    RegisterFilterEngine("fiEqu", WithLive({[](const std::string& aProfile, int32_t aRate, bool aStereo) {
+                                               return WholeDocument(EqualizerFilterWork(
+                                                   SettledProfile(EqualizerSection, aProfile), aRate, aStereo,
+                                                   FilterUnitText(EqualizerTextsFile, "Processing")));
+                                           }},
+                                           MakeEqualizerLive));
+    RegisterFilterEngine("fiEqu10", WithLive({[](const std::string& aProfile, int32_t aRate, bool aStereo) {
+                                                 return WholeDocument(Equalizer10FilterWork(
+                                                     SettledProfile(TEqualizer10Presets::Section, aProfile), aRate,
+                                                     aStereo, FilterUnitText("arvequalizer10.txr", "Processing")));
+                                             }},
+                                             MakeEqualizer10Live));
     RegisterFilterEngine(
         "fiStereoExpander",
         WithLive(TypedFilterEngine<int>("StereoExpanderFilter", ReadStereoExpanderValue,

@@ -168,6 +168,9 @@ TEqualizerForm::TEqualizerForm(QWidget* aOwner) : QDialog(aOwner, Qt::Tool), pre
     LevelAlarmTimer = new QTimer(this);
     LevelAlarmTimer->setObjectName("LevelAlarmTimer");
     LevelAlarmTimer->setInterval(AlarmIntervalMs);
+    ReportTimer = new QTimer(this);
+    ReportTimer->setObjectName("ReportTimer");
+    ReportTimer->setInterval(AlarmIntervalMs);
 
     texts = new TTxtRscAdapter(this, EqualizerTextsFile);
     resize(720, 420);
@@ -191,6 +194,7 @@ TEqualizerForm::TEqualizerForm(QWidget* aOwner) : QDialog(aOwner, Qt::Tool), pre
     connect(VolumeTrackBar, &QSlider::valueChanged, this, &TEqualizerForm::VolumeTrackBarChange);
     connect(VolumeTrackBarChangeTimer, &QTimer::timeout, this, &TEqualizerForm::VolumeTrackBarChangeTimerTimer);
     connect(LevelAlarmTimer, &QTimer::timeout, this, &TEqualizerForm::LevelAlarmTimerTimer);
+    connect(ReportTimer, &QTimer::timeout, this, &TEqualizerForm::FollowReport);
     connect(BtnSave, &QPushButton::clicked, this, &TEqualizerForm::BtnSaveClick);
     connect(BtnDelete, &QPushButton::clicked, this, &TEqualizerForm::BtnDeleteClick);
     connect(BtnDefault, &QPushButton::clicked, this, &TEqualizerForm::BtnDefaultClick);
@@ -215,12 +219,49 @@ void TEqualizerForm::SetSampleRate(int aRate)
 
 void TEqualizerForm::SetStereo(bool aStereo) { engine.SetStereo(aStereo); }
 
-void TEqualizerForm::Process(std::span<TStereoSample> aFrames)
+void TEqualizerForm::ShowReportOf(std::shared_ptr<TEqualizerLiveReport> aReport)
 {
-    if (engine.ProcessBlock(aFrames) && isVisible()) {
+    report = std::move(aReport);
+    FollowReportedRate();
+    ReportTimer->start();
+}
+
+void TEqualizerForm::FollowReportedRate()
+{
+    if (report)
+        SetSampleRate(report->SampleRate.load(std::memory_order_relaxed));
+}
+
+void TEqualizerForm::FollowReport()
+{
+    if (!report)
+        return;
+    FollowReportedRate();
+    // What went above full scale while the window was hidden is not shown later.
+    if (report->Over.exchange(false, std::memory_order_relaxed) && isVisible()) {
         alarmTicks = 0;
         LevelAlarmTimer->start();
     }
+}
+
+void TEqualizerForm::ShowLiveSettings(const TEqualizerLiveSettings& aSettings)
+{
+    cfg = aSettings.Settings;
+    restarts = aSettings.Restarts;
+    ShowSettings(Mixer->Zoom(), Mixer->ScrollPosition());
+    engine.SetCfg(cfg);
+    Mixer->Repaint();
+}
+
+void TEqualizerForm::Apply(bool aRestart)
+{
+    if (aRestart) {
+        engine.SetCfg(cfg);
+        ++restarts;
+    } else {
+        engine.SetPoints(cfg);
+    }
+    PostLive({cfg, restarts});
 }
 
 void TEqualizerForm::ShowSettings(int aZoom, int aScroll)
@@ -243,6 +284,7 @@ void TEqualizerForm::ShowSettings(int aZoom, int aScroll)
 
 void TEqualizerForm::LoadPreset(const std::string& aName, bool aDefaults)
 {
+    FollowReportedRate();
     ready = false;
     active = false;
     const TIniContents empty;
@@ -262,7 +304,7 @@ void TEqualizerForm::LoadPreset(const std::string& aName, bool aDefaults)
     }
     BtnDelete->setEnabled(!cboxPreset->currentText().isEmpty());
     ready = true;
-    engine.SetCfg(cfg);
+    Apply(true);
     Mixer->Repaint();
 }
 
@@ -294,6 +336,8 @@ void TEqualizerForm::FillPresetList()
 void TEqualizerForm::showEvent(QShowEvent* aEvent)
 {
     QDialog::showEvent(aEvent);
+    if (report)
+        report->Over.store(false, std::memory_order_relaxed);
     if (initialised)
         return;
     initialised = true;
@@ -337,14 +381,14 @@ void TEqualizerForm::Deselect()
 void TEqualizerForm::Changed()
 {
     if (ready)
-        engine.SetCfg(cfg);
+        Apply(true);
     Mixer->Repaint();
 }
 
 void TEqualizerForm::PointsChanged()
 {
     if (ready)
-        engine.SetPoints(cfg);
+        Apply(false);
     Mixer->Repaint();
 }
 

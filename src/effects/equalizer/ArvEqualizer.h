@@ -1,17 +1,20 @@
 #pragma once
 // The graphic equalizer's window: the curve editor with its zoom, range and point count, the
 // overall volume, the presets (built in and the user's own), the size and the mode (convolution
-// or transform) and a level alarm that blinks while the output goes above full scale. Its
-// engine filters whatever is run through it. The offline filter opens it modally to choose the
-// preset it runs; TEqualizerFormRealTime is the live window of the effects rack and the
-// recorder's slot.
+// or transform) and a level alarm that blinks while the output goes above full scale. It edits
+// the equalizer that runs live in the effects rack and the recorder's slots
+// (TEqualizerFormRealTime), and the offline filter opens it modally to choose the preset it runs.
+// The window's own engine only holds the curve it draws.
 #include "effects/equalizer/EqualizerEngine.h"
+#include "effects/equalizer/EqualizerLiveEngine.h"
 #include "effects/equalizer/EqualizerPresets.h"
+#include "filterengines/base/SettingsLiveEngine.h"
 #include "filters/base/LiveEffect.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +27,7 @@ class TEqualizerMixer;
 class TTxtRscAdapter;
 class TVclxButton;
 
-class TEqualizerForm : public QDialog {
+class TEqualizerForm : public QDialog, public TLiveSettingsEditor<TEqualizerLiveSettings> {
     Q_OBJECT
 public:
     using TNotifyEvent = std::function<void()>;
@@ -53,6 +56,11 @@ public:
     bool PresetExists(const std::string& aName) const { return presets.Exists(aName); }
     bool IsBuiltInPreset(const std::string& aName) const { return presets.IsBuiltIn(aName); }
     int BuiltInPresetIndex(const std::string& aName) const { return presets.BuiltInIndex(aName); }
+    // From now on the window follows the rate Report holds and blinks its alarm when the output
+    // went above full scale while it shows; the live engine writes the report.
+    void ShowReportOf(std::shared_ptr<TEqualizerLiveReport> aReport);
+    // Takes what the engine reported since the last look; a timer calls it every 200 ms.
+    void FollowReport();
 
     TNotifyEvent OnCloseNotify;
     TNotifyEvent OnMinimizeNotify;
@@ -84,20 +92,21 @@ public:
     TVclxButton* BtnCancel;
     QTimer* VolumeTrackBarChangeTimer;
     QTimer* LevelAlarmTimer;
+    QTimer* ReportTimer;
 
 protected:
-    // The blocks a live window runs; an output above full scale starts the alarm while visible.
-    void Process(std::span<TStereoSample> aFrames);
-    void ProcessMono(std::span<float> aSamples) { engine.ProcessMonoBlock(aSamples); }
-    void ResetEngine() { engine.ResetRealTime(); }
     virtual bool MinimizeAssigned() const { return bool(OnMinimizeNotify); }
     virtual void MinimizeNotify();
     virtual void CloseNotify();
     virtual void ModeChangeNotify();
     void showEvent(QShowEvent* aEvent) override;
     void closeEvent(QCloseEvent* aEvent) override;
+    void ShowLiveSettings(const TEqualizerLiveSettings& aSettings) override;
 
 private:
+    void FollowReportedRate();
+    // The curve drawn and the live engine follow the settings; Restart: they start afresh.
+    void Apply(bool aRestart);
     void Start(int aShowEditor);
     void SelectStartPreset();
     void FillPresetList();
@@ -125,6 +134,8 @@ private:
     TEqualizerCfg cfg;
     TEqualizerEngine engine;
     TEqualizerPresetBase presets;
+    std::shared_ptr<TEqualizerLiveReport> report;
+    unsigned restarts = 0;    // posted with the settings
     std::string presetName;   // offered when saving
     std::string presetToLoad;
     int sampleRate = 44100;
@@ -136,18 +147,12 @@ private:
 };
 
 // The live window: the rack's row and the recorder's slot. It loads the current settings as it is
-// made, so that it processes before it is ever shown.
-class TEqualizerFormRealTime final : public TEqualizerForm, public TLiveEffect {
+// made, as the live engine does.
+class TEqualizerFormRealTime final : public TEqualizerForm, public TLiveEditor {
     Q_OBJECT
 public:
     explicit TEqualizerFormRealTime(QWidget* aOwner = nullptr);
 
-    void SetSampleRate(int32_t aValue) override { TEqualizerForm::SetSampleRate(aValue); }
-    void SetStereo(bool aValue) override { TEqualizerForm::SetStereo(aValue); }
-    void ResetRealTime() override { ResetEngine(); }
-    int32_t GetSampleDelay() const override { return Engine().GetSampleDelay(); }
-    void ProcessBlock(std::span<TStereoSample> aFrames) override { Process(aFrames); }
-    void ProcessMonoBlock(std::span<float> aSamples) override { ProcessMono(aSamples); }
     QWidget& Window() override { return *this; }
     void ShowRealTimeAt(int aLeft, int aTop) override;
     void LoadProfile(const std::string& aName) override { LoadPreset(aName, false); }

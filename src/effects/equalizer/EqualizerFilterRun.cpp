@@ -4,13 +4,12 @@
 #include "foundation/ArvCfg.h"
 #include "platform/IniFile.h"
 
-namespace {
-
-// The settings of Preset as the equalizer reads them at Rate.
-TEqualizerCfg PresetCfg(const std::string& aPreset, int32_t aRate)
+TEqualizerCfg EqualizerPresetCfg(const std::string& aPreset, int32_t aRate)
 {
     return LoadEqualizerSettings(TIniFile(ConfigFileName()), aPreset, EqualizerBuiltInNames(), aRate).Settings.Cfg;
 }
+
+namespace {
 
 // The engine set up as a run over a document of Rate and Stereo on Channels with Cfg.
 TEqualizerEngine SetUpEngine(const TEqualizerCfg& aCfg, int32_t aRate, bool aStereo, const TChannelChoice& aChannels)
@@ -28,13 +27,13 @@ TEqualizerEngine SetUpEngine(const TEqualizerCfg& aCfg, int32_t aRate, bool aSte
 TEqualizerEngine EqualizerFilterEngine(const std::string& aPreset, int32_t aRate, bool aStereo,
                                        const TChannelChoice& aChannels)
 {
-    return SetUpEngine(PresetCfg(aPreset, aRate), aRate, aStereo, aChannels);
+    return SetUpEngine(EqualizerPresetCfg(aPreset, aRate), aRate, aStereo, aChannels);
 }
 
 TDocumentWork EqualizerFilterWork(const std::string& aPreset, int32_t aRate, bool aStereo, std::string aText)
 {
-    return [cfg = PresetCfg(aPreset, aRate), aRate, aStereo, text = std::move(aText)](TFilterRun& aRun,
-                                                                                      int64_t aDocumentLength) {
+    return [cfg = EqualizerPresetCfg(aPreset, aRate), aRate, aStereo,
+            text = std::move(aText)](TFilterRun& aRun, int64_t aDocumentLength) {
         TEqualizerEngine engine = SetUpEngine(cfg, aRate, aStereo, aRun.Channels());
         engine.ResetRealTime();
         return RunEqualizerOver(aRun, engine, aDocumentLength, text);

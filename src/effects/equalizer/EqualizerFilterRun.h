@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+// The settings of Preset (empty: the current settings) as the equalizer reads them at Rate.
+TEqualizerCfg EqualizerPresetCfg(const std::string& aPreset, int32_t aRate);
 // The engine with the settings of Preset (empty: the current settings) for a run over a document
 // of Rate and Stereo on Channels.
 TEqualizerEngine EqualizerFilterEngine(const std::string& aPreset, int32_t aRate, bool aStereo,

@@ -90,6 +90,10 @@ TEqualizer10Form::TEqualizer10Form(QWidget* aOwner)
     LevelAlarmTimer->setObjectName(QStringLiteral("LevelAlarmTimer"));
     LevelAlarmTimer->setInterval(LevelAlarmInterval);
     connect(LevelAlarmTimer, &QTimer::timeout, this, &TEqualizer10Form::LevelAlarmTimerTimer);
+    ReportTimer = new QTimer(this);
+    ReportTimer->setObjectName(QStringLiteral("ReportTimer"));
+    ReportTimer->setInterval(LevelAlarmInterval);
+    connect(ReportTimer, &QTimer::timeout, this, &TEqualizer10Form::FollowReport);
     TranslateComponent(*texts, this, true);
     ComputeCurve(false);
 }
@@ -193,18 +197,25 @@ void TEqualizer10Form::SetSampleRate(int32_t aRate) { engine.SetSampleRate(aRate
 
 void TEqualizer10Form::SetStereo(bool aStereo) { engine.SetStereo(aStereo); }
 
-void TEqualizer10Form::ResetRealTime() { engine.ResetRealTime(); }
-
-void TEqualizer10Form::ProcessBlock(std::span<TStereoSample> aFrames)
+void TEqualizer10Form::ShowReportOf(std::shared_ptr<TEqualizerLiveReport> aReport)
 {
-    if (engine.ProcessBlock(aFrames) && isVisible())
+    report = std::move(aReport);
+    ReportTimer->start();
+}
+
+void TEqualizer10Form::FollowReport()
+{
+    // What went above full scale while the window was hidden is not shown later.
+    if (report && report->Over.exchange(false, std::memory_order_relaxed) && isVisible())
         StartLevelAlarm();
 }
 
-void TEqualizer10Form::ProcessMonoBlock(std::span<float> aSamples)
+void TEqualizer10Form::ShowLiveSettings(const TEqualizer10LiveSettings& aSettings)
 {
-    if (engine.ProcessMonoBlock(aSamples) && isVisible())
-        StartLevelAlarm();
+    restarts = aSettings.Restarts;
+    SetSliders(aSettings.Settings);
+    engine.SetSettings(SettingsFromSliders());
+    GraphPaintBox->update();
 }
 
 TEqualizer10Settings TEqualizer10Form::SettingsFromSliders() const
@@ -234,6 +245,7 @@ void TEqualizer10Form::s0Change()
 void TEqualizer10Form::ComputeCurve(bool aDeselect)
 {
     engine.SetSettings(SettingsFromSliders());
+    PostLive({engine.Settings(), restarts});
     if (isVisible())
         GraphPaintBox->update();
     if (aDeselect)
@@ -265,8 +277,9 @@ void TEqualizer10Form::LoadPreset(const std::string& aName, bool aDefaults)
         preset = builtIn >= 0 ? presets.BuiltInNames()[size_t(builtIn)] : TrimProfileName(aName);
     }
     SetSliders(settings);
+    // A loaded preset starts the live equalizer afresh.
+    ++restarts;
     ComputeCurve(false);
-    engine.ResetRealTime();
     if (cbxPreset->count() > 0)
         SelectPreset(preset);
 }
@@ -447,6 +460,8 @@ void TEqualizer10Form::done(int aResult)
 void TEqualizer10Form::showEvent(QShowEvent* aEvent)
 {
     QDialog::showEvent(aEvent);
+    if (report)
+        report->Over.store(false, std::memory_order_relaxed);
     if (!initialised) {
         initialised = true;
         QTimer::singleShot(0, this, [this] { Initialise(true); });

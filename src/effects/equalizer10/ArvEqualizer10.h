@@ -1,10 +1,13 @@
 #pragma once
 // The ten-band equalizer's window: ten band sliders of +/-12 dB in tenths and a volume slider,
-// the smooth curve through them drawn above, and presets. It runs the equalizer on its own
-// engine: modally as the settings of the offline filter, and live (TEqualizer10FormRealTime) in
-// the effects rack and the recorder's live slots. The settings file work is TEqualizer10Presets'.
+// the smooth curve through them drawn above, and presets. It edits the equalizer that runs live
+// (TEqualizer10FormRealTime) in the effects rack and the recorder's live slots, and is the
+// settings dialog of the offline filter. The window's own engine only holds the curve it draws;
+// the settings file work is TEqualizer10Presets'.
 #include "effects/equalizer10/Equalizer10Engine.h"
+#include "effects/equalizer10/Equalizer10LiveEngine.h"
 #include "effects/equalizer10/Equalizer10Presets.h"
+#include "filterengines/base/SettingsLiveEngine.h"
 #include "filters/base/LiveEffect.h"
 
 #include <QDialog>
@@ -12,7 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <span>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +26,7 @@ class TTxtRscAdapter;
 class TVclxButton;
 class TVclxVTrackBar;
 
-class TEqualizer10Form : public QDialog {
+class TEqualizer10Form : public QDialog, public TLiveSettingsEditor<TEqualizer10LiveSettings> {
     Q_OBJECT
 public:
     using TNotifyEvent = std::function<void()>;
@@ -33,14 +36,13 @@ public:
     explicit TEqualizer10Form(QWidget* aOwner = nullptr);
     ~TEqualizer10Form() override;
 
-    // The live operations.
     void SetSampleRate(int32_t aRate);
     void SetStereo(bool aStereo);
-    void ResetRealTime();
-    int32_t GetSampleDelay() const { return engine.GetSampleDelay(); }
-    // An output value above full scale starts the level alarm while the window shows.
-    void ProcessBlock(std::span<TStereoSample> aFrames);
-    void ProcessMonoBlock(std::span<float> aSamples);
+    // From now on an output above full scale that the live engine reports in Report starts the
+    // level alarm while the window shows.
+    void ShowReportOf(std::shared_ptr<TEqualizerLiveReport> aReport);
+    // Takes what the engine reported since the last look; a timer calls it every 200 ms.
+    void FollowReport();
 
     // Name empty: the current settings and the preset they follow; Defaults: every slider 0.
     void LoadPreset(const std::string& aName, bool aDefaults);
@@ -96,19 +98,22 @@ public:
     TVclxButton* BtnMin;
     TVclxButton* BtnMax;
     QTimer* LevelAlarmTimer;
+    QTimer* ReportTimer;
 
     // Closing (OK, Cancel, Esc or the frame) ends the window's use and tells OnCloseNotify.
     void done(int aResult) override;
 
 protected:
     void showEvent(QShowEvent* aEvent) override;
+    void ShowLiveSettings(const TEqualizer10LiveSettings& aSettings) override;
 
 private:
     void BuildSliderPanel();
     void BuildTopPanel();
     void BuildBottomPanel();
     void s0Change();
-    // The curve from the sliders; Deselect: the settings no longer follow a preset.
+    // The curve from the sliders, for the window and the live engine; Deselect: the settings no
+    // longer follow a preset.
     void ComputeCurve(bool aDeselect);
     void SetSliders(const TEqualizer10Settings& aSettings);
     void Deselect();
@@ -132,6 +137,8 @@ private:
     TTxtRscAdapter* texts;
     TEqualizer10Engine engine;
     TEqualizer10Presets presets;
+    std::shared_ptr<TEqualizerLiveReport> report;
+    unsigned restarts = 0;   // posted with the settings
     std::string preset;
     std::string presetToLoad;
     std::string presetName;   // proposed when saving
@@ -141,19 +148,13 @@ private:
     int levelAlarmTag = 0;
 };
 
-// The live variant: it reads the current settings as it is made, the rack or a recorder slot
-// runs it, OK and the minimise button ask its owner to put it aside, and closing tells the owner.
-class TEqualizer10FormRealTime final : public TEqualizer10Form, public TLiveEffect {
+// The live variant: it reads the current settings as it is made, as the live engine does; OK and
+// the minimise button ask its owner to put it aside, and closing tells the owner.
+class TEqualizer10FormRealTime final : public TEqualizer10Form, public TLiveEditor {
     Q_OBJECT
 public:
     explicit TEqualizer10FormRealTime(QWidget* aOwner = nullptr);
 
-    void SetSampleRate(int32_t aValue) override { TEqualizer10Form::SetSampleRate(aValue); }
-    void SetStereo(bool aValue) override { TEqualizer10Form::SetStereo(aValue); }
-    void ResetRealTime() override { TEqualizer10Form::ResetRealTime(); }
-    int32_t GetSampleDelay() const override { return TEqualizer10Form::GetSampleDelay(); }
-    void ProcessBlock(std::span<TStereoSample> aFrames) override { TEqualizer10Form::ProcessBlock(aFrames); }
-    void ProcessMonoBlock(std::span<float> aSamples) override { TEqualizer10Form::ProcessMonoBlock(aSamples); }
     QWidget& Window() override { return *this; }
     void ShowRealTimeAt(int aLeft, int aTop) override;
     void LoadProfile(const std::string& aName) override;

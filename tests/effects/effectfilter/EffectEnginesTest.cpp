@@ -1,4 +1,5 @@
 #include "controls/TxtRscAdapter.h"
+#include "controls/VclxButton.h"
 #include "controls/VclxHTrackBar.h"
 #include "controls/VclxSpinEdit.h"
 #include "effects/deesser/ArvFilterDeEsser.h"
@@ -7,6 +8,8 @@
 #include "effects/dynamics/ArvFilterDynamicRun.h"
 #include "effects/echo/ArvEchoProcessor.h"
 #include "effects/equalizer/ArvEqualizer.h"
+#include "effects/equalizer/EqualizerFilterRun.h"
+#include "effects/equalizer10/ArvEqualizer10.h"
 #include "effects/equalizer10/Equalizer10Presets.h"
 #include "effects/expander/ArvFilterStereoExpander.h"
 #include "effects/expander/StereoExpander.h"
@@ -329,6 +332,50 @@ LiveReference DeEsserReference()
             }};
 }
 
+// An equalizer engine that SetUp gives its settings, at 44.1 kHz in stereo. The equalizers load
+// their settings again once their window first shows; Edit does what the window did to its own
+// engine then, and when its button raised every point.
+template <class TEngine>
+LiveReference EqualizerReference(void (*aSetUp)(TEngine& aEngine), void (*aEdit)(QWidget& aWindow, TEngine& aReference))
+{
+    const auto engine = std::make_shared<TEngine>();
+    aSetUp(*engine);
+    engine->SetSampleRate(44100);
+    engine->SetStereo(true);
+    engine->ResetRealTime();
+    return {[engine](std::span<TStereoSample> aFrames) { engine->ProcessBlock(aFrames); },
+            [engine, aEdit](QWidget& aWindow) { aEdit(aWindow, *engine); }};
+}
+
+LiveReference GraphicEqualizerReference()
+{
+    return EqualizerReference<TEqualizerEngine>(
+        [](TEqualizerEngine& aEngine) { aEngine.SetCfg(EqualizerPresetCfg("", 44100)); },
+        [](QWidget& aWindow, TEqualizerEngine& aReference) {
+            auto& window = dynamic_cast<TEqualizerForm&>(aWindow);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.cboxPreset->count() > 0; }));
+            aReference.SetCfg(window.Cfg());
+            QTest::mouseClick(window.BtnMax, Qt::LeftButton);
+            aReference.SetPoints(window.Cfg());
+        });
+}
+
+LiveReference Equalizer10Reference()
+{
+    return EqualizerReference<TEqualizer10Engine>(
+        [](TEqualizer10Engine& aEngine) {
+            aEngine.SetSettings(ReadEqualizer10Settings(TIniFile(ConfigFileName()), "Equalizer10"));
+        },
+        [](QWidget& aWindow, TEqualizer10Engine& aReference) {
+            auto& window = dynamic_cast<TEqualizer10Form&>(aWindow);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.Active(); }));
+            aReference.SetSettings(window.SettingsFromSliders());
+            aReference.ResetRealTime();
+            QTest::mouseClick(window.BtnMax, Qt::LeftButton);
+            aReference.SetSettings(window.SettingsFromSliders());
+        });
+}
+
 // Settings that differ from the defaults, with echoes short enough to sound within a few
 // thousand frames.
 INSTANTIATE_TEST_SUITE_P(
@@ -346,7 +393,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "TremoloDepth=40\nTremoloPeriod=250\n",
                        VibratoTremoloReference},
         EditedLiveCase{"DeEsser", "fiDeEsser", "[DeHissFilter]\nCutFrequency=3000\nDepth=20\nAutoGain=0\nGain=20\n",
-                       DeEsserReference}),
+                       DeEsserReference},
+        EditedLiveCase{"Equalizer", "fiEqu",
+                       "[Equalizer]\nMode=1\nBits=11\nNumSlider=4\nSlider1=0 -6\nSlider2=2000 8\n"
+                       "Slider3=9000 -4\nSlider4=22050 3\n",
+                       GraphicEqualizerReference},
+        EditedLiveCase{"Equalizer10", "fiEqu10", "[Equalizer10]\nSlider0=60\nSlider5=-40\nVolume=-20\n",
+                       Equalizer10Reference}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 }   // namespace

@@ -202,11 +202,13 @@ TEST_F(EqualizerSettingsFile, TheRackAnswersAModeSwitchWithItsChange)
     EXPECT_EQ(rack.Rack().GetSampleDelay(), 127) << "2048 points become 256 taps; before: " << before;
 }
 
-// A shown window whose start-up (queued after the first show) has run.
+// The live equalizer as the registry makes it, with its window shown and its start-up (queued
+// after the first show) run.
 struct EqualizerWindowShown : EqualizerSettingsFile {
     EqualizerWindowShown()
+        : parts(RegisteredEffect("fiEqu")->MakeLive(nullptr)),
+          form(dynamic_cast<TEqualizerFormRealTime*>(&parts.Editor->Window()))
     {
-        form = std::make_unique<TEqualizerFormRealTime>();
         form->OnLiveHide = [this] { form->hide(); };
         form->OnLiveChange = [this] { ++modeChanges; };
         form->resize(720, 420);
@@ -219,21 +221,23 @@ struct EqualizerWindowShown : EqualizerSettingsFile {
         while (form->coboxFFTSize->currentIndex() != index)
             QTest::keyClick(form->coboxFFTSize, form->coboxFFTSize->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
     }
-    std::unique_ptr<TEqualizerFormRealTime> form;
+    TLiveEffectParts parts;
+    TEqualizerFormRealTime* form;
     int modeChanges = 0;
 };
 
-// Latency for size and mode; the mode buttons move the size by three entries and tell the rack.
+// The engine's latency for the window's size and mode; the mode buttons move the size by three
+// entries and tell the rack.
 TEST_F(EqualizerWindowShown, SizeModeAndLatency)
 {
     QTest::mouseClick(form->BtnModeFFT, Qt::LeftButton);
     ChooseSize(2048);
-    EXPECT_EQ(form->GetSampleDelay(), 4095);
+    EXPECT_EQ(parts.Engine->GetSampleDelay(), 4095);
     ChooseSize(4096);
     QTest::mouseClick(form->BtnModeFaltung, Qt::LeftButton);
     EXPECT_EQ(form->Mode(), 0);
     EXPECT_EQ(form->Size(), 512);
-    EXPECT_EQ(form->GetSampleDelay(), 255);
+    EXPECT_EQ(parts.Engine->GetSampleDelay(), 255);
     EXPECT_EQ(modeChanges, 1);
     ChooseSize(64);
     QTest::mouseClick(form->BtnModeFaltung, Qt::LeftButton);
@@ -382,18 +386,24 @@ TEST_F(EqualizerWindowShown, TrackClicksStepAndRepeatWhileHeld)
     EXPECT_EQ(form->Cfg().Sliders[size_t(point)].Gain, released);
 }
 
-// Output above full scale blinks the alarm for 15 ticks of 200 ms, but only in a shown window.
+// Output of the live engine above full scale blinks the window's alarm for 15 ticks of 200 ms,
+// but only while the window shows: what went over while it was hidden is not shown later.
 TEST_F(EqualizerWindowShown, TheLevelAlarmBlinksOnlyWhileVisible)
 {
-    std::vector<TStereoSample> loud(4096, TStereoSample{1.5f, -1.5f});
+    const auto loudBlocks = [this] {
+        for (int i = 0; i < 4; ++i) {
+            std::vector<TStereoSample> block(4096, TStereoSample{1.5f, -1.5f});
+            parts.Engine->ProcessBlock(block);
+        }
+    };
     form->hide();
-    form->ProcessBlock(loud);
-    EXPECT_FALSE(form->LevelAlarmTimer->isActive());
+    loudBlocks();
+    form->FollowReport();
     form->show();
-    for (int i = 0; i < 4; ++i) {
-        std::vector<TStereoSample> block(4096, TStereoSample{1.5f, -1.5f});
-        form->ProcessBlock(block);
-    }
+    form->FollowReport();
+    EXPECT_FALSE(form->LevelAlarmTimer->isActive());
+    loudBlocks();
+    form->FollowReport();
     ASSERT_TRUE(form->LevelAlarmTimer->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(form->LevelAlarmPanel->isVisible(), 1000);
     QTRY_VERIFY_WITH_TIMEOUT(!form->LevelAlarmTimer->isActive(), 4000);

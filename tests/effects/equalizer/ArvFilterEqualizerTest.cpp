@@ -4,6 +4,7 @@
 #include "effects/equalizer/ArvEqualizer.h"
 #include "effects/equalizer/EqualizerPresets.h"
 #include "filterengines/base/ArvFilterCfgManagerProfiles.h"
+#include "filterengines/catalogue/FilterEngineRegistry.h"
 #include "filters/catalogue/ArvFilter.h"
 #include "filters/catalogue/EffectRegistry.h"
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
@@ -54,7 +55,7 @@ void PrintTo(const OfflineCase& c, std::ostream* os) { *os << c.Name; }
 class EqualizerFilterRun : public EqualizerFilterFile, public testing::WithParamInterface<OfflineCase> {};
 
 // A selection shorter than the latency is processed whole, without a shift, exactly as the live
-// window processes the same frames from a reset; nothing outside the selection changes.
+// equalizer processes the same frames from a reset; nothing outside the selection changes.
 TEST_P(EqualizerFilterRun, ShortSelectionEqualsTheLiveOutputAndLeavesTheRestAlone)
 {
     const OfflineCase& c = GetParam();
@@ -75,18 +76,19 @@ TEST_P(EqualizerFilterRun, ShortSelectionEqualsTheLiveOutputAndLeavesTheRestAlon
     filter->Job.Unattended = true;
     ASSERT_TRUE(filter->Execute()) << filter->RunResult().Reason();
 
-    TEqualizerFormRealTime live;
-    live.LoadProfile("Gentle");
-    live.SetSampleRate(FilterEqRate);
-    live.SetStereo(true);
-    live.ResetRealTime();
-    const int64_t delay = live.GetSampleDelay();
+    const TFilterEngineEntry* entry = RegisteredFilterEngine("fiEqu");
+    ASSERT_TRUE(entry && entry->MakeLive);
+    const std::unique_ptr<TLiveEngine> live = entry->MakeLive("Gentle");
+    live->SetSampleRate(FilterEqRate);
+    live->SetStereo(true);
+    live->ResetRealTime();
+    const int64_t delay = live->GetSampleDelay();
     ASSERT_GT(delay, last - first) << "the selection is to be shorter than the latency";
     std::vector<TStereoSample> frames;
     for (int64_t i = first; i <= last + delay; ++i)
         frames.push_back({left[size_t(i)], right[size_t(i)]});
     for (size_t at = 0; at < frames.size(); at += 512)
-        live.ProcessBlock(std::span(frames).subspan(at, std::min<size_t>(512, frames.size() - at)));
+        live->ProcessBlock(std::span(frames).subspan(at, std::min<size_t>(512, frames.size() - at)));
 
     const std::vector<float> outLeft = doc.Channel(0), outRight = doc.Channel(1);
     for (int64_t i = 0; i < doc.Length(); ++i) {

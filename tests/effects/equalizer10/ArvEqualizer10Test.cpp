@@ -336,17 +336,23 @@ TEST_F(Equalizer10Shown, SlidersMoveTheCurveAndTheBoxesPaint)
     EXPECT_TRUE(yellowAt(flat, 56));
 }
 
-// Overs start the alarm only while the window shows; it blinks and goes out after three seconds.
+// Overs of the live engine start the window's alarm only while it shows; it blinks and goes out
+// after three seconds.
 TEST_F(Equalizer10Window, TheLevelAlarmRunsOnlyWhileTheWindowShows)
 {
-    TEqualizer10Form form;
+    const TLiveEffectParts parts = StartLive();
+    ASSERT_NE(parts.Engine, nullptr);
+    auto& form = dynamic_cast<TEqualizer10Form&>(parts.Editor->Window());
     const std::vector<float> loud = Sine(Eq10Delay + 2 * 4096, 1000, 44100, 1.5);
     std::vector<TStereoSample> frames = Eq10Frames(loud, loud);
-    form.ProcessBlock(frames);
-    EXPECT_FALSE(form.LevelAlarmRunning());
+    parts.Engine->ProcessBlock(frames);
+    form.FollowReport();
     form.show();
+    form.FollowReport();
+    EXPECT_FALSE(form.LevelAlarmRunning());
     frames = Eq10Frames(loud, loud);
-    form.ProcessBlock(frames);
+    parts.Engine->ProcessBlock(frames);
+    form.FollowReport();
     EXPECT_TRUE(form.LevelAlarmRunning());
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.LevelAlarmPanel->isVisible(); }, PatienceMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.LevelAlarmRunning(); }, PatienceMs));
