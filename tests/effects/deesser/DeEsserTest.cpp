@@ -141,8 +141,9 @@ TEST(DeEsserDetect, ScalesByTheFollowedPeakOrTheFixedGain)
             EXPECT_EQ(reports[k].Peak, 1.0f);
             EXPECT_EQ(reports[k].Mean, 0.0f);
             EXPECT_EQ(reports[k].Signal, told[k]);
-            if (k < onset - 1)
+            if (k < onset - 1) {
                 EXPECT_EQ(reports[k].Signal, 0.0f) << "silence";
+            }
         }
         if (autoGain) {
             EXPECT_EQ(reports[onset].Signal, 1.0f);

@@ -174,9 +174,11 @@ TEST_P(EqualizerLiveSlot, FollowsTheCurveAndAgreesWithFirequalizer)
     for (const TStereoSample& f : peerFrames)
         peer.push_back(f.Left);
     const std::span<const float> peerTail = std::span(peer).subspan(size_t(settle), size_t(ProbeWindow));
-    for (const double hz : ProbeTones)
-        if (hz >= 100 && hz <= 15000)
+    for (const double hz : ProbeTones) {
+        if (hz >= 100 && hz <= 15000) {
             EXPECT_NEAR(ToneDb(tail, hz), ToneDb(peerTail, hz), 1.0) << hz << " Hz";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EqualizerLiveSlot,

@@ -136,8 +136,9 @@ TEST_F(Equalizer10Window, RunsInTheRecorderSlotsOrderOfCalls)
     std::vector<float> mono = l;
     live->ProcessMonoBlock(mono);
     for (size_t i = 0; i < frames.size(); ++i) {
-        if (i < 4096)
+        if (i < 4096) {
             ASSERT_EQ(frames[i].Left, 0.0f) << i << ": a reset forgets the last run's output";
+        }
         ASSERT_EQ(frames[i].Left, frames[i].Right) << i;
         ASSERT_EQ(mono[i], frames[i].Left) << i;
     }

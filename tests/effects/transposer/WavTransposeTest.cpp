@@ -141,7 +141,7 @@ TEST(WavTransposer, RatioOneIsThePlainDelay)
     const int delay = t.GetSampleDelay();
     const auto left = SeededNoise(delay + 5000, 1), right = SeededNoise(delay + 5000, 2);
     for (size_t n = 0; n < left.size(); ++n) {
-        TStereoSample out{}, delayed{};
+        TStereoSample out{};
         t.ProcessFrame({left[n], right[n]}, out);
         const float wantLeft = n >= size_t(delay) ? left[n - size_t(delay)] : 0.0f;
         const float wantRight = n >= size_t(delay) ? right[n - size_t(delay)] : 0.0f;
