@@ -65,13 +65,7 @@ std::unique_ptr<TDynamicLiveEngine> DynamicLive(const std::string& aProfile)
 TEffectMakers DynamicMakers()
 {
     return {[](QWidget* aOwner) { return std::make_unique<TArvEffectFilterForm>(aOwner, DynamicFilterKind()); },
-            [](QWidget* aOwner) {
-                std::unique_ptr<TDynamicLiveEngine> engine = DynamicLive({});
-                auto window = std::make_unique<TDynamicProcessorForm>(aOwner);
-                window->EditLive(engine->HandOver());
-                window->ShowMeterOf(engine->Meter());
-                return TLiveEffectParts{std::move(window), std::move(engine)};
-            }};
+            [](QWidget* aOwner) { return MeteredLive<TDynamicProcessorForm>(aOwner, DynamicLive({})); }};
 }
 
 std::unique_ptr<TStereoExpanderLiveEngine> StereoExpanderLive(const std::string& aProfile)

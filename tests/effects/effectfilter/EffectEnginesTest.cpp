@@ -11,8 +11,11 @@
 #include "effects/reverb/ArvReverbProcessor.h"
 #include "effects/vibrato/VibratoTremolo.h"
 #include "filterengines/catalogue/FilterEngineRegistry.h"
+#include "filterengines/fftdnr/ArvFilterFFTDNREngine.h"
 #include "filters/catalogue/ArvFilter.h"
+#include "filters/catalogue/ArvFilterProcessBlock.h"
 #include "filters/catalogue/EffectRegistry.h"
+#include "filters/fftdnr/ArvFilterFFTDNR.h"
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
@@ -21,6 +24,7 @@
 #include "support/Signals.h"
 #include "support/TestEnv.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QSlider>
 #include <QTest>
@@ -202,7 +206,7 @@ protected:
 TEST_P(EditedLiveEngine, RunsAsTheWindowDidAndTakesItsEditsAtTheNextBlock)
 {
     const EditedLiveCase& c = GetParam();
-    const TLiveEffectParts edited = RegisteredEffect(c.Id)->MakeLive(nullptr);
+    const TLiveEffectParts edited = MakeLiveEffect(nullptr, c.Id);
     ASSERT_NE(edited.Engine, nullptr);
     const TFilterEngineEntry* entry = RegisteredFilterEngine(c.Id);
     ASSERT_TRUE(entry && entry->MakeLive);
@@ -295,6 +299,25 @@ LiveReference StereoExpanderReference()
             }};
 }
 
+// The edit switches one setting only, so a hold under way goes on.
+LiveReference FFTDNRReference()
+{
+    const auto filter = std::make_shared<TFFTDNRFilter>();
+    filter->SetFrequency(44100);
+    filter->SetStereo(true);
+    ApplyFFTDNRSettings(*filter, FFTDNRSettingsAsShown(ReadFFTDNRSettings(TIniFile(ConfigFileName()), "FFTDNRFilter")));
+    filter->Reset();
+    return {[filter](std::span<TStereoSample> aFrames) {
+                for (TStereoSample& f : aFrames)
+                    f = filter->ProcessFrame(f);
+            },
+            [filter](QWidget& aWindow) {
+                auto& window = dynamic_cast<TFFTDNRFilterForm&>(aWindow);
+                QTest::mouseClick(window.cbExtractNoise, Qt::LeftButton);
+                filter->ExtractNoise = window.cbExtractNoise->isChecked();
+            }};
+}
+
 // Settings that differ from the defaults, with echoes short enough to sound within a few
 // thousand frames.
 INSTANTIATE_TEST_SUITE_P(
@@ -306,7 +329,10 @@ INSTANTIATE_TEST_SUITE_P(
                     EditedLiveCase{"Dynamics", "fiDynamic", "[DynamicCompressor]\nIndex=6\nAttack=3\nDecay=200\n",
                                    DynamicReference},
                     EditedLiveCase{"StereoExpander", "fiStereoExpander", "[StereoExpanderFilter]\nValue=70\n",
-                                   StereoExpanderReference}),
+                                   StereoExpanderReference},
+                    EditedLiveCase{"FFTDNR", "fiFFTDNR",
+                                   "[FFTDNRFilter]\nLowpass=1\nLowpassFrequency=9000\nBandPassHoldTimeX10=2000\n",
+                                   FFTDNRReference}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 }   // namespace
