@@ -22,8 +22,9 @@
 #include "effects/expander/StereoExpander.h"
 #include "effects/expander/StereoExpanderLiveEngine.h"
 #include "effects/multiband/ArvFilterMultiBandDynamic.h"
-#include "effects/multiband/MultiBandFilterRun.h"
 #include "effects/multiband/MultiBandDynamicCompressorDialog.h"
+#include "effects/multiband/MultiBandFilterRun.h"
+#include "effects/multiband/MultiBandLiveEngine.h"
 #include "effects/reverb/ArvFilterReverb.h"
 #include "effects/reverb/ArvReverbProcessor.h"
 #include "effects/reverb/ReverbProcessor.h"
@@ -66,6 +67,11 @@ TEffectMakers DynamicMakers()
 {
     return {[](QWidget* aOwner) { return std::make_unique<TArvEffectFilterForm>(aOwner, DynamicFilterKind()); },
             [](QWidget* aOwner) { return MeteredLive<TDynamicProcessorForm>(aOwner, DynamicLive({})); }};
+}
+
+std::unique_ptr<TMultiBandLiveEngine> MultiBandLive(const std::string& aProfile)
+{
+    return std::make_unique<TMultiBandLiveEngine>(ReadMultiBandSettings(aProfile));
 }
 
 std::unique_ptr<TStereoExpanderLiveEngine> StereoExpanderLive(const std::string& aProfile)
@@ -144,7 +150,8 @@ void RegisterEffects()
                                         }});
     RegisterEffect("fiVibratoTremolo", Makers<TVibratoTremoloFilterForm, TVibratoTremoloFilterForm>());
     RegisterEffect("fiDynamic", DynamicMakers());
-    RegisterEffect("fiMultiBandDynamic", Makers<TMultiBandDynamicCompressorForm>(MultiBandDynamicFilterKind));
+    RegisterEffect("fiMultiBandDynamic",
+                   EditedMakers<TMultiBandDynamicCompressorForm>(MultiBandDynamicFilterKind, MultiBandLive));
     RegisterEffect("fiDeEsser", Makers<TDeEsserFilterForm, TDeEsserFilterForm>());
 
     RegisterFilterEngine(
@@ -159,11 +166,13 @@ void RegisterEffects()
                                       aProfile, aRate, aStereo, FilterUnitText("arvfilterdynamic.txr", "Processing")));
                               }},
                               DynamicLive));
-    RegisterFilterEngine("fiMultiBandDynamic", {[](const std::string& aProfile, int32_t aRate, bool aStereo) {
-                             return WholeDocument(
-                                 MultiBandFilterWork(aProfile, aRate, aStereo,
-                                                     FilterUnitText("arvfiltermultibanddynamic.txr", "Processing")));
-                         }});
+    RegisterFilterEngine(
+        "fiMultiBandDynamic",
+        WithLive({[](const std::string& aProfile, int32_t aRate, bool aStereo) {
+                     return WholeDocument(MultiBandFilterWork(
+                         aProfile, aRate, aStereo, FilterUnitText("arvfiltermultibanddynamic.txr", "Processing")));
+                 }},
+                 MultiBandLive));
     RegisterFilterEngine("fiEqu", {[](const std::string& aProfile, int32_t aRate, bool aStereo) {
                              return WholeDocument(
                                  EqualizerFilterWork(SettledProfile(EqualizerSection, aProfile), aRate, aStereo,

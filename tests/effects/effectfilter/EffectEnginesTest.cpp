@@ -1,5 +1,6 @@
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxHTrackBar.h"
+#include "controls/VclxSpinEdit.h"
 #include "effects/deesser/ArvFilterDeEsserEngine.h"
 #include "effects/dynamics/ArvDynamicProcessor.h"
 #include "effects/dynamics/ArvFilterDynamicRun.h"
@@ -8,6 +9,8 @@
 #include "effects/equalizer10/Equalizer10Presets.h"
 #include "effects/expander/ArvFilterStereoExpander.h"
 #include "effects/expander/StereoExpander.h"
+#include "effects/multiband/MultiBandDynamicCompressor.h"
+#include "effects/multiband/MultiBandDynamicCompressorDialog.h"
 #include "effects/reverb/ArvReverbProcessor.h"
 #include "effects/vibrato/VibratoTremolo.h"
 #include "filterengines/catalogue/FilterEngineRegistry.h"
@@ -21,6 +24,7 @@
 #include "foundation/CacheIniFile.h"
 #include "platform/IniFile.h"
 #include "support/EngineRunsAtOnce.h"
+#include "support/Patience.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"
 
@@ -28,6 +32,7 @@
 #include <QComboBox>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -299,6 +304,26 @@ LiveReference StereoExpanderReference()
             }};
 }
 
+// The bands read as the dialog read them; the edit adds a band, the dialog's cache giving it its
+// settings, which rebuilds every band.
+LiveReference MultiBandReference()
+{
+    const auto compressor = std::make_shared<TMultiBandDynamicCompressor>();
+    compressor->ReadSettings(TIniFile(ConfigFileName()), MultiBandSection);
+    compressor->SetSampleRate(44100);
+    compressor->SetStereo(true);
+    compressor->ResetRealTime();
+    return {[compressor](std::span<TStereoSample> aFrames) { compressor->ProcessBlock(aFrames); },
+            [compressor](QWidget& aWindow) {
+                auto& window = dynamic_cast<TMultiBandDynamicCompressorForm&>(aWindow);
+                // Shown, the dialog loads its profile again a moment later.
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !window.PostShowTimer->isActive(); }, PatienceMs));
+                QTest::mouseClick(window.sedBands->UpButton(), Qt::LeftButton);
+                compressor->StoreBandsToCache();
+                compressor->SetBandCount(window.sedBands->Value());
+            }};
+}
+
 // The edit switches one setting only, so a hold under way goes on.
 LiveReference FFTDNRReference()
 {
@@ -330,6 +355,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    DynamicReference},
                     EditedLiveCase{"StereoExpander", "fiStereoExpander", "[StereoExpanderFilter]\nValue=70\n",
                                    StereoExpanderReference},
+                    EditedLiveCase{"MultiBand", "fiMultiBandDynamic",
+                                   "[MultiBandDynamicCompressor]\nNumBands=2\nGain=700000\nFilterOrder=4\n"
+                                   "[0.MultiBandDynamicCompressor]\nIndex=6\nAttack=3\nBandFrequency=400\n"
+                                   "[1.MultiBandDynamicCompressor]\nIndex=6\nAttack=3\nGain=800000\n"
+                                   "[2.MultiBandDynamicCompressor]\nIndex=8\nAttack=3\nGain=1500000\n",
+                                   MultiBandReference},
                     EditedLiveCase{"FFTDNR", "fiFFTDNR",
                                    "[FFTDNRFilter]\nLowpass=1\nLowpassFrequency=9000\nBandPassHoldTimeX10=2000\n",
                                    FFTDNRReference}),
