@@ -25,8 +25,9 @@
 #include "effects/expander/StereoExpander.h"
 #include "effects/expander/StereoExpanderLiveEngine.h"
 #include "effects/multiband/ArvFilterMultiBandDynamic.h"
-#include "effects/multiband/MultiBandFilterRun.h"
 #include "effects/multiband/MultiBandDynamicCompressorDialog.h"
+#include "effects/multiband/MultiBandFilterRun.h"
+#include "effects/multiband/MultiBandLiveEngine.h"
 #include "effects/reverb/ArvFilterReverb.h"
 #include "effects/reverb/ArvReverbProcessor.h"
 #include "effects/reverb/ReverbProcessor.h"
@@ -56,23 +57,17 @@ std::unique_ptr<TDynamicLiveEngine> DynamicLive(const std::string& aProfile)
     return std::make_unique<TDynamicLiveEngine>(ReadDynamicProfile(aProfile));
 }
 
-// The live effect Engine runs, with a new window TWindow that edits its settings and whose meter
-// shows what the engine measures.
-template <class TWindow, class TEngine>
-TLiveEffectParts MeteredLive(QWidget* aOwner, std::unique_ptr<TEngine> aEngine)
-{
-    auto window = std::make_unique<TWindow>(aOwner);
-    window->EditLive(aEngine->HandOver());
-    window->ShowMeterOf(aEngine->Meter());
-    return {std::move(window), std::move(aEngine)};
-}
-
 // The dynamics filter, and the live dynamics processor with its window, whose meter shows the
 // level the engine measures.
 TEffectMakers DynamicMakers()
 {
     return {[](QWidget* aOwner) { return std::make_unique<TArvEffectFilterForm>(aOwner, DynamicFilterKind()); },
             [](QWidget* aOwner) { return MeteredLive<TDynamicProcessorForm>(aOwner, DynamicLive({})); }};
+}
+
+std::unique_ptr<TMultiBandLiveEngine> MultiBandLive(const std::string& aProfile)
+{
+    return std::make_unique<TMultiBandLiveEngine>(ReadMultiBandSettings(aProfile));
 }
 
 std::unique_ptr<TStereoExpanderLiveEngine> StereoExpanderLive(const std::string& aProfile)
@@ -87,14 +82,6 @@ TEffectMakers EditedMakers(TEffectFilterKind (*aKind)(), std::unique_ptr<TEngine
 {
     return {[aKind](QWidget* aOwner) { return std::make_unique<TArvEffectFilterForm>(aOwner, aKind()); },
             [aMake](QWidget* aOwner) { return EditedLive<TWindow>(aOwner, aMake({})); }};
-}
-
-// The filter that runs an effect of Kind and the live window TLive of the effect.
-template <class TLive>
-TEffectMakers Makers(TEffectFilterKind (*aKind)())
-{
-    return {[aKind](QWidget* aOwner) { return std::make_unique<TArvEffectFilterForm>(aOwner, aKind()); },
-            [](QWidget* aOwner) { return WindowRunsLive(std::make_unique<TLive>(aOwner)); }};
 }
 
 // The filter that runs an equalizer of Kind, and its live engine, which Make makes and TWindow
@@ -190,7 +177,8 @@ void RegisterEffects()
         {[](QWidget* aOwner) { return std::make_unique<TVibratoTremoloFilterForm>(aOwner); },
          [](QWidget* aOwner) { return EditedLive<TVibratoTremoloFilterForm>(aOwner, VibratoTremoloLive({})); }});
     RegisterEffect("fiDynamic", DynamicMakers());
-    RegisterEffect("fiMultiBandDynamic", Makers<TMultiBandDynamicCompressorForm>(MultiBandDynamicFilterKind));
+    RegisterEffect("fiMultiBandDynamic",
+                   EditedMakers<TMultiBandDynamicCompressorForm>(MultiBandDynamicFilterKind, MultiBandLive));
     RegisterEffect("fiDeEsser", DeEsserMakers());
 
     RegisterFilterEngine(
@@ -205,11 +193,13 @@ void RegisterEffects()
                                       aProfile, aRate, aStereo, FilterUnitText("arvfilterdynamic.txr", "Processing")));
                               }},
                               DynamicLive));
-    RegisterFilterEngine("fiMultiBandDynamic", {[](const std::string& aProfile, int32_t aRate, bool aStereo) {
-                             return WholeDocument(
-                                 MultiBandFilterWork(aProfile, aRate, aStereo,
-                                                     FilterUnitText("arvfiltermultibanddynamic.txr", "Processing")));
-                         }});
+    RegisterFilterEngine(
+        "fiMultiBandDynamic",
+        WithLive({[](const std::string& aProfile, int32_t aRate, bool aStereo) {
+                     return WholeDocument(MultiBandFilterWork(
+                         aProfile, aRate, aStereo, FilterUnitText("arvfiltermultibanddynamic.txr", "Processing")));
+                 }},
+                 MultiBandLive));
     RegisterFilterEngine("fiEqu", WithLive({[](const std::string& aProfile, int32_t aRate, bool aStereo) {
                                                return WholeDocument(EqualizerFilterWork(
                                                    SettledProfile(EqualizerSection, aProfile), aRate, aStereo,

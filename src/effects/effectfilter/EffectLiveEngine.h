@@ -1,7 +1,7 @@
 #pragma once
-// An effect engine (reverb, echo) running live with the settings its window hands over: the
-// chain owns it and calls it on the audio thread; each call first takes the settings posted
-// since the last one.
+// An effect engine (reverb, echo, the multiband compressor) running live with the settings its
+// window hands over: the chain owns it and calls it on the audio thread; each call first takes
+// the settings posted since the last one.
 #include "effects/effectfilter/EffectEngine.h"
 #include "filterengines/base/SettingsLiveEngine.h"
 

@@ -14,8 +14,8 @@ TEffectFilterKind MultiBandDynamicFilterKind()
     kind.MakeWork = MultiBandFilterWork;
     kind.Edit = [](TArvEffectFilterForm& aFilter) -> std::optional<std::string> {
         TMultiBandDynamicCompressorForm dialog(&aFilter);
-        dialog.SetStereo(aFilter.Stereo());
-        dialog.SetSampleRate(aFilter.SampleRate());
+        dialog.Compressor().SetStereo(aFilter.Stereo());
+        dialog.Compressor().SetSampleRate(aFilter.SampleRate());
         CentreOnScreen(dialog);
         if (!dialog.Execute(aFilter.GetProfileName()))
             return std::nullopt;

@@ -178,6 +178,41 @@ void TMultiBandDynamicCompressor::SetBand(int aBand, const TMultiBandBandSetting
     UpdateAlignment();
 }
 
+TMultiBandSettings TMultiBandDynamicCompressor::Settings() const
+{
+    TMultiBandSettings s{bandCount, filterOrder, bandFrequencies, MasterGain, IndividualBands, {}};
+    for (const TBand& band : rows[0])
+        s.Bands.push_back(band.Settings);
+    return s;
+}
+
+void TMultiBandDynamicCompressor::SetSettings(const TMultiBandSettings& aSettings)
+{
+    const int count = aSettings.BandCount;
+    if (count < 1 || count > MultiBandMaxBands || aSettings.Bands.size() != size_t(count) ||
+        aSettings.BandFrequencies.size() != size_t(count))
+        return;
+    MasterGain = aSettings.MasterGain;
+    IndividualBands = aSettings.IndividualBands;
+    if (!bandCache)
+        bandCache = std::make_unique<TMemIniFile>(CacheSection);
+    // A later rebuild (a new rate, stereo) starts from these bands, as the dialog's does.
+    for (int band = 0; band < count; ++band)
+        WriteBandSettings(*bandCache, CacheBandSection(band), aSettings.Bands[size_t(band)]);
+    if (count == bandCount && aSettings.FilterOrder == filterOrder && aSettings.BandFrequencies == bandFrequencies) {
+        for (int band = 0; band < count; ++band)
+            if (rows[0][size_t(band)].Settings != aSettings.Bands[size_t(band)])
+                SetBand(band, aSettings.Bands[size_t(band)]);
+        return;
+    }
+    bandCount = count;
+    filterOrder = std::clamp(aSettings.FilterOrder, 1, 16);
+    bandFrequencies = aSettings.BandFrequencies;
+    Rebuild();
+    for (int band = 0; band < count; ++band)
+        SetBand(band, aSettings.Bands[size_t(band)]);
+}
+
 void TMultiBandDynamicCompressor::SetBandOn(TBand& aBand, const TMultiBandBandSettings& aSettings)
 {
     aBand.Settings = aSettings;

@@ -39,6 +39,19 @@ void WriteBandSettings(TCustomIniFile& aIni, const std::string& aSection, const 
 // The default upper edges (Hz) of a band count's bands; the last band has none.
 std::vector<int> DefaultBandFrequencies(int aBandCount);
 
+// Everything the compressor runs with: the band count, each band's upper edge and settings
+// (alike on both channels), the filters' order, the master gain, and whether the dialog edits
+// the bands one by one.
+struct TMultiBandSettings {
+    int BandCount = 3;
+    int FilterOrder = 8;
+    std::vector<int> BandFrequencies = DefaultBandFrequencies(3);
+    float MasterGain = 1.0f;
+    bool IndividualBands = false;
+    std::vector<TMultiBandBandSettings> Bands = std::vector<TMultiBandBandSettings>(3);
+    bool operator==(const TMultiBandSettings&) const = default;
+};
+
 class TMultiBandDynamicCompressor {
 public:
     TMultiBandDynamicCompressor();
@@ -57,6 +70,9 @@ public:
     // The longest look-ahead of the bands, plus the band filters' delay with two bands or more:
     // every band is delayed to that.
     int GetSampleDelay() const noexcept;
+    // The same two under the names the live effect engines share.
+    void Reset() noexcept { ResetRealTime(); }
+    int GetDelay() const noexcept { return GetSampleDelay(); }
     void ProcessBlock(std::span<TStereoSample> aFrames) noexcept;
     void ProcessMonoBlock(std::span<float> aSamples) noexcept;
     void ProcessFrame(TStereoSample& aFrame) noexcept;
@@ -80,6 +96,13 @@ public:
     bool SetBandFrequency(int aBand, int aHz);
     float MasterGain = 1.0f;
     bool IndividualBands = false;
+
+    // Everything it runs with, the bands as the left channel holds them.
+    TMultiBandSettings Settings() const;
+    // Takes Settings as the dialog's edits do: a new count, order or edge rebuilds the bands
+    // with the settings' bands; otherwise only the bands whose settings changed are set. A
+    // count, edges or bands that do not fit each other leave the compressor as it was.
+    void SetSettings(const TMultiBandSettings& aSettings);
 
     // The band's settings on Row (0 left, 1 right); none outside the grid.
     const TMultiBandBandSettings* GetBand(int aRow, int aBand) const;

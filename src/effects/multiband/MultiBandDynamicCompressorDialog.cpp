@@ -103,6 +103,7 @@ TMultiBandDynamicCompressorForm::TMultiBandDynamicCompressorForm(QWidget* aOwner
             return;
         Changed();
         engine->SetFilterOrder(sedFilterOrder->Value());
+        PostSettings();
     });
     connect(cbIndividual, &QCheckBox::toggled, this, &TMultiBandDynamicCompressorForm::cbIndividualClick);
     connect(BtnCfgOk, &QPushButton::clicked, this, [this] { EffectWindowOk(*this, *this, *cfgManager); });
@@ -156,8 +157,18 @@ void TMultiBandDynamicCompressorForm::ReadProfile(const TCustomIniReader& aIni, 
     // Default reads an ini without sections: Cancel still returns to where the dialog was shown.
     ReadMultiBandProfile(*engine, aIni, section, presets, !aIni.ReadSections().empty());
     RebuildBands();
+    PostSettings();
     TellNewDelay();
 }
+
+void TMultiBandDynamicCompressorForm::ShowLiveSettings(const TMultiBandSettings& aSettings)
+{
+    engine->SetSettings(aSettings);
+    RebuildBands();
+    toldDelay = engine->GetSampleDelay();
+}
+
+void TMultiBandDynamicCompressorForm::PostSettings() { PostLive(engine->Settings()); }
 
 void TMultiBandDynamicCompressorForm::RebuildBands()
 {
@@ -224,6 +235,7 @@ void TMultiBandDynamicCompressorForm::BandEventDone()
 {
     Changed();
     engine->StoreBandsToCache();
+    PostSettings();
 }
 
 void TMultiBandDynamicCompressorForm::sedBandsChange()
@@ -234,6 +246,7 @@ void TMultiBandDynamicCompressorForm::sedBandsChange()
     engine->StoreBandsToCache();
     engine->SetBandCount(sedBands->Value());
     RebuildBands();
+    PostSettings();
     TellNewDelay();
 }
 
@@ -245,6 +258,7 @@ void TMultiBandDynamicCompressorForm::MasterVolumeTrackBarChange()
         return;
     Changed();
     engine->MasterGain = DbGain(db);
+    PostSettings();
 }
 
 void TMultiBandDynamicCompressorForm::cbIndividualClick()
@@ -253,8 +267,10 @@ void TMultiBandDynamicCompressorForm::cbIndividualClick()
         return;
     Changed();
     engine->IndividualBands = cbIndividual->isChecked();
-    if (engine->IndividualBands)
+    if (engine->IndividualBands) {
+        PostSettings();
         return;
+    }
     // Linked again: every band takes band 0's settings as the settings file keeps them, band 0
     // included, so that all are alike to the last digit.
     TMemIniFile scratch;
@@ -264,6 +280,7 @@ void TMultiBandDynamicCompressorForm::cbIndividualClick()
         engine->SetBand(band, first);
     engine->StoreBandsToCache();
     RebuildBands();
+    PostSettings();
     TellNewDelay();
 }
 
@@ -338,6 +355,7 @@ void TMultiBandDynamicCompressorForm::BtnCfgCancelClick()
 {
     engine->RestoreRestorePoint();
     RebuildBands();
+    PostSettings();
     if (!isModal())
         close();
 }

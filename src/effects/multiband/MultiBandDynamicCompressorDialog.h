@@ -1,9 +1,11 @@
 #pragma once
 // The multiband compressor's dialog: band count, master level, filter order, linked or
 // individual band editing, profiles and built-in presets above one band form per band, side by
-// side. It owns the engine it edits and offers the live face, so the effects rack runs it as
-// its multiband row; the multiband filter shows it modally as its settings dialog.
+// side. It edits the settings of the compressor running live in the effects rack's multiband
+// row and the recorder's slots and hands it every change; the multiband filter shows it modally
+// as its settings dialog. Its own compressor only holds the settings it shows.
 #include "effects/multiband/MultiBandDynamicCompressor.h"
+#include "filterengines/base/SettingsLiveEngine.h"
 #include "filters/base/LiveEffect.h"
 
 #include <QDialog>
@@ -25,19 +27,14 @@ class TVclxButton;
 class TVclxHTrackBar;
 class TVclxSpinEdit;
 
-class TMultiBandDynamicCompressorForm final : public QDialog, public TLiveEffect {
+class TMultiBandDynamicCompressorForm final : public QDialog,
+                                              public TLiveEditor,
+                                              public TLiveSettingsEditor<TMultiBandSettings> {
     Q_OBJECT
 public:
     explicit TMultiBandDynamicCompressorForm(QWidget* aOwner);
     ~TMultiBandDynamicCompressorForm() override;
 
-    // Live face.
-    void SetSampleRate(int32_t aValue) override { engine->SetSampleRate(aValue); }
-    void SetStereo(bool aValue) override { engine->SetStereo(aValue); }
-    void ResetRealTime() override { engine->ResetRealTime(); }
-    int32_t GetSampleDelay() const override { return engine->GetSampleDelay(); }
-    void ProcessBlock(std::span<TStereoSample> aFrames) override { engine->ProcessBlock(aFrames); }
-    void ProcessMonoBlock(std::span<float> aSamples) override { engine->ProcessMonoBlock(aSamples); }
     QWidget& Window() override { return *this; }
     void ShowRealTimeAt(int aLeft, int aTop) override;
     // Loads profile or preset Name; empty loads the current settings.
@@ -68,12 +65,15 @@ public:
 protected:
     void showEvent(QShowEvent* aEvent) override;
     void closeEvent(QCloseEvent* aEvent) override;
+    void ShowLiveSettings(const TMultiBandSettings& aSettings) override;
 
 private:
     void ReadProfile(const TCustomIniReader& aIni, const std::string& aSection);
     void RebuildBands();
     void Changed();   // a user's change: the profile is forgotten
     void BandEventDone();
+    // The settings shown go to the compressor running live.
+    void PostSettings();
     // Tells the owner when the engine's latency is no longer the one it was told.
     void TellNewDelay();
     void sedBandsChange();

@@ -11,6 +11,20 @@ namespace {
 // The progress is looked at every this many frames.
 constexpr int64_t MultiBandRunBlock = 4096;
 
+// What Profile (empty: the preset stored as in use, else the settings in use) holds. It knows
+// the dialog's Presets, so a preset chosen as the profile applies as it does there.
+TEffectSettingsSnapshot MultiBandSnapshot(const std::string& aProfile, const TMultiBandPresetNames& aPresets)
+{
+    TFilterCfgProfiles profiles;
+    profiles.FileName = ConfigFileName();
+    profiles.Section = MultiBandSection;
+    for (const std::string& name : aPresets)
+        if (!name.empty())
+            profiles.AddPreset(name);
+    const std::string profile = TrimProfileName(aProfile).empty() ? profiles.StoredPreset() : aProfile;
+    return TEffectSettingsSnapshot(profiles, profile);
+}
+
 }   // namespace
 
 TMultiBandPresetNames MultiBandPresetNames()
@@ -27,16 +41,8 @@ TMultiBandPresetNames MultiBandPresetNames()
 
 TDocumentWork MultiBandFilterWork(const std::string& aProfile, int32_t aRate, bool aStereo, std::string aText)
 {
-    // The run knows the dialog's presets, so a preset chosen as the profile applies as it does there.
     TMultiBandPresetNames presets = MultiBandPresetNames();
-    TFilterCfgProfiles profiles;
-    profiles.FileName = ConfigFileName();
-    profiles.Section = MultiBandSection;
-    for (const std::string& name : presets)
-        if (!name.empty())
-            profiles.AddPreset(name);
-    const std::string profile = TrimProfileName(aProfile).empty() ? profiles.StoredPreset() : aProfile;
-    const TEffectSettingsSnapshot settings(profiles, profile);
+    const TEffectSettingsSnapshot settings = MultiBandSnapshot(aProfile, presets);
     return [presets = std::move(presets), settings, aStereo, aRate, text = std::move(aText)](TFilterRun& aRun,
                                                                                              int64_t aDocumentLength) {
         TMultiBandDynamicCompressor engine;
@@ -50,4 +56,14 @@ TDocumentWork MultiBandFilterWork(const std::string& aProfile, int32_t aRate, bo
             aRun, engine.GetSampleDelay(), MultiBandRunBlock,
             [&engine](std::span<TStereoSample> aFrames) { engine.ProcessBlock(aFrames); }, aDocumentLength, text);
     };
+}
+
+TMultiBandSettings ReadMultiBandSettings(const std::string& aProfile)
+{
+    const TMultiBandPresetNames presets = MultiBandPresetNames();
+    TMultiBandDynamicCompressor compressor;
+    MultiBandSnapshot(aProfile, presets).Read([&](const TCustomIniReader& aIni, const std::string& aSection) {
+        ReadMultiBandProfile(compressor, aIni, aSection, presets, false);
+    });
+    return compressor.Settings();
 }

@@ -14,3 +14,6 @@ TMultiBandPresetNames MultiBandPresetNames();
 // The run with the settings of Profile (empty: the preset stored as in use, else the settings in
 // use) over a document of Rate and Stereo; every run starts afresh.
 TDocumentWork MultiBandFilterWork(const std::string& aProfile, int32_t aRate, bool aStereo, std::string aText);
+
+// The settings of Profile (empty as above) as the dialog shows them.
+TMultiBandSettings ReadMultiBandSettings(const std::string& aProfile);

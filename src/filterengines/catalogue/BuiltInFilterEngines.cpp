@@ -15,6 +15,7 @@ namespace {
 
 constexpr char ClickTexts[] = "arvfilterclick.txr";
 constexpr char LimiterSection[] = "LimiterFilter";
+constexpr char FFTDNRSection[] = "FFTDNRFilter";
 constexpr char FFTNoiseTexts[] = "arvfilterfftnoise.txr";
 
 // Named in the program's language, as the click filter's window offers them.
@@ -140,12 +141,13 @@ std::vector<std::pair<std::string, TFilterEngineEntry>> BuiltInFilterEngines()
                                                               NotchMdctSize, NotchBins(aSettings, aRate, NotchMdctSize),
                                                               FilterUnitText("arvfilternotch.txr", "Processing"));
                                                       })},
-        {"fiFFTDNR", TypedFilterEngine<TFFTDNRSettings>(
-                         "FFTDNRFilter", ReadFFTDNRSettings,
-                         [](const TFFTDNRSettings& aSettings, int32_t aRate, bool aStereo) {
-                             return FFTDNRFilterEngine(FFTDNRSettingsAsShown(aSettings), aRate, aStereo, false,
-                                                       FilterUnitText("arvfilterfftdnr.txr", "Processing"));
-                         })},
+        {"fiFFTDNR", WithLive(TypedFilterEngine<TFFTDNRSettings>(
+                                  FFTDNRSection, ReadFFTDNRSettings,
+                                  [](const TFFTDNRSettings& aSettings, int32_t aRate, bool aStereo) {
+                                      return FFTDNRFilterEngine(FFTDNRSettingsAsShown(aSettings), aRate, aStereo, false,
+                                                                FilterUnitText("arvfilterfftdnr.txr", "Processing"));
+                                  }),
+                              FFTDNRLive)},
         {"fiFFTNoise", {[](const std::string& aProfile, int32_t aRate, bool) {
              return FFTNoiseRegistryEngine(aProfile, aRate, TFFTNoiseProfiler::ClockSeeded());
          }}},
@@ -156,4 +158,11 @@ std::unique_ptr<TLimiterLiveEngine> LimiterLive(const std::string& aProfile)
 {
     return std::make_unique<TLimiterLiveEngine>(
         ReadFilterProfile(LimiterSection, aProfile, TSettingsReader<TLimiterSettings>(ReadLimiterSettings)));
+}
+
+std::unique_ptr<TFFTDNRLiveEngine> FFTDNRLive(const std::string& aProfile)
+{
+    const TSettingsReader<TFFTDNRSettings> read = ReadFFTDNRSettings;
+    return std::make_unique<TFFTDNRLiveEngine>(
+        TFFTDNRLiveSettings{FFTDNRSettingsAsShown(ReadFilterProfile(FFTDNRSection, aProfile, read))});
 }

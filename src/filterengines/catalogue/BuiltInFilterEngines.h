@@ -1,6 +1,7 @@
 #pragma once
 // The engines of the filters this library holds, as the registry starts with them.
 #include "filterengines/catalogue/FilterEngineRegistry.h"
+#include "filterengines/fftdnr/FFTDNRLiveEngine.h"
 #include "filterengines/limiter/ArvFilterLimiterLive.h"
 
 #include <cstdint>
@@ -18,3 +19,7 @@ TFilterEngine FFTNoiseRegistryEngine(const std::string& aProfile, int32_t aRate,
 
 // The live limiter with the settings of Profile (empty: those in use).
 std::unique_ptr<TLimiterLiveEngine> LimiterLive(const std::string& aProfile);
+
+// The live FFT noise reduction with the settings of Profile (empty: those in use), as its window
+// shows them.
+std::unique_ptr<TFFTDNRLiveEngine> FFTDNRLive(const std::string& aProfile);

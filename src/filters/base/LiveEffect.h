@@ -64,3 +64,13 @@ TLiveEffectParts EditedLive(QWidget* aOwner, std::unique_ptr<TEngine> aEngine)
     window->EditLive(aEngine->HandOver());
     return {std::move(window), std::move(aEngine)};
 }
+
+// That live effect, whose window also shows the levels the engine measures.
+template <class TWindow, class TEngine>
+TLiveEffectParts MeteredLive(QWidget* aOwner, std::unique_ptr<TEngine> aEngine)
+{
+    auto window = std::make_unique<TWindow>(aOwner);
+    window->EditLive(aEngine->HandOver());
+    window->ShowMeterOf(aEngine->Meter());
+    return {std::move(window), std::move(aEngine)};
+}

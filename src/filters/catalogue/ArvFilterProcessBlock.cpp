@@ -3,6 +3,7 @@
 #include "filters/catalogue/ArvFilter.h"
 #include "filterengines/catalogue/BuiltInFilterEngines.h"
 #include "filters/catalogue/EffectRegistry.h"
+#include "filters/fftdnr/ArvFilterFFTDNR.h"
 #include "filters/limiter/ArvFilterLimiter.h"
 
 #include <QApplication>
@@ -66,11 +67,14 @@ TLiveEffectParts LiveFace(std::unique_ptr<TFilterForm> aForm)
     return {std::unique_ptr<TLiveEditor>(editor), std::move(face)};
 }
 
-// The live effects of this library's own filters: the limiter's engine with its window.
+// The live effects of this library's own filters: the limiter's and the FFT noise reduction's
+// engines with their windows.
 TLiveEffectParts BuiltInLive(QWidget* aOwner, const std::string& aId)
 {
     if (SameId(aId, "fiLimiter"))
         return EditedLive<TLimiterFilterForm>(aOwner, LimiterLive({}));
+    if (SameId(aId, "fiFFTDNR"))
+        return MeteredLive<TFFTDNRFilterForm>(aOwner, FFTDNRLive({}));
     return LiveFace(CreateFilterFormById(aOwner, aId));
 }
 

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QPainter>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,13 +21,14 @@ namespace {
 
 constexpr int MeterHeight = 80;
 constexpr int LiveExtraHeight = 85;
+constexpr int MeterInterval = 20;   // ms between two redraws of the live meters
 
 // The spin step of the hold and decay times grows with the time.
 int TimeStep(int aMs) { return aMs < 50 ? 1 : aMs < 100 ? 5 : aMs < 500 ? 10 : 50; }
 
 }   // namespace
 
-TFFTDNRFilterForm::TFFTDNRFilterForm(QWidget* aOwner) : TFilterLiveEngineForm(aOwner)
+TFFTDNRFilterForm::TFFTDNRFilterForm(QWidget* aOwner) : TFilterLiveForm(aOwner)
 {
     setObjectName(QStringLiteral("FFTDNRFilterForm"));
     setWindowTitle(QStringLiteral("#Caption"));
@@ -84,7 +86,10 @@ void TFFTDNRFilterForm::BuildCfgPanel()
     connect(cbLowpass, &QCheckBox::clicked, this, &TFFTDNRFilterForm::cbLowpassClick);
     connect(cbExtractNoise, &QCheckBox::clicked, this, &TFFTDNRFilterForm::cbExtractNoiseClick);
     // Bypass is a way of listening, not a setting.
-    connect(cbBypass, &QCheckBox::clicked, this, [this] { engine.ByPass = cbBypass->isChecked(); });
+    connect(cbBypass, &QCheckBox::clicked, this, [this] {
+        engine.ByPass = cbBypass->isChecked();
+        PostSettings();
+    });
     connect(Foot.Buttons.Ok, &QPushButton::clicked, this, &TFFTDNRFilterForm::CfgBtnOkClick);
     connect(Foot.Buttons.Cancel, &QPushButton::clicked, this, &TFFTDNRFilterForm::CfgBtnCancelClick);
     connect(BtnMinimize, &QPushButton::clicked, this, [this] {
@@ -95,8 +100,16 @@ void TFFTDNRFilterForm::BuildCfgPanel()
 
 void TFFTDNRFilterForm::LoadSettings(const TCustomIniReader& aIni, const std::string& aSection)
 {
-    const TFFTDNRSettings s = ReadFFTDNRSettings(aIni, aSection);
+    // The engine runs what the controls show, as the batch runs a profile.
+    ShowLiveSettings({FFTDNRSettingsAsShown(ReadFFTDNRSettings(aIni, aSection)), engine.ByPass});
+}
+
+void TFFTDNRFilterForm::ShowLiveSettings(const TFFTDNRLiveSettings& aSettings)
+{
+    const TFFTDNRSettings& s = aSettings.Settings;
     ApplyFFTDNRSettings(engine, s);
+    engine.ByPass = aSettings.ByPass;
+    cbBypass->setChecked(aSettings.ByPass);
     cbLowpass->setChecked(s.Lowpass);
     sedLowpass->setEnabled(s.Lowpass);
     sedLowpass->SetValue(s.LowpassFrequency / 1000.0);
@@ -107,7 +120,10 @@ void TFFTDNRFilterForm::LoadSettings(const TCustomIniReader& aIni, const std::st
     cbExtractNoise->setChecked(s.ExtractNoise);
     sedHoldTimeChange();
     sedDecayTimeChange();
+    PostSettings();
 }
+
+void TFFTDNRFilterForm::PostSettings() { PostLive({FFTDNRSettingsOf(engine), engine.ByPass}); }
 
 void TFFTDNRFilterForm::SaveSettings(TCustomIniFile& aIni, const std::string& aSection)
 {
@@ -130,6 +146,7 @@ void TFFTDNRFilterForm::sedAttackTimeChange()
 {
     SettingsChanged();
     engine.SetBandPassAttackTime(float(sedAttackTime->Value()));
+    PostSettings();
 }
 
 void TFFTDNRFilterForm::sedHoldTimeChange()
@@ -137,6 +154,7 @@ void TFFTDNRFilterForm::sedHoldTimeChange()
     SettingsChanged();
     sedHoldTime->SetIncrement(TimeStep(sedHoldTime->Value()));
     engine.SetBandPassHoldTime(float(sedHoldTime->Value()));
+    PostSettings();
 }
 
 void TFFTDNRFilterForm::sedDecayTimeChange()
@@ -144,12 +162,14 @@ void TFFTDNRFilterForm::sedDecayTimeChange()
     SettingsChanged();
     sedDecayTime->SetIncrement(TimeStep(sedDecayTime->Value()));
     engine.SetBandPassDecayTime(float(sedDecayTime->Value()));
+    PostSettings();
 }
 
 void TFFTDNRFilterForm::sedLowpassChange()
 {
     SettingsChanged();
     engine.SetLowpassFrequency(int32_t(std::lrint(sedLowpass->Value() * 1000)));
+    PostSettings();
 }
 
 void TFFTDNRFilterForm::cbLowpassClick()
@@ -157,18 +177,21 @@ void TFFTDNRFilterForm::cbLowpassClick()
     SettingsChanged();
     engine.Lowpass = cbLowpass->isChecked();
     sedLowpass->setEnabled(engine.Lowpass);
+    PostSettings();
 }
 
 void TFFTDNRFilterForm::cbExtractNoiseClick()
 {
     SettingsChanged();
     engine.ExtractNoise = cbExtractNoise->isChecked();
+    PostSettings();
 }
 
 void TFFTDNRFilterForm::sedMinNoiseChange()
 {
     SettingsChanged();
     engine.SetNoiseMinimumDB(float(sedMinNoise->Value()));
+    PostSettings();
     if (InfoPaintBox->isVisible())
         InfoPaintBox->repaint();
 }
@@ -230,48 +253,40 @@ void TFFTDNRFilterForm::ShowRealTimeAt(int aLeft, int aTop)
     show();
 }
 
-void TFFTDNRFilterForm::ResetRealTime()
+void TFFTDNRFilterForm::ShowMeterOf(std::shared_ptr<const TFFTDNRMeter> aMeter)
 {
-    engine.Reset();
-    lastMeterTick = 0;
+    liveMeter = std::move(aMeter);
+    if (!meterTimer) {
+        meterTimer = new QTimer(this);
+        connect(meterTimer, &QTimer::timeout, this, &TFFTDNRFilterForm::UpdateMetersLive);
+    }
+    meterTimer->start(MeterInterval);
 }
 
-void TFFTDNRFilterForm::ProcessBlock(std::span<TStereoSample> aFrames)
+void TFFTDNRFilterForm::UpdateMetersLive()
 {
-    for (TStereoSample& f : aFrames)
-        f = engine.ProcessFrame(f);
-    UpdateMetersLive(engine.Stereo());
-}
-
-void TFFTDNRFilterForm::ProcessMonoBlock(std::span<float> aSamples)
-{
-    const bool wasStereo = engine.Stereo();
-    engine.SetStereo(false);
-    for (float& x : aSamples)
-        x = engine.ProcessFrame({x, x}).Left;
-    engine.SetStereo(wasStereo);
-    UpdateMetersLive(false);
-}
-
-void TFFTDNRFilterForm::UpdateMetersLive(bool aStereo)
-{
-    if (!isVisible() || uint32_t(Now() - lastMeterTick) < 20)
+    if (!liveMeter || !isVisible())
         return;
-    lastMeterTick = Now();
+    const auto level = [&](int aAt) { return liveMeter->Levels[size_t(aAt)].load(std::memory_order_relaxed); };
     BlankMeters();
-    UpdateMeter(0);
-    if (aStereo)
-        UpdateMeter(1);
+    ShowLevels(0, level(0), level(2));
+    if (liveMeter->Stereo.load(std::memory_order_relaxed))
+        ShowLevels(1, level(1), level(3));
     InfoPaintBox->repaint();
 }
 
 void TFFTDNRFilterForm::BlankMeters() { meterValue.fill(int(engine.NoiseMinimumDB()) - 1); }
 
-void TFFTDNRFilterForm::UpdateMeter(int aChannel)
+void TFFTDNRFilterForm::ShowLevels(int aChannel, float aFloorDB, float aLevelDB)
 {
     const int low = int(engine.NoiseMinimumDB()) - 1;
-    meterValue[size_t(aChannel)] = std::clamp(int(std::lrint(engine.GetNoiseFloorDB(aChannel))), low, 0);
-    meterValue[size_t(aChannel + 2)] = std::clamp(int(std::lrint(engine.GetNoiseLevelDB(aChannel))), low, 0);
+    meterValue[size_t(aChannel)] = std::clamp(int(std::lrint(aFloorDB)), low, 0);
+    meterValue[size_t(aChannel + 2)] = std::clamp(int(std::lrint(aLevelDB)), low, 0);
+}
+
+void TFFTDNRFilterForm::UpdateMeter(int aChannel)
+{
+    ShowLevels(aChannel, engine.GetNoiseFloorDB(aChannel), engine.GetNoiseLevelDB(aChannel));
 }
 
 bool TFFTDNRFilterForm::Execute()

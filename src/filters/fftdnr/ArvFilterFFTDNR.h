@@ -1,20 +1,24 @@
 #pragma once
 // The FFT dynamic noise reduction window: offline it runs a range of a document through the
 // engine with two level meters (noise floor and noise level per channel); live, in the effects
-// rack and the recorder's real-time slots, it is a small window with its settings and meters
-// that processes each block as it is played or recorded.
+// rack and the recorder's real-time slots, it is a small window that edits the settings of the
+// engine running live and shows the levels that engine measures.
 #include "filters/base/ArvFilterFormPanels.h"
 #include "filters/base/ArvFilterLiveForm.h"
+#include "filterengines/base/SettingsLiveEngine.h"
 #include "filterengines/fftdnr/ArvFilterFFTDNREngine.h"
+#include "filterengines/fftdnr/FFTDNRLiveEngine.h"
 
 #include <array>
+#include <memory>
 
 class QCheckBox;
+class QTimer;
 class TTxtRscAdapter;
 class TVclxSpinEdit;
 class TVclxSpinEditDouble;
 
-class TFFTDNRFilterForm final : public TFilterLiveEngineForm {
+class TFFTDNRFilterForm final : public TFilterLiveForm, public TLiveSettingsEditor<TFFTDNRLiveSettings> {
     Q_OBJECT
 public:
     explicit TFFTDNRFilterForm(QWidget* aOwner);
@@ -29,10 +33,9 @@ public:
     bool Execute() override;
     TFilterEngine MakeEngine() const override;
 
-    void ResetRealTime() override;
-    void ProcessBlock(std::span<TStereoSample> aFrames) override;
-    void ProcessMonoBlock(std::span<float> aSamples) override;
     void ShowRealTimeAt(int aLeft, int aTop) override;
+    // From now on the meters show the levels Meter holds, which the live engine writes.
+    void ShowMeterOf(std::shared_ptr<const TFFTDNRMeter> aMeter);
 
     const TFFTDNRFilter& Engine() const { return engine; }
     bool LiveMode() const { return liveMode; }
@@ -55,6 +58,7 @@ public:
 
 protected:
     void InfoPaintBoxPaint() override;
+    void ShowLiveSettings(const TFFTDNRLiveSettings& aSettings) override;
     void showEvent(QShowEvent* aEvent) override;
     void closeEvent(QCloseEvent* aEvent) override;
 
@@ -69,16 +73,20 @@ private:
     void cbLowpassClick();
     void cbExtractNoiseClick();
     void sedMinNoiseChange();
+    // The settings in force go to the engine running live.
+    void PostSettings();
     void BlankMeters();
+    void ShowLevels(int aChannel, float aFloorDB, float aLevelDB);
     void UpdateMeter(int aChannel);
-    // At most every 20 ms while the window is shown.
-    void UpdateMetersLive(bool aStereo);
+    // A timer calls it every 20 ms while the window shows a live engine's levels.
+    void UpdateMetersLive();
 
     TFFTDNRFilter engine;
     bool configuring = false;
     bool liveMode = false;
     std::array<int, 4> meterValue{-121, -121, -121, -121};
-    uint32_t lastMeterTick = 0;
+    std::shared_ptr<const TFFTDNRMeter> liveMeter;
+    QTimer* meterTimer = nullptr;
     TTxtRscAdapter* Texts;
     QString ProcessingText, NoiseFloorText, NoiseLevelText;
 };

@@ -13,23 +13,31 @@
 #include "effects/equalizer10/Equalizer10Presets.h"
 #include "effects/expander/ArvFilterStereoExpander.h"
 #include "effects/expander/StereoExpander.h"
+#include "effects/multiband/MultiBandDynamicCompressor.h"
+#include "effects/multiband/MultiBandDynamicCompressorDialog.h"
 #include "effects/reverb/ArvReverbProcessor.h"
 #include "effects/vibrato/ArvFilterVibratoTremolo.h"
 #include "effects/vibrato/VibratoTremolo.h"
 #include "filterengines/catalogue/FilterEngineRegistry.h"
+#include "filterengines/fftdnr/ArvFilterFFTDNREngine.h"
 #include "filters/catalogue/ArvFilter.h"
+#include "filters/catalogue/ArvFilterProcessBlock.h"
 #include "filters/catalogue/EffectRegistry.h"
+#include "filters/fftdnr/ArvFilterFFTDNR.h"
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
 #include "platform/IniFile.h"
 #include "support/EngineRunsAtOnce.h"
+#include "support/Patience.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -208,7 +216,7 @@ protected:
 TEST_P(EditedLiveEngine, RunsAsTheWindowDidAndTakesItsEditsAtTheNextBlock)
 {
     const EditedLiveCase& c = GetParam();
-    const TLiveEffectParts edited = RegisteredEffect(c.Id)->MakeLive(nullptr);
+    const TLiveEffectParts edited = MakeLiveEffect(nullptr, c.Id);
     ASSERT_NE(edited.Engine, nullptr);
     const TFilterEngineEntry* entry = RegisteredFilterEngine(c.Id);
     ASSERT_TRUE(entry && entry->MakeLive);
@@ -376,6 +384,45 @@ LiveReference Equalizer10Reference()
         });
 }
 
+// The bands read as the dialog read them; the edit adds a band, the dialog's cache giving it its
+// settings, which rebuilds every band.
+LiveReference MultiBandReference()
+{
+    const auto compressor = std::make_shared<TMultiBandDynamicCompressor>();
+    compressor->ReadSettings(TIniFile(ConfigFileName()), MultiBandSection);
+    compressor->SetSampleRate(44100);
+    compressor->SetStereo(true);
+    compressor->ResetRealTime();
+    return {[compressor](std::span<TStereoSample> aFrames) { compressor->ProcessBlock(aFrames); },
+            [compressor](QWidget& aWindow) {
+                auto& window = dynamic_cast<TMultiBandDynamicCompressorForm&>(aWindow);
+                // Shown, the dialog loads its profile again a moment later.
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !window.PostShowTimer->isActive(); }, PatienceMs));
+                QTest::mouseClick(window.sedBands->UpButton(), Qt::LeftButton);
+                compressor->StoreBandsToCache();
+                compressor->SetBandCount(window.sedBands->Value());
+            }};
+}
+
+// The edit switches one setting only, so a hold under way goes on.
+LiveReference FFTDNRReference()
+{
+    const auto filter = std::make_shared<TFFTDNRFilter>();
+    filter->SetFrequency(44100);
+    filter->SetStereo(true);
+    ApplyFFTDNRSettings(*filter, FFTDNRSettingsAsShown(ReadFFTDNRSettings(TIniFile(ConfigFileName()), "FFTDNRFilter")));
+    filter->Reset();
+    return {[filter](std::span<TStereoSample> aFrames) {
+                for (TStereoSample& f : aFrames)
+                    f = filter->ProcessFrame(f);
+            },
+            [filter](QWidget& aWindow) {
+                auto& window = dynamic_cast<TFFTDNRFilterForm&>(aWindow);
+                QTest::mouseClick(window.cbExtractNoise, Qt::LeftButton);
+                filter->ExtractNoise = window.cbExtractNoise->isChecked();
+            }};
+}
+
 // Settings that differ from the defaults, with echoes short enough to sound within a few
 // thousand frames.
 INSTANTIATE_TEST_SUITE_P(
@@ -399,7 +446,16 @@ INSTANTIATE_TEST_SUITE_P(
                        "Slider3=9000 -4\nSlider4=22050 3\n",
                        GraphicEqualizerReference},
         EditedLiveCase{"Equalizer10", "fiEqu10", "[Equalizer10]\nSlider0=60\nSlider5=-40\nVolume=-20\n",
-                       Equalizer10Reference}),
+                       Equalizer10Reference},
+        EditedLiveCase{"MultiBand", "fiMultiBandDynamic",
+                       "[MultiBandDynamicCompressor]\nNumBands=2\nGain=700000\nFilterOrder=4\n"
+                       "[0.MultiBandDynamicCompressor]\nIndex=6\nAttack=3\nBandFrequency=400\n"
+                       "[1.MultiBandDynamicCompressor]\nIndex=6\nAttack=3\nGain=800000\n"
+                       "[2.MultiBandDynamicCompressor]\nIndex=8\nAttack=3\nGain=1500000\n",
+                       MultiBandReference},
+        EditedLiveCase{"FFTDNR", "fiFFTDNR",
+                       "[FFTDNRFilter]\nLowpass=1\nLowpassFrequency=9000\nBandPassHoldTimeX10=2000\n",
+                       FFTDNRReference}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 }   // namespace

@@ -6,6 +6,7 @@
 #include "effects/dynamics/DynamicCurvePlot.h"
 #include "effects/multiband/MultiBandDynamicCompressorBandDialog.h"
 #include "effects/multiband/MultiBandFilterRun.h"
+#include "effects/multiband/MultiBandLiveEngine.h"
 #include "effects/rack/ArvMainEffects.h"
 #include "filters/catalogue/EffectRegistry.h"
 #include "foundation/ArvCfg.h"
@@ -68,6 +69,11 @@ struct MultiBandDialog : testing::Test {
         QTest::mouseRelease(box, Qt::LeftButton, {}, to);
     }
     TDynamicCurve Points(int aBand) const { return form->Compressor().GetBand(0, aBand)->Dynamics.Points; }
+    // The engine of the rack's multiband row.
+    static const TMultiBandLiveEngine* RackEngine(TEffectsForm& aRack)
+    {
+        return dynamic_cast<const TMultiBandLiveEngine*>(aRack.Rack().Effect(MultiBandRackRow));
+    }
     // The rack's multiband row switched on at 44.1 kHz in stereo, its window shown; none when it
     // would not come on.
     static TMultiBandDynamicCompressorForm* RackRowOn(TEffectsForm& aRack)
@@ -251,8 +257,8 @@ TEST_F(MultiBandDialog, ARecorderSlotNeverShownProcesses)
     EXPECT_FALSE((&parts.Editor->Window())->isVisible());
 }
 
-// The rack's multiband row keeps one dialog with its own engine; its latency is the rack's.
-TEST_F(MultiBandDialog, TheRackRowRunsTheDialog)
+// The rack's multiband row keeps one dialog beside its engine; its latency is the rack's.
+TEST_F(MultiBandDialog, TheRackRowRunsTheEngineTheDialogEdits)
 {
     TEffectsForm rack(nullptr);
     TMultiBandDynamicCompressorForm* dialog = RackRowOn(rack);
@@ -260,11 +266,13 @@ TEST_F(MultiBandDialog, TheRackRowRunsTheDialog)
     EXPECT_TRUE(dialog->isVisible());
     rack.Rack().ResetEffects();
     EXPECT_EQ(rack.Rack().GetSampleDelay(), 282);
-    EXPECT_TRUE(dialog->Compressor().Stereo());
+    const TMultiBandLiveEngine* engine = RackEngine(rack);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_TRUE(engine->Processor().Stereo());
     dialog->BtnCfgOk->click();
     EXPECT_FALSE(dialog->isVisible()) << "OK puts the window aside";
     EXPECT_EQ(rack.EffectWindow(MultiBandRackRow), dialog);
-    EXPECT_NE(rack.Rack().Effect(MultiBandRackRow), nullptr) << "and the effect keeps running";
+    EXPECT_EQ(rack.Rack().Effect(MultiBandRackRow), engine) << "and the effect keeps running";
 }
 
 // In the rack, "None" chosen for the bands and the master at 0 dB play every tone as it came,
@@ -277,9 +285,11 @@ TEST_F(MultiBandDialog, NoneOnTheBandsInTheRackPlaysEveryToneAsItCame)
     dialog->sedBands->SetValue(4);
     dialog->BandForms()[0]->coBoxMode->setCurrentIndex(0);
     dialog->MasterVolumeTrackBar->SetPos(0);
-    for (int band = 0; band < 4; ++band)
-        ASSERT_EQ(dialog->Compressor().GetBand(1, band)->Dynamics.Index, 0) << "linked bands follow band 0";
     rack.Rack().ResetEffects();
+    const TMultiBandLiveEngine* engine = RackEngine(rack);
+    ASSERT_NE(engine, nullptr);
+    for (int band = 0; band < 4; ++band)
+        ASSERT_EQ(engine->Processor().GetBand(1, band)->Dynamics.Index, 0) << "linked bands follow band 0";
     const int settle = rack.Rack().GetSampleDelay() + 256;
     for (const double hz : {40.0, 150.0, 400.0, 1000.0, 1100.0, 3700.0, 4000.0, 12000.0}) {
         const std::vector<float> tone = ::Sine(settle + 4410, hz, 44100, 0.5);

@@ -1,5 +1,6 @@
 #include "effects/rack/ArvMainEffects.h"
 
+#include "filterengines/catalogue/FilterEngineRegistry.h"
 #include "filters/fftdnr/ArvFilterFFTDNR.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
@@ -118,7 +119,7 @@ TEST_F(EffectsForm, TickingARowMakesItsEffectUnshown)
     auto* noise = dynamic_cast<TFFTDNRFilterForm*>(rack->EffectWindow(FFTDNRRow));
     ASSERT_NE(noise, nullptr);
     EXPECT_FALSE(noise->isVisible());
-    EXPECT_EQ(noise->SampleRate(), 44100);
+    EXPECT_NE(rack->Rack().Effect(FFTDNRRow), nullptr);
     EXPECT_EQ(changes, 1);
     Row(FFTDNRRow)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(rack->Rack().Effect(FFTDNRRow), nullptr);
@@ -172,12 +173,12 @@ TEST_F(EffectsForm, LatencyIsTheSumAndAfterClosingNothingRuns)
     rack->SetEffectState(LimiterRow, 1, 0);
     rack->SetEffectState(FFTDNRRow, 1, 0);
     rack->Rack().ResetEffects();
-    TFFTDNRFilterForm alone(nullptr);
-    alone.SetSampleRate(44100);
-    alone.SetStereo(true);
-    alone.ResetRealTime();
-    ASSERT_GT(alone.GetSampleDelay(), 0);
-    EXPECT_EQ(rack->Rack().GetSampleDelay(), alone.GetSampleDelay());   // the limiter holds nothing back
+    const std::unique_ptr<TLiveEngine> alone = RegisteredFilterEngine("fiFFTDNR")->MakeLive("");
+    alone->SetSampleRate(44100);
+    alone->SetStereo(true);
+    alone->ResetRealTime();
+    ASSERT_GT(alone->GetSampleDelay(), 0);
+    EXPECT_EQ(rack->Rack().GetSampleDelay(), alone->GetSampleDelay());   // the limiter holds nothing back
 
     bool closed = false;
     rack->OnClose = [&] { closed = true; };

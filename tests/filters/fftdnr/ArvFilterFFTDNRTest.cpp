@@ -1,16 +1,20 @@
 #include "filters/fftdnr/ArvFilterFFTDNR.h"
 
+#include "filterengines/fftdnr/FFTDNRLiveEngine.h"
+#include "filters/catalogue/ArvFilterProcessBlock.h"
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/ArvCfg.h"
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
 #include "controls/VclxSpinEditDouble.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
 
 #include <QCheckBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -60,8 +64,8 @@ struct FFTDNRForm : testing::Test {
 
 }   // namespace
 
-// The live path, block by block in uneven blocks, gives what the offline run wrote, the
-// stated delay later.
+// The live engine with the window's settings, block by block in uneven blocks, gives what the
+// window's offline run wrote, the stated delay later.
 TEST_F(FFTDNRForm, LiveBlocksEqualTheOfflineRunAfterTheDelay)
 {
     for (const bool stereo : {true, false}) {
@@ -69,10 +73,13 @@ TEST_F(FFTDNRForm, LiveBlocksEqualTheOfflineRunAfterTheDelay)
         MakeForm(stereo);
         form->Job.Store = &offline.Store();
         ASSERT_TRUE(form->Execute()) << stereo;
-        const int32_t d = form->GetSampleDelay();
+        TFFTDNRLiveEngine engine(TFFTDNRLiveSettings{FFTDNRSettingsOf(form->Engine())});
+        engine.SetSampleRate(FilterFFTDNRRate);
+        engine.SetStereo(stereo);
+        engine.ResetRealTime();
+        const int32_t d = engine.GetSampleDelay();
         ASSERT_EQ(d, 4096);
 
-        form->ResetRealTime();
         std::vector<TStereoSample> frames(size_t(Length + d), TStereoSample{0, 0});
         std::vector<float> mono(frames.size(), 0.0f);
         for (int64_t i = 0; i < Length; ++i) {
@@ -82,9 +89,9 @@ TEST_F(FFTDNRForm, LiveBlocksEqualTheOfflineRunAfterTheDelay)
         for (size_t at = 0, block = 1; at < frames.size(); at += block, block = block * 7 % 1999 + 1) {
             const size_t n = std::min(block, frames.size() - at);
             if (stereo)
-                form->ProcessBlock(std::span(frames).subspan(at, n));
+                engine.ProcessBlock(std::span(frames).subspan(at, n));
             else
-                form->ProcessMonoBlock(std::span(mono).subspan(at, n));
+                engine.ProcessMonoBlock(std::span(mono).subspan(at, n));
         }
         const std::vector<float> l = offline.Channel(0), r = offline.Channel(1);
         for (int64_t i = 0; i < Length; ++i) {
@@ -94,7 +101,9 @@ TEST_F(FFTDNRForm, LiveBlocksEqualTheOfflineRunAfterTheDelay)
                 ASSERT_EQ(frames[size_t(i + d)].Right, r[size_t(i)]) << i;
             }
         }
-        EXPECT_EQ(form->Engine().Stereo(), stereo);   // a mono block leaves the setting as it was
+        std::vector<TStereoSample> after(1);
+        engine.ProcessBlock(after);
+        EXPECT_EQ(engine.Meter()->Stereo, stereo) << "a mono block leaves the setting as it was";
     }
 }
 
@@ -191,15 +200,21 @@ TEST_F(FFTDNRForm, LiveWindowHidesAndClosesThroughItsOwner)
     EXPECT_EQ(closes, 1);
 }
 
+// The live window's meters show what the engine running live measured.
 TEST_F(FFTDNRForm, MonoLiveLeavesTheRightMetersBlank)
 {
-    form->ShowRealTimeAt(0, 0);
-    form->ResetRealTime();
+    const TLiveEffectParts parts = MakeLiveEffect(nullptr, "fiFFTDNR");
+    auto* window = dynamic_cast<TFFTDNRFilterForm*>(parts.Editor.get());
+    ASSERT_NE(window, nullptr);
+    window->ShowRealTimeAt(0, 0);
+    parts.Engine->SetSampleRate(FilterFFTDNRRate);
+    parts.Engine->SetStereo(true);
+    parts.Engine->ResetRealTime();
     std::vector<float> x(left.begin(), left.end());
-    form->ProcessMonoBlock(x);
-    const std::array<int, 4>& m = form->MeterValues();
-    const int blank = form->sedMinNoise->Value() - 1;
-    EXPECT_GT(m[0], blank);
+    parts.Engine->ProcessMonoBlock(x);
+    const std::array<int, 4>& m = window->MeterValues();
+    const int blank = window->sedMinNoise->Value() - 1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m[0] > blank; }, PatienceMs));
     EXPECT_EQ(m[1], blank);
     EXPECT_EQ(m[3], blank);
 }
