@@ -3,6 +3,7 @@
 // view of the slot's document, its tool bar, its pages and its own undo store. It never owns the
 // document; it reaches playback, saving and the other slots only through its callbacks.
 #include "editor/EditorCallbacks.h"
+#include "editor/EditorFrame.h"
 #include "editor/RangeRoutines.h"
 #include "editor/WavEditorComponents.h"
 #include "editor/WavEditorControls.h"
@@ -47,18 +48,6 @@ struct TInsOvlSettings;
 struct TInsOvlSource;
 struct TCfg;
 struct TWav;
-
-// The settings file's section of the editor's own keys.
-inline constexpr char EditorSection[] = "Editor";
-// [Editor] keys of the settings file, written at once.
-bool WriteEditorInt(const std::string& aName, int aValue);
-bool WriteEditorBool(const std::string& aName, bool aValue);
-
-// Layout helpers of the window and its pages: a page of a tab widget, a button on a page, and
-// Enter in a field pressing the button it belongs to (true when it did, the key going no further).
-QWidget* NewPage(QTabWidget* aPages, const char* aName, const char* aCaption);
-TVclxButton* PageButton(QWidget* aParent, const char* aName, const char* aCaption);
-bool PressOnEnter(const QEvent& aEvent, QAbstractButton* aButton);
 
 class TWavEditor : public QMdiSubWindow {
     Q_OBJECT
@@ -178,6 +167,7 @@ protected:
 
 private:
     class TRangeHostAdapter;
+    class TFrameAdapter;
 
     void UpdateControlsSilently(bool aEnable);
     void ZoomOutFull();
@@ -348,6 +338,9 @@ private:
 
     // Remote commands run the menu commands and the Run entries.
     friend class TMainRemote;
+    // What the pages use of the window; made before them.
+    std::unique_ptr<TFrameAdapter> frame;
+    TEditorFrame& Frame();
     // The express track mode works on the window's view, pages and document.
     friend class TWavEditorTrackMode;
     std::unique_ptr<TWavEditorTrackMode> trackMode;

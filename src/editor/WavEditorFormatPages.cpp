@@ -588,7 +588,7 @@ void TWavEditorFormatPages::RunResampling(const char* aCaptionKey, TRun&& aRun)
     bool formatChanged = false;
     TTaskResult result = TTaskResult::Done();
     {
-        TWavEditorProgress progress(editor, editor.texts->GetText(aCaptionKey), false, 20);
+        TWavEditorProgress progress(editor.Frame(), editor.texts->GetText(aCaptionKey), false, 20);
         QCoreApplication::processEvents();
         result = aRun(progress, buffers, formatChanged);
     }

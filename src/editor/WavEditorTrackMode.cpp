@@ -221,7 +221,7 @@ void TWavEditorTrackMode::BtnTrackScanClick()
     ExpressTrackCount = ExpressCurrentTrack = 0;
     expressTailStart = expressTailStop = -1;
 
-    TWavEditorProgress progress(editor, caption, false, ScanReportMs, [this] { return trackScanTag > 1; });
+    TWavEditorProgress progress(editor.Frame(), caption, false, ScanReportMs, [this] { return trackScanTag > 1; });
     const TTaskResult result = ScanTracks(*editor.Wav->Store, editor.Wav->NumSamples, split, progress);
     editor.ShowStatus({}, 0);
     editor.SetSelection(-1, -1, false);

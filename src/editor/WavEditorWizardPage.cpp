@@ -209,7 +209,7 @@ bool TWavEditorWizardPage::RunPreProcess(std::string& aWhy)
     preProcess.LoadSettings();
     preProcess.Document = editor.Wav;
     preProcess.Cfg = editor.Cfg;
-    TWavEditorProgress progress(editor, editor.texts->GetText("WizardPreProcessing") + " ...", false, 20);
+    TWavEditorProgress progress(editor.Frame(), editor.texts->GetText("WizardPreProcessing") + " ...", false, 20);
     preProcess.Progress = &progress;
     const TTaskResult result = preProcess.Run();
     editor.ShowStatus({}, 0);
