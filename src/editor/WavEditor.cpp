@@ -176,7 +176,7 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
       trackMode(std::make_unique<TWavEditorTrackMode>(*this)),
       volumePage(std::make_unique<TWavEditorVolumePage>(*this)),
       formatPages(std::make_unique<TWavEditorFormatPages>(*this)),
-      manualClick(std::make_unique<TWavEditorManualClick>(*this)),
+      manualClick(std::make_unique<TWavEditorManualClick>(*frame)),
       wizardPage(std::make_unique<TWavEditorWizardPage>(*this)),
       trackProcessor(std::make_unique<TWavEditorTrackProcessor>(*this)), undo(std::make_unique<TArvUndo>()),
       savedRect(aRect), texts(new TTxtRscAdapter(this, "arveditor.txr"))

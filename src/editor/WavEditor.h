@@ -350,8 +350,6 @@ private:
     // The format and speed pages convert the window's document in its edit frame.
     friend class TWavEditorFormatPages;
     std::unique_ptr<TWavEditorFormatPages> formatPages;
-    // The manual click repair works on the window's view, status line and undo.
-    friend class TWavEditorManualClick;
     std::unique_ptr<TWavEditorManualClick> manualClick;
     // The wizard page runs the window's pre-processing, filter page, undo and edit frame.
     friend class TWavEditorWizardPage;
