@@ -177,7 +177,7 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
       volumePage(std::make_unique<TWavEditorVolumePage>(*this)),
       formatPages(std::make_unique<TWavEditorFormatPages>(*this)),
       manualClick(std::make_unique<TWavEditorManualClick>(*frame)),
-      wizardPage(std::make_unique<TWavEditorWizardPage>(*this)),
+      wizardPage(std::make_unique<TWavEditorWizardPage>(*frame)),
       trackProcessor(std::make_unique<TWavEditorTrackProcessor>(*this)), undo(std::make_unique<TArvUndo>()),
       savedRect(aRect), texts(new TTxtRscAdapter(this, "arveditor.txr"))
 {

@@ -351,8 +351,6 @@ private:
     friend class TWavEditorFormatPages;
     std::unique_ptr<TWavEditorFormatPages> formatPages;
     std::unique_ptr<TWavEditorManualClick> manualClick;
-    // The wizard page runs the window's pre-processing, filter page, undo and edit frame.
-    friend class TWavEditorWizardPage;
     std::unique_ptr<TWavEditorWizardPage> wizardPage;
     // The track-processor mode docks the processor and drives the window's view and pages.
     friend class TWavEditorTrackProcessor;
