@@ -174,7 +174,7 @@ TRangeJob TWavEditor::RangeJob()
 TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
     : QMdiSubWindow(aOwner), frame(std::make_unique<TFrameAdapter>(*this)),
       trackMode(std::make_unique<TWavEditorTrackMode>(*this)),
-      volumePage(std::make_unique<TWavEditorVolumePage>(*this)),
+      volumePage(std::make_unique<TWavEditorVolumePage>(*frame)),
       formatPages(std::make_unique<TWavEditorFormatPages>(*this)),
       manualClick(std::make_unique<TWavEditorManualClick>(*frame)),
       wizardPage(std::make_unique<TWavEditorWizardPage>(*frame)),

@@ -290,7 +290,6 @@ private:
     // Commands.
     void BtnSelectAllClick();
     void BtnSelectAll2Click();
-    void BtnSelectAll3Click();
     void BtnCutClick();
     void BtnCopyClick();
     void BtnDeleteClick();
@@ -344,8 +343,6 @@ private:
     // The express track mode works on the window's view, pages and document.
     friend class TWavEditorTrackMode;
     std::unique_ptr<TWavEditorTrackMode> trackMode;
-    // The volume page works on the window's view, pages and edit frame.
-    friend class TWavEditorVolumePage;
     std::unique_ptr<TWavEditorVolumePage> volumePage;
     // The format and speed pages convert the window's document in its edit frame.
     friend class TWavEditorFormatPages;
