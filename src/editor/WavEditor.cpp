@@ -175,7 +175,7 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
     : QMdiSubWindow(aOwner), frame(std::make_unique<TFrameAdapter>(*this)),
       trackMode(std::make_unique<TWavEditorTrackMode>(*this)),
       volumePage(std::make_unique<TWavEditorVolumePage>(*frame)),
-      formatPages(std::make_unique<TWavEditorFormatPages>(*this)),
+      formatPages(std::make_unique<TWavEditorFormatPages>(*frame)),
       manualClick(std::make_unique<TWavEditorManualClick>(*frame)),
       wizardPage(std::make_unique<TWavEditorWizardPage>(*frame)),
       trackProcessor(std::make_unique<TWavEditorTrackProcessor>(*this)), undo(std::make_unique<TArvUndo>()),

@@ -344,8 +344,6 @@ private:
     friend class TWavEditorTrackMode;
     std::unique_ptr<TWavEditorTrackMode> trackMode;
     std::unique_ptr<TWavEditorVolumePage> volumePage;
-    // The format and speed pages convert the window's document in its edit frame.
-    friend class TWavEditorFormatPages;
     std::unique_ptr<TWavEditorFormatPages> formatPages;
     std::unique_ptr<TWavEditorManualClick> manualClick;
     std::unique_ptr<TWavEditorWizardPage> wizardPage;
