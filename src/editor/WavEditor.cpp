@@ -173,7 +173,7 @@ TRangeJob TWavEditor::RangeJob()
 
 TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
     : QMdiSubWindow(aOwner), frame(std::make_unique<TFrameAdapter>(*this)),
-      trackMode(std::make_unique<TWavEditorTrackMode>(*this)),
+      trackMode(std::make_unique<TWavEditorTrackMode>(*frame)),
       volumePage(std::make_unique<TWavEditorVolumePage>(*frame)),
       formatPages(std::make_unique<TWavEditorFormatPages>(*frame)),
       manualClick(std::make_unique<TWavEditorManualClick>(*frame)),
@@ -184,6 +184,7 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
     setObjectName("WavEditor");
     setWindowTitle("#WavEditor");
     setAttribute(Qt::WA_DeleteOnClose);
+    trackMode->PairWith(*trackProcessor);
     rangeHost = std::make_unique<TRangeHostAdapter>(*this);
 
     ui.pgc = NamedComponent(new QTabWidget(this), "pgc");

@@ -340,8 +340,6 @@ private:
     // What the pages use of the window; made before them.
     std::unique_ptr<TFrameAdapter> frame;
     TEditorFrame& Frame();
-    // The express track mode works on the window's view, pages and document.
-    friend class TWavEditorTrackMode;
     std::unique_ptr<TWavEditorTrackMode> trackMode;
     std::unique_ptr<TWavEditorVolumePage> volumePage;
     std::unique_ptr<TWavEditorFormatPages> formatPages;
