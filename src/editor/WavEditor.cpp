@@ -178,8 +178,8 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
       formatPages(std::make_unique<TWavEditorFormatPages>(*frame)),
       manualClick(std::make_unique<TWavEditorManualClick>(*frame)),
       wizardPage(std::make_unique<TWavEditorWizardPage>(*frame)),
-      trackProcessor(std::make_unique<TWavEditorTrackProcessor>(*this)), undo(std::make_unique<TArvUndo>()),
-      savedRect(aRect), texts(new TTxtRscAdapter(this, "arveditor.txr"))
+      trackProcessor(std::make_unique<TWavEditorTrackProcessor>(*frame, *trackMode, *manualClick, *wizardPage)),
+      undo(std::make_unique<TArvUndo>()), savedRect(aRect), texts(new TTxtRscAdapter(this, "arveditor.txr"))
 {
     setObjectName("WavEditor");
     setWindowTitle("#WavEditor");

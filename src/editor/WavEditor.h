@@ -28,7 +28,6 @@ class QShortcut;
 class QTabWidget;
 class TArvClipBoard;
 class TArvUndo;
-class TCanvas;
 class TDlgFilter;
 class TFilterForm;
 class TMenuStyler;
@@ -197,7 +196,6 @@ private:
     bool SavePeaks();
     // The document was read from CD or joined from files: its peaks count as ready.
     void SetCDSource() { cdSource = true; }
-    void PaintOverview(int aChannel, TCanvas& aCanvas, int aWidth, int aHeight);
 
     // Edit commands.
     void ClipboardCommand(bool aCopy, bool aCut);
@@ -340,13 +338,12 @@ private:
     // What the pages use of the window; made before them.
     std::unique_ptr<TFrameAdapter> frame;
     TEditorFrame& Frame();
+    // The pages, each working on the window through its frame.
     std::unique_ptr<TWavEditorTrackMode> trackMode;
     std::unique_ptr<TWavEditorVolumePage> volumePage;
     std::unique_ptr<TWavEditorFormatPages> formatPages;
     std::unique_ptr<TWavEditorManualClick> manualClick;
     std::unique_ptr<TWavEditorWizardPage> wizardPage;
-    // The track-processor mode docks the processor and drives the window's view and pages.
-    friend class TWavEditorTrackProcessor;
     std::unique_ptr<TWavEditorTrackProcessor> trackProcessor;
 
     std::unique_ptr<TArvUndo> undo;
