@@ -79,7 +79,6 @@ public:
     // first, with progress and cancel; the outcome is told in one box.
     virtual void RunEdit(const char* aStatusKey, const char* aCancelKey, TChannelChoice aChannels,
                          const std::function<TTaskResult(TFilterRun&)>& aEngine) = 0;
-    // Start below 0: the selection. False when the copy failed or was stopped.
     // The volume page's fade and its insertion of silence at the cursor.
     virtual void FadeVolume(bool aFadeIn, int aVolume) = 0;
     virtual void InsertSilence() = 0;
@@ -111,7 +110,7 @@ public:
     // The progress window of the running operation exists and was cancelled.
     virtual bool IsCancelled() const = 0;
     virtual void UpdateControls(bool aEnable) = 0;
-    // As UpdateControls, without telling the main window.
+    // As UpdateControls, without telling the main window that the editor is busy or free.
     virtual void UpdateControlsSilently(bool aEnable) = 0;
     virtual void EnableEditing(bool aEnable) = 0;
     // Shows Page when the page rules allow leaving the current one.
