@@ -54,31 +54,83 @@ constexpr int RangeFieldChars = 10;
 
 }   // namespace
 
-TVclxButton* PageButton(QWidget* aParent, const char* aName, const char* aCaption)
-{
-    auto* button = NamedComponent(new TVclxButton(aParent), aName);
-    button->setText(aCaption);
-    return button;
-}
+// The pages' face of the window.
+class TWavEditor::TFrameAdapter final : public TEditorFrame {
+public:
+    explicit TFrameAdapter(TWavEditor& aEditor) : editor(aEditor) {}
 
-QWidget* NewPage(QTabWidget* aPages, const char* aName, const char* aCaption)
-{
-    auto* page = NamedComponent(new QWidget(aPages), aName);
-    aPages->addTab(page, aCaption);
-    return page;
-}
+    QWidget& Window() override { return editor; }
+    TWavEditorComponents& Ui() override { return editor.ui; }
+    const TTxtRscAdapter& Texts() const override { return *editor.texts; }
+    bool HasDocument() const override { return editor.Wav != nullptr; }
+    TWav& Document() override { return *editor.Wav; }
+    TCfg& Config() override { return *editor.Cfg; }
+    TWavSubEditor& WaveView() override { return *editor.waveView; }
+    TArvUndo& Undo() override { return *editor.undo; }
+    void UpdateCaption() override { editor.UpdateCaption(); }
+    bool IsBound() const override { return editor.Bound; }
+    bool ControlsEnabled() const override { return editor.ControlsEnabled; }
 
-// Enter in a field presses the button it belongs to; the key goes no further.
-bool PressOnEnter(const QEvent& aEvent, QAbstractButton* aButton)
-{
-    if (aEvent.type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<const QKeyEvent&>(aEvent).key();
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return false;
-    aButton->click();
-    return true;
-}
+    void GetSelection(int64_t& aStart, int64_t& aStop) const override { editor.GetSelection(aStart, aStop); }
+    bool HasSelection() const override { return editor.HasSelection(); }
+    void SetSelection(int64_t aStart, int64_t aStop, bool aZoomOut) override
+    {
+        editor.SetSelection(aStart, aStop, aZoomOut);
+    }
+    void SelectRange(int64_t aStart, int64_t aStop) override { editor.SelectRange(aStart, aStop); }
+    void SelectAll() override { editor.BtnSelectAllClick(); }
+    bool IsChannelSelected(int aChannel) const override { return editor.IsChannelSelected(aChannel); }
+    TChannelChoice ChosenChannels() const override { return editor.ChosenChannels(); }
+    void SetCursorPosition(int64_t aFrame) override { editor.SetCursorPosition(aFrame); }
+    void RedrawWave() override { editor.RedrawWave(); }
+    void ZoomOutFull() override { editor.ZoomOutFull(); }
+    void ShowSelection() override
+    {
+        editor.ShowSelectionStart();
+        editor.ShowSelectionStop();
+    }
+
+    void RunEdit(const char* aStatusKey, const char* aCancelKey, TChannelChoice aChannels,
+                 const std::function<TTaskResult(TFilterRun&)>& aEngine) override
+    {
+        editor.RunEdit(aStatusKey, aCancelKey, aChannels, aEngine);
+    }
+    void FadeVolume(bool aFadeIn, int aVolume) override { editor.FadeVolume(aFadeIn, aVolume); }
+    void InsertSilence() override { editor.InsertSilence(); }
+    bool SaveRangeForUndo(int64_t aStart, int64_t aStop) override { return editor.SaveRangeForUndo(aStart, aStop); }
+    void ClearUndo() override { editor.ClearUndo(); }
+    void UndoRedo(bool aRedo) override { editor.UndoRedo(aRedo); }
+    void ReloadDocument() override { editor.ReloadDocument(); }
+    void SetCDSource() override { editor.SetCDSource(); }
+    bool PeaksReady() override { return editor.PeaksReady(); }
+    void BindDocument(bool aLoadPeaks) override { editor.BindDocument(aLoadPeaks); }
+    TDlgFilter& FilterDialog() override
+    {
+        editor.CreateFilterDialog();
+        return *editor.filterDialog;
+    }
+    void ApplyFilter() override { editor.ApplyFilter(); }
+    void DocumentChanged() override { editor.trackProcessor->DocumentChanged(); }
+
+    void ShowStatus(const std::string& aText, int aPercent) override { editor.ShowStatus(aText, aPercent); }
+    void ShowFailure(const std::string& aReason) override { editor.ShowFailure(aReason); }
+    bool IsCancelled() const override { return editor.IsCancelled(); }
+    void UpdateControls(bool aEnable) override { editor.UpdateControls(aEnable); }
+    void UpdateControlsSilently(bool aEnable) override { editor.UpdateControlsSilently(aEnable); }
+    void EnableEditing(bool aEnable) override { editor.EnableEditing(aEnable); }
+    bool GoToPage(TEditorPage aPage) override { return editor.GoToPage(aPage); }
+    bool IsEditorPageActive() const override { return editor.IsEditorPageActive(); }
+    int PreviousPage() const override { return editor.previousPage; }
+    void PageEntered() override { editor.PageEntered(); }
+
+    const TEditorCallbacks& Callbacks() const override { return editor.Callbacks; }
+    void NotifyPosition() override { editor.NotifyPosition(); }
+
+private:
+    TWavEditor& Sender() override { return editor; }
+
+    TWavEditor& editor;
+};
 
 // The range routines' progress goes to the status line and the progress window; a stopped cut
 // asks whether to go on.
@@ -112,33 +164,27 @@ private:
     TTxtRscAdapter* general;   // owned by the editor
 };
 
+TEditorFrame& TWavEditor::Frame() { return *frame; }
+
 TRangeJob TWavEditor::RangeJob()
 {
     return {*rangeHost, {Cfg->TempFiles, Cfg->TempFileLimit, Cfg->WindowsWriteCache, Cfg->PathTemp}};
 }
 
-bool WriteEditorInt(const std::string& aName, int aValue)
-{
-    return WriteIntToFile(ConfigFileName(), EditorSection, aName, aValue);
-}
-
-bool WriteEditorBool(const std::string& aName, bool aValue)
-{
-    return WriteBoolToFile(ConfigFileName(), EditorSection, aName, aValue);
-}
-
 TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
-    : QMdiSubWindow(aOwner), trackMode(std::make_unique<TWavEditorTrackMode>(*this)),
-      volumePage(std::make_unique<TWavEditorVolumePage>(*this)),
-      formatPages(std::make_unique<TWavEditorFormatPages>(*this)),
-      manualClick(std::make_unique<TWavEditorManualClick>(*this)),
-      wizardPage(std::make_unique<TWavEditorWizardPage>(*this)),
-      trackProcessor(std::make_unique<TWavEditorTrackProcessor>(*this)), undo(std::make_unique<TArvUndo>()),
-      savedRect(aRect), texts(new TTxtRscAdapter(this, "arveditor.txr"))
+    : QMdiSubWindow(aOwner), frame(std::make_unique<TFrameAdapter>(*this)),
+      trackMode(std::make_unique<TWavEditorTrackMode>(*frame)),
+      volumePage(std::make_unique<TWavEditorVolumePage>(*frame)),
+      formatPages(std::make_unique<TWavEditorFormatPages>(*frame)),
+      manualClick(std::make_unique<TWavEditorManualClick>(*frame)),
+      wizardPage(std::make_unique<TWavEditorWizardPage>(*frame)),
+      trackProcessor(std::make_unique<TWavEditorTrackProcessor>(*frame, *trackMode, *manualClick, *wizardPage)),
+      undo(std::make_unique<TArvUndo>()), savedRect(aRect), texts(new TTxtRscAdapter(this, "arveditor.txr"))
 {
     setObjectName("WavEditor");
     setWindowTitle("#WavEditor");
     setAttribute(Qt::WA_DeleteOnClose);
+    trackMode->PairWith(*trackProcessor);
     rangeHost = std::make_unique<TRangeHostAdapter>(*this);
 
     ui.pgc = NamedComponent(new QTabWidget(this), "pgc");

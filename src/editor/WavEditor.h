@@ -3,6 +3,7 @@
 // view of the slot's document, its tool bar, its pages and its own undo store. It never owns the
 // document; it reaches playback, saving and the other slots only through its callbacks.
 #include "editor/EditorCallbacks.h"
+#include "editor/EditorFrame.h"
 #include "editor/RangeRoutines.h"
 #include "editor/WavEditorComponents.h"
 #include "editor/WavEditorControls.h"
@@ -27,7 +28,6 @@ class QShortcut;
 class QTabWidget;
 class TArvClipBoard;
 class TArvUndo;
-class TCanvas;
 class TDlgFilter;
 class TFilterForm;
 class TMenuStyler;
@@ -47,18 +47,6 @@ struct TInsOvlSettings;
 struct TInsOvlSource;
 struct TCfg;
 struct TWav;
-
-// The settings file's section of the editor's own keys.
-inline constexpr char EditorSection[] = "Editor";
-// [Editor] keys of the settings file, written at once.
-bool WriteEditorInt(const std::string& aName, int aValue);
-bool WriteEditorBool(const std::string& aName, bool aValue);
-
-// Layout helpers of the window and its pages: a page of a tab widget, a button on a page, and
-// Enter in a field pressing the button it belongs to (true when it did, the key going no further).
-QWidget* NewPage(QTabWidget* aPages, const char* aName, const char* aCaption);
-TVclxButton* PageButton(QWidget* aParent, const char* aName, const char* aCaption);
-bool PressOnEnter(const QEvent& aEvent, QAbstractButton* aButton);
 
 class TWavEditor : public QMdiSubWindow {
     Q_OBJECT
@@ -178,6 +166,7 @@ protected:
 
 private:
     class TRangeHostAdapter;
+    class TFrameAdapter;
 
     void UpdateControlsSilently(bool aEnable);
     void ZoomOutFull();
@@ -207,7 +196,6 @@ private:
     bool SavePeaks();
     // The document was read from CD or joined from files: its peaks count as ready.
     void SetCDSource() { cdSource = true; }
-    void PaintOverview(int aChannel, TCanvas& aCanvas, int aWidth, int aHeight);
 
     // Edit commands.
     void ClipboardCommand(bool aCopy, bool aCut);
@@ -300,7 +288,6 @@ private:
     // Commands.
     void BtnSelectAllClick();
     void BtnSelectAll2Click();
-    void BtnSelectAll3Click();
     void BtnCutClick();
     void BtnCopyClick();
     void BtnDeleteClick();
@@ -348,23 +335,15 @@ private:
 
     // Remote commands run the menu commands and the Run entries.
     friend class TMainRemote;
-    // The express track mode works on the window's view, pages and document.
-    friend class TWavEditorTrackMode;
+    // What the pages use of the window; made before them.
+    std::unique_ptr<TFrameAdapter> frame;
+    TEditorFrame& Frame();
+    // The pages, each working on the window through its frame.
     std::unique_ptr<TWavEditorTrackMode> trackMode;
-    // The volume page works on the window's view, pages and edit frame.
-    friend class TWavEditorVolumePage;
     std::unique_ptr<TWavEditorVolumePage> volumePage;
-    // The format and speed pages convert the window's document in its edit frame.
-    friend class TWavEditorFormatPages;
     std::unique_ptr<TWavEditorFormatPages> formatPages;
-    // The manual click repair works on the window's view, status line and undo.
-    friend class TWavEditorManualClick;
     std::unique_ptr<TWavEditorManualClick> manualClick;
-    // The wizard page runs the window's pre-processing, filter page, undo and edit frame.
-    friend class TWavEditorWizardPage;
     std::unique_ptr<TWavEditorWizardPage> wizardPage;
-    // The track-processor mode docks the processor and drives the window's view and pages.
-    friend class TWavEditorTrackProcessor;
     std::unique_ptr<TWavEditorTrackProcessor> trackProcessor;
 
     std::unique_ptr<TArvUndo> undo;

@@ -121,13 +121,6 @@ void TWavEditor::BtnSelectAll2Click()
     GoToPage(TEditorPage::Filter);
 }
 
-void TWavEditor::BtnSelectAll3Click()
-{
-    GoToPage(TEditorPage::VolCtrl);
-    BtnSelectAllClick();
-    GoToPage(TEditorPage::VolCtrl);
-}
-
 void TWavEditor::RunOnBothChannels(const std::function<void()>& aCommand)
 {
     if (ConfirmBothChannels())

@@ -158,8 +158,3 @@ bool TWavEditor::PeaksReady()
     }
     return ready;
 }
-
-void TWavEditor::PaintOverview(int aChannel, TCanvas& aCanvas, int aWidth, int aHeight)
-{
-    waveView->PaintToCanvas(aChannel, aCanvas, aHeight, aWidth);
-}

@@ -14,9 +14,9 @@
 #include "editor/ArvUndo.h"
 #include "editor/FormatConversion.h"
 #include "editor/SpeedPreview.h"
-#include "editor/WavEditor.h"
+#include "editor/EditorFrame.h"
+#include "editor/WavEditorComponents.h"
 #include "editor/WavEditorProgress.h"
-#include "editor/WavEditorVolumePage.h"
 #include "effects/transposer/WavTransposeBase.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
@@ -121,7 +121,7 @@ TVclxToolBarButton* SheetButton(QWidget* aParent, const char* aName, const char*
 
 }   // namespace
 
-TWavEditorFormatPages::TWavEditorFormatPages(TWavEditor& aEditor)
+TWavEditorFormatPages::TWavEditorFormatPages(TEditorFrame& aEditor)
     : editor(aEditor), preview(std::make_unique<TSpeedPreviewPlayer>())
 {
     preview->OnEnd = [this] {
@@ -130,8 +130,8 @@ TWavEditorFormatPages::TWavEditorFormatPages(TWavEditor& aEditor)
     };
     preview->OnFailure = [this](const std::string& aReason) { PreviewFailed(aReason); };
     preview->OnPosition = [this](int64_t aPosition) {
-        const int rate = std::max(editor.Wav->Frequency, 1);
-        editor.ui.FmtSpeedPreviewInfoLabel->setText(
+        const int rate = std::max(editor.Document().Frequency, 1);
+        editor.Ui().FmtSpeedPreviewInfoLabel->setText(
             QString::fromStdString(FormatMinSecMs(int64_t(double(aPosition) / rate * 1000))));
     };
 }
@@ -140,7 +140,7 @@ TWavEditorFormatPages::~TWavEditorFormatPages() = default;
 
 void TWavEditorFormatPages::BuildFormatPage()
 {
-    TWavEditorComponents& ui = editor.ui;
+    TWavEditorComponents& ui = editor.Ui();
     ui.TabFmtCvt = NewPage(ui.pgc, "TabFmtCvt", "#TabFmtCvt");
     auto* grid = new QGridLayout(ui.TabFmtCvt);
     const QStringList bits = {"8 Bit", "16 Bit", "24 Bit", "32 Bit"};
@@ -167,13 +167,13 @@ void TWavEditorFormatPages::BuildFormatPage()
     grid->setColumnStretch(4, 1);
     grid->setRowStretch(4, 1);
     for (QRadioButton* item : Items(ui.rgDesBits))
-        QObject::connect(item, &QAbstractButton::clicked, &editor, [this] { rgDesBitsClick(); });
-    QObject::connect(ui.BtnFmtCvtStart, &QAbstractButton::clicked, &editor, [this] { BtnFmtCvtStartClick(); });
+        QObject::connect(item, &QAbstractButton::clicked, &editor.Window(), [this] { rgDesBitsClick(); });
+    QObject::connect(ui.BtnFmtCvtStart, &QAbstractButton::clicked, &editor.Window(), [this] { BtnFmtCvtStartClick(); });
 }
 
 void TWavEditorFormatPages::BuildSpeedPage()
 {
-    TWavEditorComponents& ui = editor.ui;
+    TWavEditorComponents& ui = editor.Ui();
     ui.TabFmtSpeed = NewPage(ui.pgc, "TabFmtSpeed", "#TabFmtSpeed");
     auto* column = new QVBoxLayout(ui.TabFmtSpeed);
     auto* sheets = new QHBoxLayout;
@@ -268,7 +268,8 @@ void TWavEditorFormatPages::BuildSpeedPage()
     column->addStretch();
 
     const auto clicked = [this](QAbstractButton* aButton, void (TWavEditorFormatPages::*aHandler)()) {
-        QObject::connect(aButton, &QAbstractButton::clicked, &editor, [this, aHandler] { (this->*aHandler)(); });
+        QObject::connect(aButton, &QAbstractButton::clicked, &editor.Window(),
+                         [this, aHandler] { (this->*aHandler)(); });
     };
     clicked(ui.BtnFmtVinyl, &TWavEditorFormatPages::BtnFmtVinylClick);
     clicked(ui.BtnFmtSpeed, &TWavEditorFormatPages::BtnFmtSpeedClick);
@@ -281,15 +282,19 @@ void TWavEditorFormatPages::BuildSpeedPage()
     for (QGroupBox* group : {ui.rgSrcVinyl, ui.rgDesVinyl})
         for (QRadioButton* item : Items(group))
             clicked(item, &TWavEditorFormatPages::rgSrcVinylClick);
-    QObject::connect(ui.rbTransposeAurivestra, &QAbstractButton::clicked, &editor,
+    QObject::connect(ui.rbTransposeAurivestra, &QAbstractButton::clicked, &editor.Window(),
                      [this] { TransposerChoiceClick(0); });
-    QObject::connect(ui.rbTransposeDiracLE, &QAbstractButton::clicked, &editor, [this] { TransposerChoiceClick(1); });
-    QObject::connect(ui.FmtCbxTransposerQuality, &QComboBox::currentIndexChanged, &editor,
+    QObject::connect(ui.rbTransposeDiracLE, &QAbstractButton::clicked, &editor.Window(),
+                     [this] { TransposerChoiceClick(1); });
+    QObject::connect(ui.FmtCbxTransposerQuality, &QComboBox::currentIndexChanged, &editor.Window(),
                      [this](int aIndex) { FmtCbxTransposerQualityChange(aIndex); });
-    QObject::connect(ui.sedFmtSpeedSource, &TVclxSpinEdit::OnChange, &editor, [this] { sedFmtSpeedSourceChange(); });
-    QObject::connect(ui.FmtSpeedTrackBar, &TVclxHTrackBar::OnChange, &editor, [this] { FmtSpeedTrackBarChange(); });
-    QObject::connect(ui.FmtPitchTrackBar, &TVclxHTrackBar::OnChange, &editor, [this] { FmtPitchTrackBarChange(); });
-    QObject::connect(ui.FmtFinePitchTrackBar, &TVclxHTrackBar::OnChange, &editor,
+    QObject::connect(ui.sedFmtSpeedSource, &TVclxSpinEdit::OnChange, &editor.Window(),
+                     [this] { sedFmtSpeedSourceChange(); });
+    QObject::connect(ui.FmtSpeedTrackBar, &TVclxHTrackBar::OnChange, &editor.Window(),
+                     [this] { FmtSpeedTrackBarChange(); });
+    QObject::connect(ui.FmtPitchTrackBar, &TVclxHTrackBar::OnChange, &editor.Window(),
+                     [this] { FmtPitchTrackBarChange(); });
+    QObject::connect(ui.FmtFinePitchTrackBar, &TVclxHTrackBar::OnChange, &editor.Window(),
                      [this] { FmtFinePitchTrackBarChange(); });
     ui.BtnFmtVinyl->SetDown(true);
     ui.pgcSpeed->setCurrentWidget(ui.tsFmtVinyl);
@@ -297,7 +302,7 @@ void TWavEditorFormatPages::BuildSpeedPage()
 
 void TWavEditorFormatPages::ReadSettings(const TIniFile& aIni)
 {
-    TWavEditorComponents& ui = editor.ui;
+    TWavEditorComponents& ui = editor.Ui();
     settingsLoaded = false;
     SetItemIndex(ui.rgSrcVinyl, VinylSettingToIndex(aIni.ReadInteger(EditorSection, "SpeedVinylSourceFrequency", 78),
                                                     DefaultVinylSource));
@@ -311,8 +316,8 @@ void TWavEditorFormatPages::ReadSettings(const TIniFile& aIni)
 
 void TWavEditorFormatPages::FollowDocument()
 {
-    TWavEditorComponents& ui = editor.ui;
-    const TWav& wav = *editor.Wav;
+    TWavEditorComponents& ui = editor.Ui();
+    const TWav& wav = editor.Document();
     const auto* rate = std::find(ConversionRates.begin(), ConversionRates.end(), wav.Frequency);
     const int rateIndex = rate == ConversionRates.end() ? -1 : int(rate - ConversionRates.begin());
     const int bitsIndex = std::clamp(wav.BitsPerSample / 8 - 1, 0, 3);
@@ -339,7 +344,7 @@ void TWavEditorFormatPages::FollowDocument()
 
 void TWavEditorFormatPages::EnableControls(const TEditorControlEnables& aEnables)
 {
-    TWavEditorComponents& ui = editor.ui;
+    TWavEditorComponents& ui = editor.Ui();
     for (QWidget* w :
          std::initializer_list<QWidget*>{ui.BtnFmtCvtStart, ui.BtnFmtSpeedStart, ui.BtnFmtVinyl, ui.BtnFmtSpeed,
                                          ui.BtnFmtPitch, ui.rgDesFrequency, ui.rgDesBits, ui.rgDesSound})
@@ -352,23 +357,23 @@ void TWavEditorFormatPages::PageEntered(bool aSpeedPage)
 {
     if (!aSpeedPage)
         return;
-    editor.ui.FmtCbxTransposerQuality->setCurrentIndex(TransposerQualityIndex(editor.Cfg->TransposerQuality));
+    editor.Ui().FmtCbxTransposerQuality->setCurrentIndex(TransposerQualityIndex(editor.Config().TransposerQuality));
     if (speedSheetRefresh != 0) {
         if (speedSheetRefresh > 1)
-            editor.ui.BtnFmtSpeed->SetDown(true);
+            editor.Ui().BtnFmtSpeed->SetDown(true);
         speedSheetRefresh = 0;
         // The speed sheet follows the document; it shows only when its button is down.
         RefreshSpeedSheet();
-        if (editor.ui.BtnFmtSpeed->Down())
+        if (editor.Ui().BtnFmtSpeed->Down())
             BtnFmtSpeedClick();
     }
 }
 
 void TWavEditorFormatPages::rgDesBitsClick()
 {
-    TWavEditorComponents& ui = editor.ui;
+    TWavEditorComponents& ui = editor.Ui();
     const bool thirtyTwo = ItemIndex(ui.rgDesBits) == 3;
-    ui.cbDesFloat->setEnabled(thirtyTwo && editor.Wav && editor.Wav->FileType == 1);
+    ui.cbDesFloat->setEnabled(thirtyTwo && editor.HasDocument() && editor.Document().FileType == 1);
     if (!thirtyTwo)
         ui.cbDesFloat->setChecked(false);
 }
@@ -377,46 +382,46 @@ void TWavEditorFormatPages::ApplyConfigAgain()
 {
     const bool wasLoaded = settingsLoaded;
     settingsLoaded = false;   // showing the settings writes none back
-    ShowTransposerSettings(editor.Cfg->TransposerMode, editor.Cfg->TransposerQuality);
+    ShowTransposerSettings(editor.Config().TransposerMode, editor.Config().TransposerQuality);
     settingsLoaded = wasLoaded;
 }
 
 void TWavEditorFormatPages::ShowTransposerSettings(int aMode, int aQuality)
 {
-    TWavEditorComponents& ui = editor.ui;
+    TWavEditorComponents& ui = editor.Ui();
     (aMode == 1 ? ui.rbTransposeDiracLE : ui.rbTransposeAurivestra)->setChecked(true);
     qualityIndex = TransposerQualityIndex(aQuality);
     ui.FmtCbxTransposerQuality->setCurrentIndex(qualityIndex);
     ShowTransposerChoice();
 }
 
-int TWavEditorFormatPages::TransposerMode() const { return editor.ui.rbTransposeDiracLE->isChecked() ? 1 : 0; }
+int TWavEditorFormatPages::TransposerMode() const { return editor.Ui().rbTransposeDiracLE->isChecked() ? 1 : 0; }
 
 int TWavEditorFormatPages::QualityIndex() const
 {
-    return TransposerQualityIndex(editor.ui.FmtCbxTransposerQuality->currentIndex());
+    return TransposerQualityIndex(editor.Ui().FmtCbxTransposerQuality->currentIndex());
 }
 
 std::unique_ptr<TWavTransposerBaseStereo> TWavEditorFormatPages::NewTransposer(int aQuality, double aRatio) const
 {
     std::unique_ptr<TWavTransposerBaseStereo> transposer = CreateStereoTransposer(TransposerMode());
     transposer->SetQuality(TWavTransposerQuality(aQuality));
-    transposer->SetStereo(editor.Wav->Stereo);
-    transposer->SetFrequency(editor.Wav->Frequency);
+    transposer->SetStereo(editor.Document().Stereo);
+    transposer->SetFrequency(editor.Document().Frequency);
     transposer->SetRatio(aRatio);
     return transposer;
 }
 
-int TWavEditorFormatPages::SpeedSource() const { return editor.ui.sedFmtSpeedSource->Value(); }
+int TWavEditorFormatPages::SpeedSource() const { return editor.Ui().sedFmtSpeedSource->Value(); }
 
 int TWavEditorFormatPages::PitchCents() const
 {
-    return editor.ui.FmtPitchTrackBar->Pos() * 100 + editor.ui.FmtFinePitchTrackBar->Pos();
+    return editor.Ui().FmtPitchTrackBar->Pos() * 100 + editor.Ui().FmtFinePitchTrackBar->Pos();
 }
 
 void TWavEditorFormatPages::ShowTransposerChoice()
 {
-    TWavEditorComponents& ui = editor.ui;
+    TWavEditorComponents& ui = editor.Ui();
     const QWidget* sheet = ui.pgcSpeed->currentWidget();
     const bool transposing = (sheet == ui.tsFmtSpeed && ui.cbHoldPitch->isChecked()) || sheet == ui.tsFmtPitch;
     for (QWidget* w : {static_cast<QWidget*>(ui.rbTransposeAurivestra), static_cast<QWidget*>(ui.rbTransposeDiracLE),
@@ -427,15 +432,15 @@ void TWavEditorFormatPages::ShowTransposerChoice()
 
 void TWavEditorFormatPages::BtnFmtVinylClick()
 {
-    editor.ui.pgcSpeed->setCurrentWidget(editor.ui.tsFmtVinyl);
+    editor.Ui().pgcSpeed->setCurrentWidget(editor.Ui().tsFmtVinyl);
     ShowTransposerChoice();
     RestartRequest();
 }
 
 void TWavEditorFormatPages::RefreshSpeedSheet()
 {
-    TWavEditorComponents& ui = editor.ui;
-    const int frequency = editor.Wav->Frequency;
+    TWavEditorComponents& ui = editor.Ui();
+    const int frequency = editor.Document().Frequency;
     ui.FmtSpeedDestiLabel->setText(QString::number(frequency) + " Hz");
     speedSourceQuiet = true;
     ui.sedFmtSpeedSource->SetMinValue(frequency / 2);
@@ -445,7 +450,7 @@ void TWavEditorFormatPages::RefreshSpeedSheet()
 
 void TWavEditorFormatPages::BtnFmtSpeedClick()
 {
-    TWavEditorComponents& ui = editor.ui;
+    TWavEditorComponents& ui = editor.Ui();
     RefreshSpeedSheet();
     ui.pgcSpeed->setCurrentWidget(ui.tsFmtSpeed);
     ui.FmtCbxTransposerQuality->setCurrentIndex(qualityIndex);
@@ -455,42 +460,42 @@ void TWavEditorFormatPages::BtnFmtSpeedClick()
 
 void TWavEditorFormatPages::BtnFmtPitchClick()
 {
-    editor.ui.pgcSpeed->setCurrentWidget(editor.ui.tsFmtPitch);
+    editor.Ui().pgcSpeed->setCurrentWidget(editor.Ui().tsFmtPitch);
     ShowTransposerChoice();
     RestartRequest();
 }
 
 void TWavEditorFormatPages::ShowSpeedLabel(double aPercent)
 {
-    editor.ui.FmtCvtSpeedLabel->setText(editor.texts->Text("FmtCvtChangeSpeedTo") + " " +
-                                        QString::number(aPercent, 'f', 2) + " %");
+    editor.Ui().FmtCvtSpeedLabel->setText(editor.Texts().Text("FmtCvtChangeSpeedTo") + " " +
+                                          QString::number(aPercent, 'f', 2) + " %");
 }
 
 void TWavEditorFormatPages::sedFmtSpeedSourceChange()
 {
-    if (speedSourceQuiet || !editor.Wav)
+    if (speedSourceQuiet || !editor.HasDocument())
         return;
-    const int source = SpeedSource(), frequency = editor.Wav->Frequency;
+    const int source = SpeedSource(), frequency = editor.Document().Frequency;
     if (source <= 0 || frequency <= 0) {
-        editor.ui.FmtCvtSpeedLabel->setText("???");
+        editor.Ui().FmtCvtSpeedLabel->setText("???");
         return;
     }
     const double percent = SpeedPercent(frequency, source);
     ShowSpeedLabel(percent);
     speedBarQuiet = true;
-    editor.ui.FmtSpeedTrackBar->SetPos(SpeedTrackPosition(percent));
+    editor.Ui().FmtSpeedTrackBar->SetPos(SpeedTrackPosition(percent));
     speedBarQuiet = false;
     RestartRequest();
 }
 
 void TWavEditorFormatPages::FmtSpeedTrackBarChange()
 {
-    if (speedBarQuiet || !editor.Wav)
+    if (speedBarQuiet || !editor.HasDocument())
         return;
-    const double percent = TrackPositionPercent(editor.ui.FmtSpeedTrackBar->Pos());
+    const double percent = TrackPositionPercent(editor.Ui().FmtSpeedTrackBar->Pos());
     ShowSpeedLabel(percent);
     speedSourceQuiet = true;
-    editor.ui.sedFmtSpeedSource->SetValue(SourceRateForPercent(editor.Wav->Frequency, percent));
+    editor.Ui().sedFmtSpeedSource->SetValue(SourceRateForPercent(editor.Document().Frequency, percent));
     speedSourceQuiet = false;
     RestartRequest();
 }
@@ -507,34 +512,34 @@ void TWavEditorFormatPages::rgSrcVinylClick()
     if (!settingsLoaded)
         return;
     const bool written =
-        WriteEditorInt("SpeedVinylSourceFrequency", VinylIndexToSetting(ItemIndex(editor.ui.rgSrcVinyl))) &&
-        WriteEditorInt("SpeedVinylDestinationFrequency", VinylIndexToSetting(ItemIndex(editor.ui.rgDesVinyl)));
+        WriteEditorInt("SpeedVinylSourceFrequency", VinylIndexToSetting(ItemIndex(editor.Ui().rgSrcVinyl))) &&
+        WriteEditorInt("SpeedVinylDestinationFrequency", VinylIndexToSetting(ItemIndex(editor.Ui().rgDesVinyl)));
     if (!written)
-        ShowSettingsNotWritten(&editor, editor.windowTitle(), ConfigFileName());
+        ShowSettingsNotWritten(&editor.Window(), editor.Window().windowTitle(), ConfigFileName());
 }
 
 void TWavEditorFormatPages::FmtPitchTrackBarChange()
 {
-    const int n = editor.ui.FmtPitchTrackBar->Pos();
-    editor.ui.FmtPitchPanel->setText(n == 0  ? QString("0")
-                                     : n > 0 ? "# " + QString::number(n)
-                                             : "b " + QString::number(-n));
+    const int n = editor.Ui().FmtPitchTrackBar->Pos();
+    editor.Ui().FmtPitchPanel->setText(n == 0  ? QString("0")
+                                       : n > 0 ? "# " + QString::number(n)
+                                               : "b " + QString::number(-n));
     RestartRequest();
 }
 
 void TWavEditorFormatPages::FmtFinePitchTrackBarChange()
 {
-    const int cents = editor.ui.FmtFinePitchTrackBar->Pos();
-    editor.ui.FmtFinePitchPanel->setText((cents >= 0 ? "+" : "") + QString::number(cents / 100.0, 'f', 2));
+    const int cents = editor.Ui().FmtFinePitchTrackBar->Pos();
+    editor.Ui().FmtFinePitchPanel->setText((cents >= 0 ? "+" : "") + QString::number(cents / 100.0, 'f', 2));
     RestartRequest();
 }
 
 void TWavEditorFormatPages::FmtCbFinePitchClick()
 {
-    const bool fine = editor.ui.FmtCbFinePitch->isChecked();
-    editor.ui.FmtFinePitchTrackBar->setEnabled(fine);
+    const bool fine = editor.Ui().FmtCbFinePitch->isChecked();
+    editor.Ui().FmtFinePitchTrackBar->setEnabled(fine);
     if (!fine)
-        editor.ui.FmtFinePitchTrackBar->SetPos(0);
+        editor.Ui().FmtFinePitchTrackBar->SetPos(0);
     RestartRequest();
 }
 
@@ -548,11 +553,10 @@ void TWavEditorFormatPages::TransposerChoiceClick(int aMode)
 
 void TWavEditorFormatPages::StoreTransposerSettings(int aMode, int aQuality)
 {
-    if (!SetTransposerSettings(*editor.Cfg, aMode, aQuality))
-        ShowSettingsNotWritten(&editor, editor.windowTitle(), ConfigFileName());
+    if (!SetTransposerSettings(editor.Config(), aMode, aQuality))
+        ShowSettingsNotWritten(&editor.Window(), editor.Window().windowTitle(), ConfigFileName());
     // Other editors show the choice this one made.
-    if (editor.Callbacks.OnSettingsChanged)
-        editor.Callbacks.OnSettingsChanged(editor);
+    editor.Notify(&TEditorCallbacks::OnSettingsChanged);
     RestartRequest();
 }
 
@@ -566,29 +570,29 @@ void TWavEditorFormatPages::FmtCbxTransposerQualityChange(int aIndex)
 
 bool TWavEditorFormatPages::ConfirmResample()
 {
-    const TCheckBoxMessage message{editor.texts->Text(editor.undo->CanUndo() ? "WarnResample1" : "WarnResample2"),
-                                   editor.texts->Text("FormatConversion"), QMessageBox::Question,
-                                   QMessageBox::Yes | QMessageBox::No, editor.texts->Text("DontShowThisAgain")};
-    return RememberedMessageBox(&editor, message, {ConfigFileName(), EditorSection, "QueryCanNotUndo1", {}},
+    const TCheckBoxMessage message{editor.Texts().Text(editor.Undo().CanUndo() ? "WarnResample1" : "WarnResample2"),
+                                   editor.Texts().Text("FormatConversion"), QMessageBox::Question,
+                                   QMessageBox::Yes | QMessageBox::No, editor.Texts().Text("DontShowThisAgain")};
+    return RememberedMessageBox(&editor.Window(), message, {ConfigFileName(), EditorSection, "QueryCanNotUndo1", {}},
                                 QMessageBox::Yes, true) == QMessageBox::Yes;
 }
 
 template <class TRun>
 void TWavEditorFormatPages::RunResampling(const char* aCaptionKey, TRun&& aRun)
 {
-    if (editor.Wav->NumSamples <= 0 || !ConfirmResample())
+    if (editor.Document().NumSamples <= 0 || !ConfirmResample())
         return;
     const auto started = std::chrono::steady_clock::now();
     editor.ClearUndo();
     editor.SetSelection(-1, -1, false);
     editor.UpdateControls(false);
-    editor.Notify(editor.Callbacks.OnBeginLongOperation);
-    const TSampleBufferSettings buffers{editor.Cfg->TempFiles, editor.Cfg->TempFileLimit, editor.Cfg->WindowsWriteCache,
-                                        editor.Cfg->PathTemp};
+    editor.Notify(&TEditorCallbacks::OnBeginLongOperation);
+    const TSampleBufferSettings buffers{editor.Config().TempFiles, editor.Config().TempFileLimit,
+                                        editor.Config().WindowsWriteCache, editor.Config().PathTemp};
     bool formatChanged = false;
     TTaskResult result = TTaskResult::Done();
     {
-        TWavEditorProgress progress(editor, editor.texts->GetText(aCaptionKey), false, 20);
+        TWavEditorProgress progress(editor, editor.Texts().GetText(aCaptionKey), false, 20);
         QCoreApplication::processEvents();
         result = aRun(progress, buffers, formatChanged);
     }
@@ -602,23 +606,23 @@ void TWavEditorFormatPages::RunResampling(const char* aCaptionKey, TRun&& aRun)
 
 void TWavEditorFormatPages::DocumentChanged(bool aFormatChanged)
 {
-    TWav& wav = *editor.Wav;
+    TWav& wav = editor.Document();
     wav.FileSize = wav.NumSamples * (wav.Stereo ? 2 : 1) * (wav.BitsPerSample / 8);
     wav.Modified = true;
     // The view, the loudness tool and both pages take the new store, rate, channels and length.
     editor.BindDocument(false);
-    editor.Notify(editor.Callbacks.OnLengthChanged);
+    editor.Notify(&TEditorCallbacks::OnLengthChanged);
     if (aFormatChanged)
-        editor.Notify(editor.Callbacks.OnFormatChanged);
+        editor.Notify(&TEditorCallbacks::OnFormatChanged);
 }
 
 void TWavEditorFormatPages::EndConversion(std::chrono::steady_clock::time_point aStarted)
 {
     editor.GoToPage(TEditorPage::Editor);
     editor.UpdateControls(true);
-    editor.Notify(editor.Callbacks.OnEndLongOperation);
+    editor.Notify(&TEditorCallbacks::OnEndLongOperation);
     editor.PageEntered();
-    PlayEndSignalAfter(aStarted, editor.Cfg->AcousticEndSignal);
+    PlayEndSignalAfter(aStarted, editor.Config().AcousticEndSignal);
 }
 
 void TWavEditorFormatPages::BtnFmtCvtStartClick()
@@ -629,8 +633,8 @@ void TWavEditorFormatPages::BtnFmtCvtStartClick()
 
 void TWavEditorFormatPages::ConvertFormat()
 {
-    TWavEditorComponents& ui = editor.ui;
-    const TWav& wav = *editor.Wav;
+    TWavEditorComponents& ui = editor.Ui();
+    const TWav& wav = editor.Document();
     TFormatChoice choice;
     choice.SourceRate = SelectedRate(ui.rgSrcFrequency, wav.Frequency);
     choice.DestRate = SelectedRate(ui.rgDesFrequency, wav.Frequency);
@@ -646,8 +650,8 @@ void TWavEditorFormatPages::ConvertFormat()
         return;
     RunResampling("FormatConversion", [&](TProgressSink& aSink, const TSampleBufferSettings& aBuffers, bool& aFormat) {
         bool changed = false;
-        TTaskResult result = ConvertDocumentFormat(*editor.Wav, choice, aBuffers, aSink,
-                                                   editor.texts->GetText("FormatConversion"), changed);
+        TTaskResult result = ConvertDocumentFormat(editor.Document(), choice, aBuffers, aSink,
+                                                   editor.Texts().GetText("FormatConversion"), changed);
         aFormat = changed;
         return result;
     });
@@ -655,41 +659,41 @@ void TWavEditorFormatPages::ConvertFormat()
 
 void TWavEditorFormatPages::ConvertVinylSpeed()
 {
-    const int source = ItemIndex(editor.ui.rgSrcVinyl), played = ItemIndex(editor.ui.rgDesVinyl);
+    const int source = ItemIndex(editor.Ui().rgSrcVinyl), played = ItemIndex(editor.Ui().rgDesVinyl);
     if (source == played)
         return;
     RunResampling("VinylConversion", [&](TProgressSink& aSink, const TSampleBufferSettings& aBuffers, bool& aFormat) {
         aFormat = true;
-        return ConvertVinylDocument(*editor.Wav, source, played, aBuffers, aSink,
-                                    editor.texts->GetText("VinylConversion"));
+        return ConvertVinylDocument(editor.Document(), source, played, aBuffers, aSink,
+                                    editor.Texts().GetText("VinylConversion"));
     });
 }
 
 void TWavEditorFormatPages::ConvertSpeed()
 {
-    const int source = SpeedSource(), frequency = editor.Wav->Frequency;
+    const int source = SpeedSource(), frequency = editor.Document().Frequency;
     if (source <= 0 || source == frequency)
         return;
-    const bool holdPitch = editor.ui.cbHoldPitch->isChecked();
+    const bool holdPitch = editor.Ui().cbHoldPitch->isChecked();
     RunResampling("SpeedConversion", [&](TProgressSink& aSink, const TSampleBufferSettings& aBuffers, bool& aFormat) {
         aFormat = true;
         std::unique_ptr<TWavTransposerBaseStereo> transposer;
         if (holdPitch)
             transposer = NewTransposer(QualityIndex(), double(source) / frequency);
-        return ConvertSpeedDocument(*editor.Wav, source, transposer.get(), aBuffers, aSink,
-                                    editor.texts->GetText("SpeedConversion"));
+        return ConvertSpeedDocument(editor.Document(), source, transposer.get(), aBuffers, aSink,
+                                    editor.Texts().GetText("SpeedConversion"));
     });
 }
 
 void TWavEditorFormatPages::ConvertPitch()
 {
     const int cents = PitchCents();
-    if (cents == 0 || editor.Wav->NumSamples <= 0)
+    if (cents == 0 || editor.Document().NumSamples <= 0)
         return;
     // The whole document is transposed.
     editor.SetSelection(-1, -1, false);
     const std::unique_ptr<TWavTransposerBaseStereo> transposer = NewTransposer(QualityIndex(), PitchRatio(0, cents));
-    editor.RunEdit("PitchConversion", "PitchConversion", {editor.Wav->Stereo, {true, true}},
+    editor.RunEdit("PitchConversion", "PitchConversion", {editor.Document().Stereo, {true, true}},
                    [&transposer](TFilterRun& aRun) { return TPitchShift(*transposer).Run(aRun); });
     editor.GoToPage(TEditorPage::Editor);
     editor.PageEntered();
@@ -698,7 +702,7 @@ void TWavEditorFormatPages::ConvertPitch()
 void TWavEditorFormatPages::BtnFmtSpeedStartClick()
 {
     // The sheet shown is the one whose button is down.
-    TWavEditorComponents& ui = editor.ui;
+    TWavEditorComponents& ui = editor.Ui();
     const QWidget* sheet = ui.pgcSpeed->currentWidget();
     if (sheet == ui.tsFmtVinyl)
         ConvertVinylSpeed();
@@ -710,14 +714,14 @@ void TWavEditorFormatPages::BtnFmtSpeedStartClick()
 
 bool TWavEditorFormatPages::ConvertToStereo()
 {
-    TWavEditorComponents& ui = editor.ui;
+    TWavEditorComponents& ui = editor.Ui();
     FollowDocument();
     SetItemIndex(ui.rgDesSound, 1);
     editor.GoToPage(TEditorPage::FmtCvt);
     QCoreApplication::processEvents();
     ui.BtnFmtCvtStart->click();
     QCoreApplication::processEvents();
-    return editor.Wav->Stereo;
+    return editor.Document().Stereo;
 }
 
 bool TWavEditorFormatPages::PreviewRunning() const { return preview->Running(); }
@@ -730,8 +734,8 @@ void TWavEditorFormatPages::RestartRequest()
 
 std::unique_ptr<TSpeedPreviewSource> TWavEditorFormatPages::NewPreviewSource(int64_t aPosition) const
 {
-    TWavEditorComponents& ui = editor.ui;
-    const TWav& wav = *editor.Wav;
+    TWavEditorComponents& ui = editor.Ui();
+    const TWav& wav = editor.Document();
     const int rate = wav.Frequency;
     TSpeedPreviewSettings settings;
     settings.Stereo = wav.Stereo && !ui.FmtCbPreviewMono->isChecked();
@@ -758,7 +762,7 @@ std::unique_ptr<TSpeedPreviewSource> TWavEditorFormatPages::NewPreviewSource(int
 
 void TWavEditorFormatPages::BtnFmtSpeedPreviewClick()
 {
-    if (editor.ui.BtnFmtSpeedPreview->Down())
+    if (editor.Ui().BtnFmtSpeedPreview->Down())
         StartSpeedPreview();
     else
         StopSpeedPreview();
@@ -766,18 +770,18 @@ void TWavEditorFormatPages::BtnFmtSpeedPreviewClick()
 
 void TWavEditorFormatPages::StartSpeedPreview()
 {
-    if (editor.Wav->NumSamples <= 0) {
-        editor.ui.BtnFmtSpeedPreview->SetDown(false);
+    if (editor.Document().NumSamples <= 0) {
+        editor.Ui().BtnFmtSpeedPreview->SetDown(false);
         return;
     }
-    const TCfg& cfg = *editor.Cfg;
+    const TCfg& cfg = editor.Config();
     std::unique_ptr<TSpeedPreviewSource> source = NewPreviewSource(editor.WaveView().CursorFrame());
     if (std::string why = source->Failure(); !why.empty()) {
         PreviewFailed(why);
         return;
     }
-    const TTaskResult started =
-        preview->Start({cfg.DriverMode, cfg.PlaybackDevice, cfg.PlayBits, editor.Wav->Frequency}, std::move(source));
+    const TTaskResult started = preview->Start(
+        {cfg.DriverMode, cfg.PlaybackDevice, cfg.PlayBits, editor.Document().Frequency}, std::move(source));
     if (started == TTaskOutcome::Failed) {
         PreviewFailed(started.Reason());
         return;
@@ -789,8 +793,8 @@ void TWavEditorFormatPages::StopSpeedPreview()
 {
     const bool wasRunning = preview->Running();
     preview->Stop();
-    editor.ui.BtnFmtSpeedPreview->SetDown(false);
-    editor.ui.FmtSpeedPreviewInfoLabel->setText("0:00");
+    editor.Ui().BtnFmtSpeedPreview->SetDown(false);
+    editor.Ui().FmtSpeedPreviewInfoLabel->setText("0:00");
     if (wasRunning)
         editor.UpdateControls(true);
 }
@@ -798,8 +802,8 @@ void TWavEditorFormatPages::StopSpeedPreview()
 void TWavEditorFormatPages::PreviewFailed(const std::string& aReason)
 {
     StopSpeedPreview();
-    const std::string device = GetPlaybackDeviceName(editor.Cfg->PlaybackDevice, editor.Cfg->DriverMode);
-    QMessageBox::warning(&editor, editor.windowTitle(),
-                         editor.texts->Text("ErrSpeedPreview") + "\n\n" + QString::fromStdString(device) + "\n" +
+    const std::string device = GetPlaybackDeviceName(editor.Config().PlaybackDevice, editor.Config().DriverMode);
+    QMessageBox::warning(&editor.Window(), editor.Window().windowTitle(),
+                         editor.Texts().Text("ErrSpeedPreview") + "\n\n" + QString::fromStdString(device) + "\n" +
                              QString::fromStdString(aReason));
 }

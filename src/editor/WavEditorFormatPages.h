@@ -16,13 +16,13 @@ class QWidget;
 class TIniFile;
 class TSpeedPreviewPlayer;
 class TSpeedPreviewSource;
-class TWavEditor;
+class TEditorFrame;
 class TWavTransposerBaseStereo;
 struct TEditorControlEnables;
 
 class TWavEditorFormatPages {
 public:
-    explicit TWavEditorFormatPages(TWavEditor& aEditor);
+    explicit TWavEditorFormatPages(TEditorFrame& aEditor);
     ~TWavEditorFormatPages();
     TWavEditorFormatPages(const TWavEditorFormatPages&) = delete;
     TWavEditorFormatPages& operator=(const TWavEditorFormatPages&) = delete;
@@ -100,7 +100,7 @@ private:
     void StartSpeedPreview();
     void PreviewFailed(const std::string& aReason);
 
-    TWavEditor& editor;
+    TEditorFrame& editor;
     std::unique_ptr<TSpeedPreviewPlayer> preview;
     bool settingsLoaded = false;
     bool speedSourceQuiet = false;   // the spin box is being set from the track bar

@@ -4,8 +4,8 @@
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvEditorManualClickRepair.h"
 #include "editor/ArvEditorManualClickRepairRun.h"
-#include "editor/WavEditor.h"
-#include "editor/WavEditorTrackProcessor.h"
+#include "editor/EditorFrame.h"
+#include "editor/WavEditorComponents.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgRecord.h"
 #include "platform/IniFile.h"
@@ -14,32 +14,32 @@
 
 #include <QLabel>
 
-TWavEditorManualClick::TWavEditorManualClick(TWavEditor& aEditor) : editor(aEditor) {}
+TWavEditorManualClick::TWavEditorManualClick(TEditorFrame& aEditor) : editor(aEditor) {}
 
 void TWavEditorManualClick::BtnManualClickClick()
 {
-    const bool down = editor.ui.BtnManualClick->Down();
+    const bool down = editor.Ui().BtnManualClick->Down();
     if (form && !down) {
         form->close();
         // A window that is still repairing stays, and so does the button.
         if (form)
-            editor.ui.BtnManualClick->SetDown(true);
+            editor.Ui().BtnManualClick->SetDown(true);
     } else if (!form && down) {
-        form = new TWavEditorManualClickRepairForm(&editor);
+        form = new TWavEditorManualClickRepairForm(&editor.Window());
         form->OnCloseNotify = [this](TWavEditorManualClickRepairForm&) { ManualRepairClosed(); };
         form->OnRepairClick = [this](TWavEditorManualClickRepairForm&) { RunManualRepair(); };
-        form->SetChannelEnabled(1, editor.Wav->Stereo);
+        form->SetChannelEnabled(1, editor.Document().Stereo);
         form->SetRepairEnabled(editor.HasSelection() && ManualRepairRangeOk());
         const TIniFile ini(ConfigFileName());
         form->SetRepairPops(ini.ReadBool(EditorSection, "ClickRepairPop", form->RepairPops()));
-        form->PlaceBelow(*editor.ui.BtnManualClick);
+        form->PlaceBelow(*editor.Ui().BtnManualClick);
         form->move(ini.ReadInteger(EditorSection, "ClickRepairX", form->x()),
                    ini.ReadInteger(EditorSection, "ClickRepairY", form->y()));
         form->show();
     }
     editor.ShowStatus({}, 0);
     // The track processor's scan may be of the frames a repair is about to change.
-    editor.TrackProcessorMode().DocumentChanged();
+    editor.DocumentChanged();
 }
 
 void TWavEditorManualClick::ManualRepairClosed()
@@ -49,7 +49,7 @@ void TWavEditorManualClick::ManualRepairClosed()
     WriteEditorInt("ClickRepairY", form->y());
     form->deleteLater();
     form = nullptr;
-    editor.ui.BtnManualClick->SetDown(false);
+    editor.Ui().BtnManualClick->SetDown(false);
     editor.ShowStatus({}, 0);
 }
 
@@ -62,12 +62,12 @@ int64_t TWavEditorManualClick::SelectionLength() const
 
 bool TWavEditorManualClick::ManualRepairRangeOk() const
 {
-    return ::ManualRepairRangeOk(SelectionLength(), editor.Wav->Frequency);
+    return ::ManualRepairRangeOk(SelectionLength(), editor.Document().Frequency);
 }
 
 bool TWavEditorManualClick::ShowStatus()
 {
-    if (!form || !editor.ui.BtnManualClick->Down())
+    if (!form || !editor.Ui().BtnManualClick->Down())
         return false;
     const TTxtRscAdapter& texts = form->Texts();
     QString status;
@@ -77,15 +77,15 @@ bool TWavEditorManualClick::ShowStatus()
         form->SetRepairEnabled(false);
     } else if (ManualRepairRangeOk()) {
         status = texts.Text("ManualClickRepair") + "   N= " + QString::number(SelectionLength()) + " " +
-                 editor.texts->Text("Samples");
+                 editor.Texts().Text("Samples");
         form->SetErrorText({});
-        form->SetRepairEnabled(editor.ui.BtnManualClick->isEnabled());
+        form->SetRepairEnabled(editor.Ui().BtnManualClick->isEnabled());
     } else {
         status = texts.Text("errManualClickTooMuchSamples");
         form->SetErrorText(texts.Text("lblManualClickTooMuchPoints"));
         form->SetRepairEnabled(false);
     }
-    editor.ui.StatusTextPanel->setText(status);
+    editor.Ui().StatusTextPanel->setText(status);
     return true;
 }
 
@@ -94,7 +94,7 @@ void TWavEditorManualClick::FollowControls(bool aButtonEnabled)
     if (!form)
         return;
     form->SetRepairEnabled(aButtonEnabled && editor.HasSelection() && ManualRepairRangeOk());
-    form->SetChannelEnabled(1, editor.Wav->Stereo);
+    form->SetChannelEnabled(1, editor.Document().Stereo);
 }
 
 void TWavEditorManualClick::RunManualRepair()
@@ -106,14 +106,14 @@ void TWavEditorManualClick::RunManualRepair()
     int64_t start = 0, stop = 0;
     editor.GetSelection(start, stop);
     const TManualRepairChoice choice{{form->IsChannelChecked(0), form->IsChannelChecked(1)}, form->RepairPops()};
-    const TManualRepairOutcome outcome = RunManualClickRepair(*editor.Wav, start, stop, choice, [&] {
-        return editor.Cfg->Undo <= 0 || editor.SaveRangeForUndo(start, stop);
+    const TManualRepairOutcome outcome = RunManualClickRepair(editor.Document(), start, stop, choice, [&] {
+        return editor.Config().Undo <= 0 || editor.SaveRangeForUndo(start, stop);
     });
     if (outcome.Passes > 0)
-        editor.TrackProcessorMode().DocumentChanged();
+        editor.DocumentChanged();
     if (outcome.Result == TTaskOutcome::Failed)
         editor.ShowFailure(outcome.Result.Reason());
-    editor.waveView->RedrawWave();
+    editor.WaveView().RedrawWave();
     editor.UpdateControls(true);
     editor.ShowStatus({}, 0);
 }

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-class TWavEditor;
+class TEditorFrame;
 class TWavEditorManualClickRepairForm;
 
 class TWavEditorManualClick {
 public:
-    explicit TWavEditorManualClick(TWavEditor& aEditor);
+    explicit TWavEditorManualClick(TEditorFrame& aEditor);
 
     // BtnManualClick's handler: down opens the window, up closes it.
     void BtnManualClickClick();
@@ -27,6 +27,6 @@ private:
     void RunManualRepair();
     int64_t SelectionLength() const;
 
-    TWavEditor& editor;
+    TEditorFrame& editor;
     QPointer<TWavEditorManualClickRepairForm> form;   // a child of the editor, freed with it
 };

@@ -13,14 +13,7 @@
 #include <QAction>
 #include <QTabWidget>
 
-void TWavEditor::ShowWizardPage()
-{
-    if (!GoToPage(TEditorPage::Wizard))
-        return;
-    QWidget* apply = wizardPage->BtnWizardApply;
-    if (apply->isVisible() && apply->isEnabled())
-        apply->setFocus();
-}
+void TWavEditor::ShowWizardPage() { wizardPage->Show(); }
 
 void TWavEditor::MnuTabAlignClick(const QAction* aItem) { SetTabAlign(aItem->property("Tag").toInt()); }
 

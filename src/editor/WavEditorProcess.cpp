@@ -76,7 +76,7 @@ void TWavEditor::RunEdit(const char* aStatusKey, const char* aCancelKey, TChanne
     const bool stepTaken = Cfg->Undo > 0;
     if (!stepTaken || SaveRangeForUndo(start, stop)) {
         const int64_t cursor = waveView->CursorFrame();
-        TWavEditorProgress progress(*this, texts->GetText(aStatusKey) + " ...", true, 0);
+        TWavEditorProgress progress(Frame(), texts->GetText(aStatusKey) + " ...", true, 0);
         TFilterRun run(*Wav->Store, {start, stop}, aChannels, progress);
         QCoreApplication::processEvents();
         TTaskResult result = aEngine(run);

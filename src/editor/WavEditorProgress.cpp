@@ -1,6 +1,6 @@
 #include "editor/WavEditorProgress.h"
 
-#include "editor/WavEditor.h"
+#include "editor/EditorFrame.h"
 
 #include <QCoreApplication>
 
@@ -13,7 +13,7 @@ constexpr qint64 CursorEveryMs = 100;
 
 }   // namespace
 
-TWavEditorProgress::TWavEditorProgress(TWavEditor& aEditor, std::string aCaption, bool aFollowCursor, qint64 aEveryMs,
+TWavEditorProgress::TWavEditorProgress(TEditorFrame& aEditor, std::string aCaption, bool aFollowCursor, qint64 aEveryMs,
                                        std::function<bool()> aStopAsked)
     : editor(aEditor), caption(std::move(aCaption)), followCursor(aFollowCursor), everyMs(aEveryMs),
       stopAsked(std::move(aStopAsked))

@@ -9,17 +9,17 @@
 #include <functional>
 #include <string>
 
-class TWavEditor;
+class TEditorFrame;
 
 class TWavEditorProgress final : public TProgressSink {
 public:
     // Reports closer than EveryMs to the last shown one go on unseen.
-    TWavEditorProgress(TWavEditor& aEditor, std::string aCaption, bool aFollowCursor, qint64 aEveryMs,
+    TWavEditorProgress(TEditorFrame& aEditor, std::string aCaption, bool aFollowCursor, qint64 aEveryMs,
                        std::function<bool()> aStopAsked = {});
     bool Report(const TTaskProgress& aProgress) override;
 
 private:
-    TWavEditor& editor;
+    TEditorFrame& editor;
     std::string caption;
     bool followCursor;
     qint64 everyMs;

@@ -13,7 +13,8 @@
 #include "editor/ArvEditSetTrackStartStop.h"
 #include "waveview/ArvEditorTrackAssi.h"
 #include "editor/TrackMarkRules.h"
-#include "editor/WavEditor.h"
+#include "editor/EditorFrame.h"
+#include "editor/WavEditorComponents.h"
 #include "editor/WavEditorProgress.h"
 #include "editor/WavEditorTrackProcessor.h"
 #include "foundation/ArvCfg.h"
@@ -69,7 +70,8 @@ constexpr char TriggerAutoKey[] = "ScanTriggerAuto";
 class TWavEditorTrackMode::TExpressMarks final : public TTrackMarkList {
 public:
     explicit TExpressMarks(TWavEditorTrackMode& aMode)
-        : Rules(*this, {aMode.editor.Wav->Frequency, aMode.editor.Wav->NumSamples, aMode.editor.Cfg->TimeGrid, false}),
+        : Rules(*this, {aMode.editor.Document().Frequency, aMode.editor.Document().NumSamples,
+                        aMode.editor.Config().TimeGrid, false}),
           mode(aMode), view(aMode.editor.WaveView())
     {
     }
@@ -95,8 +97,8 @@ private:
 
 void TWavEditorTrackMode::BuildTrackSplitPage()
 {
-    auto* page = NamedComponent(new QWidget(editor.ui.pgcExtra), "TabxTrackSplit");
-    editor.ui.pgcExtra->addTab(page, "#TabxTrackSplit");
+    auto* page = NamedComponent(new QWidget(editor.Ui().pgcExtra), "TabxTrackSplit");
+    editor.Ui().pgcExtra->addTab(page, "#TabxTrackSplit");
     auto* grid = new QGridLayout(page);
     int row = 0;
     const auto edit = [&](TVclxSpinEdit*& aEdit, const char* aName, const char* aCaption, const char* aUnit,
@@ -109,67 +111,69 @@ void TWavEditorTrackMode::BuildTrackSplitPage()
         grid->addWidget(NamedComponent(new QLabel(aCaption, page), aCaption + 1), row, 0);   // named as its key
         grid->addWidget(aEdit, row, 1);
         grid->addWidget(new QLabel(aUnit, page), row, 2);
-        QObject::connect(aEdit, &TVclxCustomSpinEdit::OnChange, &editor, [this, aEdit, key = aSetting.Key] {
-            if (editor.isVisible() && editor.Bound && aEdit->IsValueValid())
+        QObject::connect(aEdit, &TVclxCustomSpinEdit::OnChange, &editor.Window(), [this, aEdit, key = aSetting.Key] {
+            if (editor.Window().isVisible() && editor.IsBound() && aEdit->IsValueValid())
                 WriteEditorInt(key, aEdit->Value());
         });
         ++row;
     };
-    edit(editor.ui.sedPause, "sedPause", "#lblPause", "ms", PauseSetting);
-    edit(editor.ui.sedMinTrackLen, "sedMinTrackLen", "#lblMinTrackLen", "s", MinTrackSetting);
-    edit(editor.ui.sedTrigger, "sedTrigger", "#lblTrigger", "dB", TriggerSetting);
-    editor.ui.cbTriggerLevelAuto = NamedComponent(new QCheckBox("#Auto", page), "cbTriggerLevelAuto");
-    editor.ui.cbTriggerLevelAuto->setChecked(ReadBoolFromFile(ConfigFileName(), EditorSection, TriggerAutoKey, true));
-    grid->addWidget(editor.ui.cbTriggerLevelAuto, row - 1, 3);
-    editor.ui.BtnTrackScan = NamedComponent(new TVclxButton(page), "BtnTrackScan");
-    editor.ui.BtnTrackScan->setText("#BtnTrackScan");
-    editor.ui.BtnTrackExpressWizard = NamedComponent(new TVclxButton(page), "BtnTrackExpressWizard");
-    editor.ui.BtnTrackExpressWizard->setText("#BtnTrackExpressWizard");
-    grid->addWidget(editor.ui.BtnTrackScan, row, 0);
-    grid->addWidget(editor.ui.BtnTrackExpressWizard, row, 1, 1, 3);
+    edit(editor.Ui().sedPause, "sedPause", "#lblPause", "ms", PauseSetting);
+    edit(editor.Ui().sedMinTrackLen, "sedMinTrackLen", "#lblMinTrackLen", "s", MinTrackSetting);
+    edit(editor.Ui().sedTrigger, "sedTrigger", "#lblTrigger", "dB", TriggerSetting);
+    editor.Ui().cbTriggerLevelAuto = NamedComponent(new QCheckBox("#Auto", page), "cbTriggerLevelAuto");
+    editor.Ui().cbTriggerLevelAuto->setChecked(ReadBoolFromFile(ConfigFileName(), EditorSection, TriggerAutoKey, true));
+    grid->addWidget(editor.Ui().cbTriggerLevelAuto, row - 1, 3);
+    editor.Ui().BtnTrackScan = NamedComponent(new TVclxButton(page), "BtnTrackScan");
+    editor.Ui().BtnTrackScan->setText("#BtnTrackScan");
+    editor.Ui().BtnTrackExpressWizard = NamedComponent(new TVclxButton(page), "BtnTrackExpressWizard");
+    editor.Ui().BtnTrackExpressWizard->setText("#BtnTrackExpressWizard");
+    grid->addWidget(editor.Ui().BtnTrackScan, row, 0);
+    grid->addWidget(editor.Ui().BtnTrackExpressWizard, row, 1, 1, 3);
     grid->setColumnStretch(4, 1);
     grid->setRowStretch(row + 1, 1);
-    QObject::connect(editor.ui.cbTriggerLevelAuto, &QCheckBox::clicked, &editor, [this] { cbTriggerLevelAutoClick(); });
-    QObject::connect(editor.ui.BtnTrackScan, &QAbstractButton::clicked, &editor, [this] { BtnTrackScanClick(); });
-    QObject::connect(editor.ui.BtnTrackExpressWizard, &QAbstractButton::clicked, &editor,
+    QObject::connect(editor.Ui().cbTriggerLevelAuto, &QCheckBox::clicked, &editor.Window(),
+                     [this] { cbTriggerLevelAutoClick(); });
+    QObject::connect(editor.Ui().BtnTrackScan, &QAbstractButton::clicked, &editor.Window(),
+                     [this] { BtnTrackScanClick(); });
+    QObject::connect(editor.Ui().BtnTrackExpressWizard, &QAbstractButton::clicked, &editor.Window(),
                      [this] { BtnTrackExpressWizardClick(); });
-    editor.ui.sedTrigger->setEnabled(!editor.ui.cbTriggerLevelAuto->isChecked());
+    editor.Ui().sedTrigger->setEnabled(!editor.Ui().cbTriggerLevelAuto->isChecked());
 }
 
 void TWavEditorTrackMode::BuildTrackAssiMenu()
 {
-    editor.ui.TrackAssiPopupMenu = NamedComponent(new QMenu(&editor), "TrackAssiPopupMenu");
+    editor.Ui().TrackAssiPopupMenu = NamedComponent(new QMenu(&editor.Window()), "TrackAssiPopupMenu");
     // Each item acts on the track processor's list while it is docked, else on the express marks.
     const auto item = [this](const char* aName, const char* aCaption, const std::function<void()>& aExpress,
                              const std::function<void(TWavEditorTrackProcessor&)>& aProcessor) {
-        QAction* action = editor.ui.TrackAssiPopupMenu->addAction(aCaption);
+        QAction* action = editor.Ui().TrackAssiPopupMenu->addAction(aCaption);
         action->setObjectName(aName);
-        QObject::connect(action, &QAction::triggered, &editor, [this, aExpress, aProcessor] {
-            if (TWavEditorTrackProcessor& processor = editor.TrackProcessorMode(); processor.Open())
+        QObject::connect(action, &QAction::triggered, &editor.Window(), [this, aExpress, aProcessor] {
+            if (TWavEditorTrackProcessor& processor = Processor(); processor.Open())
                 aProcessor(processor);
             else
                 aExpress();
         });
         return action;
     };
-    editor.ui.MnuTrackStart = item(
+    editor.Ui().MnuTrackStart = item(
         "MnuTrackStart", "#MnuTrackStart", [this] { SetExpressBoundary(false, trackMenuPoint); },
         [this](TWavEditorTrackProcessor& p) { p.SetProcessorBoundary(false, trackMenuPoint); });
-    editor.ui.MnuTrackStop = item(
+    editor.Ui().MnuTrackStop = item(
         "MnuTrackStop", "#MnuTrackStop", [this] { SetExpressBoundary(true, trackMenuPoint); },
         [this](TWavEditorTrackProcessor& p) { p.SetProcessorBoundary(true, trackMenuPoint); });
-    editor.ui.MnuTrackSplit = item(
-        "MnuTrackSplit", "#MnuTrackSplit", [this] { SplitExpressTrack(editor.waveView->CursorFrame()); },
-        [this](TWavEditorTrackProcessor& p) { p.SplitProcessorTrack(editor.waveView->CursorFrame()); });
-    editor.ui.TrackAssiPopupMenu->addSeparator();
-    editor.ui.MnuDeleteTrack = item(
+    editor.Ui().MnuTrackSplit = item(
+        "MnuTrackSplit", "#MnuTrackSplit", [this] { SplitExpressTrack(editor.WaveView().CursorFrame()); },
+        [this](TWavEditorTrackProcessor& p) { p.SplitProcessorTrack(editor.WaveView().CursorFrame()); });
+    editor.Ui().TrackAssiPopupMenu->addSeparator();
+    editor.Ui().MnuDeleteTrack = item(
         "MnuDeleteTrack", "#MnuDeleteTrack", [this] { DeleteExpressTrack(); },
         [](TWavEditorTrackProcessor& p) { p.DeleteProcessorTrack(); });
-    editor.ui.MnuEraseTracks = item(
+    editor.Ui().MnuEraseTracks = item(
         "MnuEraseTracks", "#MnuEraseTracks", [this] { ClearExpressTracks(); },
         [](TWavEditorTrackProcessor& p) { p.ClearProcessorTracks(); });
-    editor.ui.TrackAssiPopupMenu->addSeparator();
-    editor.ui.MnuOpenTrackAssistent = item(
+    editor.Ui().TrackAssiPopupMenu->addSeparator();
+    editor.Ui().MnuOpenTrackAssistent = item(
         "MnuOpenTrackAssistent", "#MnuOpenTrackAssistent", [this] { BtnTrackExpressWizardClick(); },
         [](TWavEditorTrackProcessor& p) { p.ShowTrackAssistant(true); });
 }
@@ -177,14 +181,14 @@ void TWavEditorTrackMode::BuildTrackAssiMenu()
 void TWavEditorTrackMode::PopUpMenu(const QPoint& aAt)
 {
     trackMenuPoint = aAt;
-    editor.ui.TrackAssiPopupMenu->popup(aAt);
+    editor.Ui().TrackAssiPopupMenu->popup(aAt);
 }
 
 void TWavEditorTrackMode::cbTriggerLevelAutoClick()
 {
-    editor.ui.sedTrigger->setEnabled(!editor.ui.cbTriggerLevelAuto->isChecked());
-    if (editor.isVisible() && editor.Bound)
-        WriteEditorBool(TriggerAutoKey, editor.ui.cbTriggerLevelAuto->isChecked());
+    editor.Ui().sedTrigger->setEnabled(!editor.Ui().cbTriggerLevelAuto->isChecked());
+    if (editor.Window().isVisible() && editor.IsBound())
+        WriteEditorBool(TriggerAutoKey, editor.Ui().cbTriggerLevelAuto->isChecked());
 }
 
 void TWavEditorTrackMode::BtnTrackScanClick()
@@ -193,23 +197,23 @@ void TWavEditorTrackMode::BtnTrackScanClick()
         trackScanTag = 2;
         return;
     }
-    if (!editor.Wav || editor.Wav->NumSamples <= 0)
+    if (!editor.HasDocument() || editor.Document().NumSamples <= 0)
         return;
     editor.GoToPage(TEditorPage::Editor);
     trackScanTag = 1;
-    const std::string caption = editor.texts->GetText("ExtraTrackSplit");
+    const std::string caption = editor.Texts().GetText("ExtraTrackSplit");
     editor.ShowStatus(caption, 1);
 
     TTrackSplit split;
-    split.SetSampleRate(editor.Wav->Frequency);
-    split.Stereo = editor.Wav->Stereo;
+    split.SetSampleRate(editor.Document().Frequency);
+    split.Stereo = editor.Document().Stereo;
     split.GridSeconds = 1;
-    split.GridDivisions = editor.Cfg->TimeGrid;
-    split.SetPauseLength(editor.ui.sedPause->Value());
-    split.MinTrackLength = editor.ui.sedMinTrackLen->Value() * 1000;
-    split.SetTriggerLevel(editor.ui.sedTrigger->Value());
+    split.GridDivisions = editor.Config().TimeGrid;
+    split.SetPauseLength(editor.Ui().sedPause->Value());
+    split.MinTrackLength = editor.Ui().sedMinTrackLen->Value() * 1000;
+    split.SetTriggerLevel(editor.Ui().sedTrigger->Value());
     // "Auto" follows the recording's own noise floor instead of the fixed trigger level.
-    split.AutoTrigger = editor.ui.cbTriggerLevelAuto->isChecked();
+    split.AutoTrigger = editor.Ui().cbTriggerLevelAuto->isChecked();
     split.OnTrackFound = [this](TTrackSplit&, int32_t aIndex, int64_t aStart, int64_t aStop) {
         TrackFound(aIndex, aStart, aStop);
     };
@@ -217,23 +221,23 @@ void TWavEditorTrackMode::BtnTrackScanClick()
     editor.EnableEditing(false);
     editor.ClearUndo();
     editor.SetSelection(-1, -1, false);
-    editor.waveView->ClearTrackMarks();
+    editor.WaveView().ClearTrackMarks();
     ExpressTrackCount = ExpressCurrentTrack = 0;
     expressTailStart = expressTailStop = -1;
 
     TWavEditorProgress progress(editor, caption, false, ScanReportMs, [this] { return trackScanTag > 1; });
-    const TTaskResult result = ScanTracks(*editor.Wav->Store, editor.Wav->NumSamples, split, progress);
+    const TTaskResult result = ScanTracks(*editor.Document().Store, editor.Document().NumSamples, split, progress);
     editor.ShowStatus({}, 0);
     editor.SetSelection(-1, -1, false);
     if (result != TTaskOutcome::Done) {
-        editor.waveView->ClearTrackMarks();
+        editor.WaveView().ClearTrackMarks();
     } else {
         // The marks as the detector left them, however it reported them on the way.
         ExpressTrackCount = split.GetTrackCount();
         ExpressCurrentTrack = ExpressTrackCount > 0 ? 1 : 0;
-        editor.waveView->SetTrackMarkCount(ExpressTrackCount);
+        editor.WaveView().SetTrackMarkCount(ExpressTrackCount);
         for (int32_t i = 0; i < ExpressTrackCount; ++i)
-            editor.waveView->SetTrackMark(i + 1, split.GetTrackStart(i), split.GetTrackStop(i));
+            editor.WaveView().SetTrackMark(i + 1, split.GetTrackStart(i), split.GetTrackStop(i));
         expressTailStart = split.UncoveredTail().Start;
         expressTailStop = split.UncoveredTail().Stop;
     }
@@ -253,33 +257,33 @@ void TWavEditorTrackMode::BtnTrackScanClick()
 void TWavEditorTrackMode::ReportNoTrackFound(const TTrackSplit& aSplit)
 {
     const QString threshold = aSplit.AutoTrigger
-                                  ? editor.texts->Text("ExtraScanThresholdAuto").arg(aSplit.AutoTriggerPercent)
+                                  ? editor.Texts().Text("ExtraScanThresholdAuto").arg(aSplit.AutoTriggerPercent)
                                   : QString::number(aSplit.TriggerLevel()) + " dB";
-    QMessageBox::information(&editor, editor.texts->Text("ExtraTrackSplit"),
-                             editor.texts->Text("ExtraNoTrackFound") + " " + threshold);
+    QMessageBox::information(&editor.Window(), editor.Texts().Text("ExtraTrackSplit"),
+                             editor.Texts().Text("ExtraNoTrackFound") + " " + threshold);
 }
 
 void TWavEditorTrackMode::TrackFound(int32_t aIndex, int64_t aStart, int64_t aStop)
 {
-    editor.waveView->SetTrackMark(aIndex + 1, aStart, aStop);
-    editor.waveView->SetSelection(aStart, aStop);
+    editor.WaveView().SetTrackMark(aIndex + 1, aStart, aStop);
+    editor.WaveView().SetSelection(aStart, aStop);
     editor.RedrawWave();
 }
 
 void TWavEditorTrackMode::BtnTrackExpressWizardClick()
 {
-    if (!editor.Wav)
+    if (!editor.HasDocument())
         return;
     const QPointer<QWidget> foreground = QApplication::activeWindow();
-    editor.waveView->GridPerSecond = editor.Cfg->TimeGrid;
-    editor.waveView->ZeroSnap = editor.waveView->MouseSelect = editor.waveView->NeedleDelay =
-        editor.waveView->EdgeMenu = false;
-    editor.waveView->SetChannelSelect(0, true);
-    editor.waveView->SetChannelSelect(1, true);
-    editor.waveView->SetChannelButtonsVisible(false);
+    editor.WaveView().GridPerSecond = editor.Config().TimeGrid;
+    editor.WaveView().ZeroSnap = editor.WaveView().MouseSelect = editor.WaveView().NeedleDelay =
+        editor.WaveView().EdgeMenu = false;
+    editor.WaveView().SetChannelSelect(0, true);
+    editor.WaveView().SetChannelSelect(1, true);
+    editor.WaveView().SetChannelButtonsVisible(false);
     ExpressTrackMode = true;
     if (!expressAssistant) {
-        expressAssistant = new TArvEditorTrackAssistentForm(&editor);
+        expressAssistant = new TArvEditorTrackAssistentForm(&editor.Window());
         expressAssistant->SetExpressForm();
         expressAssistant->OnAssistantClose = [this](TArvEditorTrackAssistentForm&) { ExpressAssistantClosed(); };
     }
@@ -299,16 +303,16 @@ TArvEditorTrackAssistentForm* TWavEditorTrackMode::ExpressAssistant() const { re
 
 void TWavEditorTrackMode::ExpressAssistantClosed()
 {
-    editor.waveView->GridPerSecond = 0;
-    editor.waveView->ZeroSnap = editor.Cfg->ZeroSnapCursor;
-    editor.waveView->EdgeMenu = editor.Cfg->WorkRangeContextMenu;
-    editor.waveView->MouseSelect = editor.waveView->NeedleDelay = true;
-    editor.waveView->SetChannelButtonsVisible(editor.Wav->Stereo);
+    editor.WaveView().GridPerSecond = 0;
+    editor.WaveView().ZeroSnap = editor.Config().ZeroSnapCursor;
+    editor.WaveView().EdgeMenu = editor.Config().WorkRangeContextMenu;
+    editor.WaveView().MouseSelect = editor.WaveView().NeedleDelay = true;
+    editor.WaveView().SetChannelButtonsVisible(editor.Document().Stereo);
     ExpressTrackMode = false;
     ExpressTrackCount = ExpressCurrentTrack = 0;
     expressTailStart = expressTailStop = -1;
     editor.SetSelection(-1, -1, false);
-    editor.waveView->ClearTrackMarks();
+    editor.WaveView().ClearTrackMarks();
     editor.RedrawWave();
     editor.UpdateControlsSilently(true);
 }
@@ -317,13 +321,15 @@ void TWavEditorTrackMode::ShowExpressTracks()
 {
     if (!expressAssistant)
         return;
-    const auto ms = [this](int64_t aFrame) { return std::llround(double(aFrame) * 1000.0 / editor.Wav->Frequency); };
-    editor.waveView->SetTrackMarkCount(ExpressTrackCount);
+    const auto ms = [this](int64_t aFrame) {
+        return std::llround(double(aFrame) * 1000.0 / editor.Document().Frequency);
+    };
+    editor.WaveView().SetTrackMarkCount(ExpressTrackCount);
     expressAssistant->SetTrackCount(ExpressTrackCount);
     int64_t covered = -1;   // the last frame a track reaches
     for (int32_t i = 1; i <= ExpressTrackCount; ++i) {
-        const TWavTmpPeaksTrack t = editor.waveView->GetTrackMark(i);
-        expressAssistant->SetTrackLineOfFrames(i, t.Start, t.Stop, editor.Wav->Frequency);
+        const TWavTmpPeaksTrack t = editor.WaveView().GetTrackMark(i);
+        expressAssistant->SetTrackLineOfFrames(i, t.Start, t.Stop, editor.Document().Frequency);
         if (t.Start >= 0)
             covered = std::max(covered, t.Stop);
     }
@@ -335,7 +341,7 @@ void TWavEditorTrackMode::ShowExpressTracks()
     else
         expressAssistant->SetUncoveredTail(-1, -1);
     if (ExpressTrackCount > 0 && ExpressCurrentTrack > 0) {
-        const TWavTmpPeaksTrack t = editor.waveView->GetTrackMark(ExpressCurrentTrack);
+        const TWavTmpPeaksTrack t = editor.WaveView().GetTrackMark(ExpressCurrentTrack);
         editor.SetSelection(t.Start, t.Stop, false);
     } else {
         editor.SetSelection(-1, -1, false);
@@ -354,7 +360,7 @@ void TWavEditorTrackMode::ExpressAssistantAction(int aAction, int aTrack)
         SetExpressBoundary(true, point);
         break;
     case TArvEditorTrackAssistentForm::ActSplit:
-        SplitExpressTrack(editor.waveView->CursorFrame());
+        SplitExpressTrack(editor.WaveView().CursorFrame());
         break;
     case TArvEditorTrackAssistentForm::ActDelete:
         DeleteExpressTrack();
@@ -388,7 +394,7 @@ void TWavEditorTrackMode::ApplyExpressEdit(const TTrackMarkEdit& aEdit)
 
 void TWavEditorTrackMode::SetTrackBoundary(bool aStop, const QPoint& aScreenPoint)
 {
-    if (TWavEditorTrackProcessor& processor = editor.TrackProcessorMode(); processor.Open())
+    if (TWavEditorTrackProcessor& processor = Processor(); processor.Open())
         processor.SetProcessorBoundary(aStop, aScreenPoint);
     else
         SetExpressBoundary(aStop, aScreenPoint);
@@ -402,7 +408,7 @@ void TWavEditorTrackMode::SetExpressBoundary(bool aStop, const QPoint& aScreenPo
         return AskTrackInsideChoice(QuestionOwner(), aStop, aScreenPoint);
     };
     TExpressMarks marks(*this);
-    const int64_t cursor = editor.waveView->CursorFrame();
+    const int64_t cursor = editor.WaveView().CursorFrame();
     ApplyExpressEdit(aStop ? marks.Rules.SetStop(cursor, choose) : marks.Rules.SetStart(cursor, choose));
 }
 
@@ -413,7 +419,7 @@ void TWavEditorTrackMode::ExpressSelectionChanged()
     TExpressMarks marks(*this);
     if (!marks.Get(ExpressCurrentTrack).IsSet())
         return;
-    int64_t start = editor.waveView->GetSelStart(), stop = editor.waveView->GetSelStop();
+    int64_t start = editor.WaveView().GetSelStart(), stop = editor.WaveView().GetSelStop();
     if (start >= 0 && stop - start + 1 >= 2) {
         for (int32_t i = ExpressCurrentTrack - 1; i >= 1; --i)
             if (const TTrackMark before = marks.Get(i); before.IsSet()) {
@@ -426,7 +432,7 @@ void TWavEditorTrackMode::ExpressSelectionChanged()
                 break;
             }
         start = marks.Rules.SnapToTimeGrid(start);
-        stop = std::min(marks.Rules.SnapToTimeGrid(stop + 1), editor.Wav->NumSamples) - 1;
+        stop = std::min(marks.Rules.SnapToTimeGrid(stop + 1), editor.Document().NumSamples) - 1;
         if (stop > start)
             marks.Set(ExpressCurrentTrack, {start, stop});
     }
@@ -436,9 +442,9 @@ void TWavEditorTrackMode::ExpressSelectionChanged()
 
 int64_t TWavEditorTrackMode::SnapTypedPosition(int64_t aFrame, bool aStop) const
 {
-    if (!(ExpressTrackMode || editor.TrackProcessorMode().TrackMode) || aFrame < 0)
+    if (!(ExpressTrackMode || Processor().TrackMode) || aFrame < 0)
         return aFrame;
-    const int32_t rate = editor.Wav->Frequency, grid = editor.Cfg->TimeGrid;
+    const int32_t rate = editor.Document().Frequency, grid = editor.Config().TimeGrid;
     return aStop ? SnapToTimeGrid(aFrame + 1, rate, grid) - 1 : SnapToTimeGrid(aFrame, rate, grid);
 }
 
@@ -471,12 +477,12 @@ void TWavEditorTrackMode::SelectTrackAtCursor()
 {
     if (ExpressTrackMode) {
         TExpressMarks marks(*this);
-        if (const int32_t track = marks.Rules.TrackAt(editor.waveView->CursorFrame()); track > 0) {
+        if (const int32_t track = marks.Rules.TrackAt(editor.WaveView().CursorFrame()); track > 0) {
             ExpressCurrentTrack = track;
             ShowExpressTracks();
         }
     } else {
-        editor.TrackProcessorMode().SelectTrackAtCursor();
+        Processor().SelectTrackAtCursor();
     }
     editor.NotifyPosition();
     editor.ShowStatus({}, 0);
@@ -484,14 +490,14 @@ void TWavEditorTrackMode::SelectTrackAtCursor()
 
 void TWavEditorTrackMode::MarkStartAtCursor()
 {
-    if (ExpressTrackMode || editor.TrackProcessorMode().Open()) {
+    if (ExpressTrackMode || Processor().Open()) {
         SetTrackBoundary(false, ScreenCentre());
         return;
     }
-    const int64_t cursor = editor.waveView->CursorFrame();
-    int64_t stop = editor.waveView->GetSelStop();
+    const int64_t cursor = editor.WaveView().CursorFrame();
+    int64_t stop = editor.WaveView().GetSelStop();
     if (stop < cursor)
-        stop = editor.Wav->NumSamples - 1;
+        stop = editor.Document().NumSamples - 1;
     if (cursor < stop)
         editor.SetSelection(cursor, stop, false);
     else
@@ -501,13 +507,13 @@ void TWavEditorTrackMode::MarkStartAtCursor()
 
 void TWavEditorTrackMode::MarkStopAtCursor()
 {
-    if (ExpressTrackMode || editor.TrackProcessorMode().Open()) {
+    if (ExpressTrackMode || Processor().Open()) {
         SetTrackBoundary(true, ScreenCentre());
         return;
     }
-    const int64_t cursor = editor.waveView->CursorFrame();
+    const int64_t cursor = editor.WaveView().CursorFrame();
     // Without a selection the range begins with the document.
-    const int64_t start = std::max<int64_t>(editor.waveView->GetSelStart(), 0);
+    const int64_t start = std::max<int64_t>(editor.WaveView().GetSelStart(), 0);
     if (start < cursor)
         editor.SetSelection(start, cursor, false);
     else
@@ -517,7 +523,7 @@ void TWavEditorTrackMode::MarkStopAtCursor()
 
 QPoint TWavEditorTrackMode::ScreenCentre() const
 {
-    const QScreen* screen = editor.screen() ? editor.screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = editor.Window().screen() ? editor.Window().screen() : QGuiApplication::primaryScreen();
     return screen ? screen->geometry().center() : QPoint();
 }
 
@@ -526,7 +532,7 @@ QWidget& TWavEditorTrackMode::QuestionOwner() const
     // The assistant stays on top of the program's windows: a question below it would be hidden.
     if (expressAssistant && expressAssistant->isVisible())
         return *expressAssistant;
-    return editor;
+    return editor.Window();
 }
 
 QMessageBox::StandardButton TWavEditorTrackMode::SplitExpressTracks()
@@ -534,10 +540,10 @@ QMessageBox::StandardButton TWavEditorTrackMode::SplitExpressTracks()
     if (ExpressTrackCount < 1)
         return QMessageBox::No;
     const QString count = QString::number(ExpressTrackCount) + " ";
-    TCheckBoxMessage question{count + editor.texts->Text("ExtraQueryPreviewTracks"),
-                              editor.texts->Text("ExtraTrackSplit"), QMessageBox::Question,
+    TCheckBoxMessage question{count + editor.Texts().Text("ExtraQueryPreviewTracks"),
+                              editor.Texts().Text("ExtraTrackSplit"), QMessageBox::Question,
                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                              editor.texts->Text("DontShowThisAgain")};
+                              editor.Texts().Text("DontShowThisAgain")};
     // One "don't ask again" for both questions; each keeps the answer the user gave it.
     const TRememberedKey key{ConfigFileName(), EditorSection, "QueryPreviewTracks", "QueryPreviewTracksAnswer"};
     QMessageBox::StandardButton answer = RememberedMessageBox(&QuestionOwner(), question, key, QMessageBox::Yes, true);
@@ -545,27 +551,25 @@ QMessageBox::StandardButton TWavEditorTrackMode::SplitExpressTracks()
         answer = PreviewTracks();
     if (answer == QMessageBox::Cancel)
         return answer;
-    question.Text = count + editor.texts->Text("ExtraQuerySplitTracks");
+    question.Text = count + editor.Texts().Text("ExtraQuerySplitTracks");
     answer =
         RememberedMessageBox(&QuestionOwner(), question,
                              {key.IniFileName, key.Section, key.Key, "QuerySplitTracksAnswer"}, QMessageBox::Yes, true);
-    if (answer != QMessageBox::Yes || !editor.Callbacks.OnSplitTracks)
+    if (answer != QMessageBox::Yes || !editor.Callbacks().OnSplitTracks)
         return answer;
 
     auto tracks = std::make_shared<TTrackSplit>();
-    tracks->SetSampleRate(editor.Wav->Frequency);
-    tracks->Stereo = editor.Wav->Stereo;
+    tracks->SetSampleRate(editor.Document().Frequency);
+    tracks->Stereo = editor.Document().Stereo;
     tracks->GridSeconds = 1;
-    tracks->GridDivisions = editor.Cfg->TimeGrid;
+    tracks->GridDivisions = editor.Config().TimeGrid;
     for (int32_t i = 1; i <= ExpressTrackCount; ++i)
-        if (const TWavTmpPeaksTrack t = editor.waveView->GetTrackMark(i); t.Start >= 0)
+        if (const TWavTmpPeaksTrack t = editor.WaveView().GetTrackMark(i); t.Start >= 0)
             tracks->SetTrack(tracks->GetTrackCount(), t.Start, t.Stop);
     if (tracks->GetTrackCount() < 1)
         return QMessageBox::No;
-    QTimer::singleShot(SplitDelayMs, &editor, [this, tracks] {
-        if (editor.Callbacks.OnSplitTracks)
-            editor.Callbacks.OnSplitTracks(editor, *tracks);
-    });
+    QTimer::singleShot(SplitDelayMs, &editor.Window(),
+                       [this, tracks] { editor.Notify(&TEditorCallbacks::OnSplitTracks, *tracks); });
     return QMessageBox::Yes;
 }
 
@@ -602,10 +606,9 @@ void TWavEditorTrackMode::PreviewPause(int aMs, const std::string& aCaption, dou
 void TWavEditorTrackMode::PreviewPart(int64_t aFrom, const std::string& aCaption, double aFromPercent,
                                       double aSpanPercent)
 {
-    if (editor.Callbacks.OnPositionChanged)
-        editor.Callbacks.OnPositionChanged(editor, aFrom);
+    editor.Notify(&TEditorCallbacks::OnPositionChanged, aFrom);
     QCoreApplication::processEvents();
-    editor.Notify(editor.Callbacks.OnStartPlayback);
+    editor.Notify(&TEditorCallbacks::OnStartPlayback);
     QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
@@ -619,42 +622,42 @@ void TWavEditorTrackMode::PreviewPart(int64_t aFrom, const std::string& aCaption
         if (editor.IsCancelled())
             trackScanTag = 2;
         if (elapsed >= nextCheck) {
-            const int64_t cursor = editor.waveView->CursorFrame();
+            const int64_t cursor = editor.WaveView().CursorFrame();
             if (cursor == watched)
                 break;   // playback stopped by itself
             watched = cursor;
             nextCheck = elapsed + StopCheckMs;
         }
     }
-    editor.Notify(editor.Callbacks.OnStopPlayback);
+    editor.Notify(&TEditorCallbacks::OnStopPlayback);
 }
 
 QMessageBox::StandardButton TWavEditorTrackMode::PreviewTracks()
 {
-    const int count = editor.waveView->GetTrackMarkCount();
+    const int count = editor.WaveView().GetTrackMarkCount();
     if (count <= 0)
         return QMessageBox::Cancel;
     PreviewingTracks = true;
     trackScanTag = 0;
-    QWidget* const page = editor.ui.pgc->currentWidget();
+    QWidget* const page = editor.Ui().pgc->currentWidget();
     editor.GoToPage(TEditorPage::Editor);
     // The window's pages and the assistant wait; the progress window and the main window's
     // transport buttons stay usable to stop the preview or move among the tracks.
-    const bool enabled = editor.ui.pgc->isEnabled();
-    editor.ui.pgc->setEnabled(false);
+    const bool enabled = editor.Ui().pgc->isEnabled();
+    editor.Ui().pgc->setEnabled(false);
     if (expressAssistant)
         expressAssistant->setEnabled(false);
 
     QMessageBox::StandardButton result = QMessageBox::Yes;
-    const std::string text = editor.texts->GetText("ExtraPreviewTrack");
+    const std::string text = editor.Texts().GetText("ExtraPreviewTrack");
     const double share = 100.0 / count;
     int i = 0;
     while (i < count) {
         const int n = i + 1;
-        const TWavTmpPeaksTrack track = editor.waveView->GetTrackMark(n);
+        const TWavTmpPeaksTrack track = editor.WaveView().GetTrackMark(n);
         if (expressAssistant)
             expressAssistant->SelectTrack(n);
-        editor.TrackProcessorMode().PreviewTrack(n);
+        Processor().PreviewTrack(n);
         PreviewBackRequest = PreviewForwardRequest = false;
         const std::string caption = text + "  ( " + std::to_string(n) + " / " + std::to_string(count) + " ) ...";
         const double from = i * share;
@@ -667,7 +670,7 @@ QMessageBox::StandardButton TWavEditorTrackMode::PreviewTracks()
             if (PreviewGoesOn())
                 PreviewPause(PauseMs, caption, from + share / 2);
             // A track shorter than a part plays its beginning only.
-            const int64_t end = track.Stop - int64_t(editor.Wav->Frequency) * EndSeconds;
+            const int64_t end = track.Stop - int64_t(editor.Document().Frequency) * EndSeconds;
             if (PreviewGoesOn() && track.Start < end)
                 PreviewPart(end, caption, from + share / 2, share / 2);
         }
@@ -685,8 +688,8 @@ QMessageBox::StandardButton TWavEditorTrackMode::PreviewTracks()
     editor.ShowStatus({}, 0);
     if (expressAssistant)
         expressAssistant->setEnabled(true);
-    editor.ui.pgc->setCurrentWidget(page);
-    editor.ui.pgc->setEnabled(enabled);
+    editor.Ui().pgc->setCurrentWidget(page);
+    editor.Ui().pgc->setEnabled(enabled);
     PreviewingTracks = PreviewBackRequest = PreviewForwardRequest = false;
     trackScanTag = 0;
     return result;

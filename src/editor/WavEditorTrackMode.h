@@ -13,14 +13,18 @@
 class TArvEditorTrackAssistentForm;
 class QWidget;
 class TTrackSplit;
-class TWavEditor;
+class TEditorFrame;
+class TWavEditorTrackProcessor;
 struct TTrackMarkEdit;
 
 class TWavEditorTrackMode {
 public:
-    explicit TWavEditorTrackMode(TWavEditor& aEditor) : editor(aEditor) {}
+    explicit TWavEditorTrackMode(TEditorFrame& aEditor) : editor(aEditor) {}
     TWavEditorTrackMode(const TWavEditorTrackMode&) = delete;
     TWavEditorTrackMode& operator=(const TWavEditorTrackMode&) = delete;
+    // The track processor's mode, which takes the track menu and the mark buttons while it is
+    // docked; given once by the window that holds both, before either is used.
+    void PairWith(TWavEditorTrackProcessor& aProcessor) { processor = &aProcessor; }
 
     bool ExpressTrackMode = false;
     int32_t ExpressTrackCount = 0;
@@ -80,7 +84,10 @@ private:
     void PreviewPause(int aMs, const std::string& aCaption, double aPercent);
     void PreviewPart(int64_t aFrom, const std::string& aCaption, double aFromPercent, double aSpanPercent);
 
-    TWavEditor& editor;
+    TWavEditorTrackProcessor& Processor() const { return *processor; }
+
+    TEditorFrame& editor;
+    TWavEditorTrackProcessor* processor = nullptr;
     int32_t ExpressCurrentTrack = 0;   // 1-based; 0: none
     QPointer<TArvEditorTrackAssistentForm> expressAssistant;
     int trackScanTag = 0;   // 1: a scan runs; 2: the running scan or preview is asked to stop

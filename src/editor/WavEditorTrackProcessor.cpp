@@ -12,7 +12,8 @@
 #include "waveview/ArvEditorTrackAssi.h"
 #include "editor/ArvUndo.h"
 #include "editor/TrackMarkRules.h"
-#include "editor/WavEditor.h"
+#include "editor/EditorFrame.h"
+#include "editor/WavEditorComponents.h"
 #include "editor/WavEditorManualClick.h"
 #include "editor/WavEditorTrackMode.h"
 #include "editor/WavEditorWizardPage.h"
@@ -48,8 +49,8 @@ constexpr int PopupDelayMs = 100;   // lets the button come up before it goes do
 // processor's own, so that the options, chains and song information stay with their tracks.
 class TWavEditorTrackProcessor::TProcessorMarks final : public TTrackMarkList {
 public:
-    TProcessorMarks(const TWavEditor& aEditor, TTrackProcessorForm& aProcessor)
-        : Rules(*this, {aEditor.Wav->Frequency, aEditor.Wav->NumSamples, aEditor.Cfg->TimeGrid, true}),
+    TProcessorMarks(TEditorFrame& aEditor, TTrackProcessorForm& aProcessor)
+        : Rules(*this, {aEditor.Document().Frequency, aEditor.Document().NumSamples, aEditor.Config().TimeGrid, true}),
           processor(aProcessor)
     {
     }
@@ -72,31 +73,35 @@ private:
 
 void TWavEditorTrackProcessor::BuildTrackProcessorPage()
 {
-    editor.ui.TabTrkPro = NewPage(editor.ui.pgc, "TabTrkPro", "#TabTrkPro");
-    auto* dock = new QVBoxLayout(editor.ui.TabTrkPro);
+    editor.Ui().TabTrkPro = NewPage(editor.Ui().pgc, "TabTrkPro", "#TabTrkPro");
+    auto* dock = new QVBoxLayout(editor.Ui().TabTrkPro);
     dock->setContentsMargins(0, 0, 0, 0);
     // The page shows only while a processor is docked.
-    editor.ui.pgc->setTabVisible(editor.ui.pgc->indexOf(editor.ui.TabTrkPro), false);
+    editor.Ui().pgc->setTabVisible(editor.Ui().pgc->indexOf(editor.Ui().TabTrkPro), false);
 
-    editor.ui.BtnTrackMode->SetGroupIndex(TrackModeGroup);
-    editor.ui.BtnTrackMode->SetAllowAllUp(true);
-    QObject::connect(editor.ui.BtnTrackMode, &QAbstractButton::clicked, &editor, [this] { BtnTrackModeClick(); });
+    editor.Ui().BtnTrackMode->SetGroupIndex(TrackModeGroup);
+    editor.Ui().BtnTrackMode->SetAllowAllUp(true);
+    QObject::connect(editor.Ui().BtnTrackMode, &QAbstractButton::clicked, &editor.Window(),
+                     [this] { BtnTrackModeClick(); });
 
-    QMenu* popup = NamedComponent(new QMenu(&editor), "TrkProPopup");
-    editor.ui.TrkProPopup = popup;
-    editor.ui.MnuTrkProDisable = popup->addAction("#MnuTrkProDisable");
-    editor.ui.MnuTrkProDisable->setObjectName("MnuTrkProDisable");
-    editor.ui.MnuTrkProClose = popup->addAction("#MnuTrkProClose");
-    editor.ui.MnuTrkProClose->setObjectName("MnuTrkProClose");
-    QObject::connect(editor.ui.MnuTrkProDisable, &QAction::triggered, &editor, [this] { MnuTrkProDisableClick(); });
-    QObject::connect(editor.ui.MnuTrkProClose, &QAction::triggered, &editor, [this] { MnuTrkProCloseClick(); });
+    QMenu* popup = NamedComponent(new QMenu(&editor.Window()), "TrkProPopup");
+    editor.Ui().TrkProPopup = popup;
+    editor.Ui().MnuTrkProDisable = popup->addAction("#MnuTrkProDisable");
+    editor.Ui().MnuTrkProDisable->setObjectName("MnuTrkProDisable");
+    editor.Ui().MnuTrkProClose = popup->addAction("#MnuTrkProClose");
+    editor.Ui().MnuTrkProClose->setObjectName("MnuTrkProClose");
+    QObject::connect(editor.Ui().MnuTrkProDisable, &QAction::triggered, &editor.Window(),
+                     [this] { MnuTrkProDisableClick(); });
+    QObject::connect(editor.Ui().MnuTrkProClose, &QAction::triggered, &editor.Window(),
+                     [this] { MnuTrkProCloseClick(); });
 
-    editor.ui.MnuBackToTrackProcessor = editor.ui.TrackAssiPopupMenu->addAction("#MnuBackToTrackProcessor");
-    editor.ui.MnuBackToTrackProcessor->setObjectName("MnuBackToTrackProcessor");
-    editor.ui.MnuBackToTrackProcessor->setVisible(false);
-    QObject::connect(editor.ui.MnuBackToTrackProcessor, &QAction::triggered, &editor,
+    editor.Ui().MnuBackToTrackProcessor = editor.Ui().TrackAssiPopupMenu->addAction("#MnuBackToTrackProcessor");
+    editor.Ui().MnuBackToTrackProcessor->setObjectName("MnuBackToTrackProcessor");
+    editor.Ui().MnuBackToTrackProcessor->setVisible(false);
+    QObject::connect(editor.Ui().MnuBackToTrackProcessor, &QAction::triggered, &editor.Window(),
                      [this] { MnuBackToTrackProcessorClick(); });
-    QObject::connect(editor.ui.BtnTrackAssi, &QAbstractButton::clicked, &editor, [this] { BtnTrackAssiClick(); });
+    QObject::connect(editor.Ui().BtnTrackAssi, &QAbstractButton::clicked, &editor.Window(),
+                     [this] { BtnTrackAssiClick(); });
 }
 
 TTrackProcessorForm* TWavEditorTrackProcessor::Processor() const { return trackProcessor; }
@@ -104,24 +109,24 @@ bool TWavEditorTrackProcessor::Open() const { return TrackMode && !TrackModeDisa
 
 bool TWavEditorTrackProcessor::ConfirmUndoLoss()
 {
-    if (!editor.undo->CanUndo())
+    if (!editor.Undo().CanUndo())
         return true;
-    const TCheckBoxMessage question{editor.texts->Text("MsgWarningSwitchBackToEditMode"), editor.texts->Text("caption"),
-                                    QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-                                    editor.texts->Text("DontShowThisAgain")};
-    return RememberedMessageBox(&editor, question, {ConfigFileName(), EditorSection, "QueryCanNotUndo2", {}},
+    const TCheckBoxMessage question{editor.Texts().Text("MsgWarningSwitchBackToEditMode"),
+                                    editor.Texts().Text("caption"), QMessageBox::Question,
+                                    QMessageBox::Yes | QMessageBox::No, editor.Texts().Text("DontShowThisAgain")};
+    return RememberedMessageBox(&editor.Window(), question, {ConfigFileName(), EditorSection, "QueryCanNotUndo2", {}},
                                 QMessageBox::Yes, true) == QMessageBox::Yes;
 }
 
 void TWavEditorTrackProcessor::BtnTrackModeClick()
 {
-    TVclxToolBarButton& button = *editor.ui.BtnTrackMode;
+    TVclxToolBarButton& button = *editor.Ui().BtnTrackMode;
     if (!button.Down()) {
         // The pressed button was clicked: it stays down and offers to disable or close.
         button.SetDown(true);
-        QTimer::singleShot(PopupDelayMs, &editor, [this] {
-            const QWidget& b = *editor.ui.BtnTrackMode;
-            editor.ui.TrkProPopup->popup(b.mapToGlobal(QPoint(0, b.height())));
+        QTimer::singleShot(PopupDelayMs, &editor.Window(), [this] {
+            const QWidget& b = *editor.Ui().BtnTrackMode;
+            editor.Ui().TrkProPopup->popup(b.mapToGlobal(QPoint(0, b.height())));
         });
         editor.ShowStatus({}, 0);
         return;
@@ -130,14 +135,14 @@ void TWavEditorTrackProcessor::BtnTrackModeClick()
         button.SetDown(false);
         return;
     }
-    TWavSubEditor& view = *editor.waveView;
+    TWavSubEditor& view = editor.WaveView();
     view.SetChannelSelect(0, true);
     view.SetChannelSelect(1, true);
     view.SetChannelButtonsVisible(false);
     editor.ClearUndo();
     if (trackProcessor) {
         TrackModeDisabled = false;
-        editor.ui.BtnTrackAssi->setEnabled(true);
+        editor.Ui().BtnTrackAssi->setEnabled(true);
         trackProcessor->setEnabled(true);
         SetTrackMode(true);
         editor.GoToPage(TEditorPage::TrkPro);
@@ -145,15 +150,14 @@ void TWavEditorTrackProcessor::BtnTrackModeClick()
     } else {
         OpenTrackProcessor();
     }
-    QTabWidget& pages = *editor.ui.pgc;
-    pages.setTabText(pages.indexOf(editor.ui.TabTrkPro), editor.texts->Text("TabTrkPro"));
+    QTabWidget& pages = *editor.Ui().pgc;
+    pages.setTabText(pages.indexOf(editor.Ui().TabTrkPro), editor.Texts().Text("TabTrkPro"));
     editor.SetSelection(-1, -1, false);
     view.MouseSelect = false;
     view.EdgeMenu = false;
     if (trackProcessor)
         trackProcessor->setEnabled(true);
-    editor.ShowSelectionStart();
-    editor.ShowSelectionStop();
+    editor.ShowSelection();
     view.setEnabled(TrackPageShown);
     TrackModeDisabled = false;
     editor.UpdateControls(true);
@@ -161,7 +165,12 @@ void TWavEditorTrackProcessor::BtnTrackModeClick()
     editor.ShowStatus({}, 0);
 }
 
-TWavEditorTrackProcessor::TWavEditorTrackProcessor(TWavEditor& aEditor) : editor(aEditor) {}
+TWavEditorTrackProcessor::TWavEditorTrackProcessor(TEditorFrame& aEditor, TWavEditorTrackMode& aExpress,
+                                                   TWavEditorManualClick& aManualClick,
+                                                   TWavEditorWizardPage& aWizardPage)
+    : editor(aEditor), express(aExpress), manualClick(aManualClick), wizardPage(aWizardPage)
+{
+}
 
 TWavEditorTrackProcessor::~TWavEditorTrackProcessor() = default;
 
@@ -182,7 +191,7 @@ void TWavEditorTrackProcessor::StartTrackProcessor(int aMethod)
 void TWavEditorTrackProcessor::PressTrackMode()
 {
     editor.BindDocument(false);
-    editor.ui.BtnTrackMode->SetDown(true);
+    editor.Ui().BtnTrackMode->SetDown(true);
     BtnTrackModeClick();
 }
 
@@ -190,21 +199,21 @@ void TWavEditorTrackProcessor::SetTrackMode(bool aOn)
 {
     if (TrackMode != aOn) {
         TrackMode = aOn;
-        for (QWidget* w : {static_cast<QWidget*>(editor.ui.BtnManualClick), static_cast<QWidget*>(editor.ui.BtnFilter),
-                           static_cast<QWidget*>(editor.ui.BtnScan)})
+        for (QWidget* w : {static_cast<QWidget*>(editor.Ui().BtnManualClick),
+                           static_cast<QWidget*>(editor.Ui().BtnFilter), static_cast<QWidget*>(editor.Ui().BtnScan)})
             w->setVisible(!aOn);
-        editor.ui.BtnTrackAssi->setVisible(aOn);
-        editor.ui.BtnTrackAssi->setEnabled(aOn);
-        editor.ui.BtnTrackMode->SetDown(aOn);
-        TWavSubEditor& view = *editor.waveView;
+        editor.Ui().BtnTrackAssi->setVisible(aOn);
+        editor.Ui().BtnTrackAssi->setEnabled(aOn);
+        editor.Ui().BtnTrackMode->SetDown(aOn);
+        TWavSubEditor& view = editor.WaveView();
         if (!aOn)
             view.ClearTrackMarks();
-        view.EdgeMenu = !aOn && editor.Cfg->WorkRangeContextMenu;
+        view.EdgeMenu = !aOn && editor.Config().WorkRangeContextMenu;
         view.MouseSelect = !aOn;
         view.NeedleDelay = !aOn;
-        view.GridPerSecond = aOn ? editor.Cfg->TimeGrid : 0;
-        view.ZeroSnap = !aOn && editor.Cfg->ZeroSnapCursor;
-        view.SetChannelButtonsVisible(!aOn && editor.Wav->Stereo);
+        view.GridPerSecond = aOn ? editor.Config().TimeGrid : 0;
+        view.ZeroSnap = !aOn && editor.Config().ZeroSnapCursor;
+        view.SetChannelButtonsVisible(!aOn && editor.Document().Stereo);
         if (aOn) {
             view.SetChannelSelect(0, true);
             view.SetChannelSelect(1, true);
@@ -216,16 +225,16 @@ void TWavEditorTrackProcessor::SetTrackMode(bool aOn)
                 editor.SetSelection(start, stop, false);
         }
         // The view's track menu offers the way back to the processor as well.
-        editor.ui.MnuBackToTrackProcessor->setVisible(aOn);
-        if (editor.isVisible())
-            editor.UpdateControls(editor.ControlsEnabled);
+        editor.Ui().MnuBackToTrackProcessor->setVisible(aOn);
+        if (editor.Window().isVisible())
+            editor.UpdateControls(editor.ControlsEnabled());
     }
 }
 
 void TWavEditorTrackProcessor::ShowOnlyTrackProcessorTab()
 {
-    QTabWidget& pages = *editor.ui.pgc;
-    const int own = pages.indexOf(editor.ui.TabTrkPro);
+    QTabWidget& pages = *editor.Ui().pgc;
+    const int own = pages.indexOf(editor.Ui().TabTrkPro);
     pages.setTabVisible(own, true);
     pages.setCurrentIndex(own);
     for (int i = 0; i < pages.count(); ++i)
@@ -235,22 +244,22 @@ void TWavEditorTrackProcessor::ShowOnlyTrackProcessorTab()
 
 void TWavEditorTrackProcessor::OpenTrackProcessor()
 {
-    if (editor.ui.BtnManualClick->Down()) {
-        editor.ui.BtnManualClick->SetDown(false);
-        editor.manualClick->BtnManualClickClick();
+    if (editor.Ui().BtnManualClick->Down()) {
+        editor.Ui().BtnManualClick->SetDown(false);
+        manualClick.BtnManualClickClick();
     }
-    if (auto* express = editor.trackMode->ExpressAssistant())
-        express->close();
+    if (auto* assistant = express.ExpressAssistant())
+        assistant->close();
     SetTrackMode(true);
-    editor.Notify(editor.Callbacks.OnTrackProcessorOpened);
+    editor.Notify(&TEditorCallbacks::OnTrackProcessorOpened);
 
     ShowOnlyTrackProcessorTab();
     editor.ShowStatus({}, 0);
     QCoreApplication::processEvents();
 
     if (!trackProcessor) {
-        trackProcessor = new TTrackProcessorForm(*this, editor.ui.TabTrkPro);
-        editor.ui.TabTrkPro->layout()->addWidget(trackProcessor);
+        trackProcessor = new TTrackProcessorForm(*this, editor.Ui().TabTrkPro);
+        editor.Ui().TabTrkPro->layout()->addWidget(trackProcessor);
         KeepRoomForProcessor();
     }
     trackProcessor->show();
@@ -262,7 +271,7 @@ void TWavEditorTrackProcessor::OpenTrackProcessor()
     PositionChanged(0);
     TrackPageShown = false;
     TrackModeDisabled = false;
-    editor.waveView->setEnabled(false);
+    editor.WaveView().setEnabled(false);
     editor.UpdateControlsSilently(true);
 }
 
@@ -272,7 +281,7 @@ void TWavEditorTrackProcessor::KeepRoomForProcessor()
     // is known once that layout has run.
     class TRoomKeeper final : public QObject {
     public:
-        TRoomKeeper(TWavEditor& aEditor, QWidget& aProcessor)
+        TRoomKeeper(TEditorFrame& aEditor, QWidget& aProcessor)
             : QObject(&aProcessor), editor(aEditor), processor(aProcessor)
         {
             aProcessor.installEventFilter(this);
@@ -285,15 +294,15 @@ void TWavEditorTrackProcessor::KeepRoomForProcessor()
         }
         void Grow()
         {
-            if (editor.isMaximized() || !processor.isVisible())
+            if (editor.Window().isMaximized() || !processor.isVisible())
                 return;
             const QSize need = processor.minimumSizeHint() - processor.size();
             if (need.width() > 0 || need.height() > 0)
-                editor.resize(editor.size() + need.expandedTo(QSize(0, 0)));
+                editor.Window().resize(editor.Window().size() + need.expandedTo(QSize(0, 0)));
         }
 
     private:
-        TWavEditor& editor;
+        TEditorFrame& editor;
         QWidget& processor;
     };
     (new TRoomKeeper(editor, *trackProcessor))->Grow();
@@ -303,18 +312,17 @@ void TWavEditorTrackProcessor::TrackProcessorClosed()
 {
     trackProcessor = nullptr;
     CloseTrackAssistant();
-    QTabWidget& pages = *editor.ui.pgc;
-    pages.setTabVisible(pages.indexOf(editor.ui.TabEditor), true);
-    pages.setCurrentWidget(editor.ui.TabEditor);
-    pages.setTabVisible(pages.indexOf(editor.ui.TabTrkPro), false);
-    editor.ui.BtnTrackMode->SetDown(false);
+    QTabWidget& pages = *editor.Ui().pgc;
+    pages.setTabVisible(pages.indexOf(editor.Ui().TabEditor), true);
+    pages.setCurrentWidget(editor.Ui().TabEditor);
+    pages.setTabVisible(pages.indexOf(editor.Ui().TabTrkPro), false);
+    editor.Ui().BtnTrackMode->SetDown(false);
     SetTrackMode(false);
-    editor.Notify(editor.Callbacks.OnTrackProcessorClosed);
-    if (editor.Callbacks.OnBusyChanged)
-        editor.Callbacks.OnBusyChanged(editor, true);
+    editor.Notify(&TEditorCallbacks::OnTrackProcessorClosed);
+    editor.Notify(&TEditorCallbacks::OnBusyChanged, true);
     TrackPageShown = false;
     TrackModeDisabled = false;
-    editor.waveView->setEnabled(true);
+    editor.WaveView().setEnabled(true);
     editor.UpdateControls(true);
     editor.UpdateCaption();
 }
@@ -325,20 +333,19 @@ void TWavEditorTrackProcessor::MnuTrkProDisableClick()
     if (!trackProcessor || trackProcessor->Processing() || trackProcessor->Scanning())
         return;
     TrackModeDisabled = true;
-    editor.waveView->SetChannelButtonsVisible(editor.Wav->Stereo);
-    editor.ui.BtnTrackMode->SetDown(false);
-    editor.ui.BtnTrackAssi->setEnabled(false);
+    editor.WaveView().SetChannelButtonsVisible(editor.Document().Stereo);
+    editor.Ui().BtnTrackMode->SetDown(false);
+    editor.Ui().BtnTrackAssi->setEnabled(false);
     CloseTrackAssistant();
     editor.SetSelection(-1, -1, false);
-    editor.waveView->MouseSelect = true;
-    editor.waveView->EdgeMenu = false;
-    QTabWidget& pages = *editor.ui.pgc;
-    pages.setTabVisible(pages.indexOf(editor.ui.TabEditor), true);
-    pages.setTabText(pages.indexOf(editor.ui.TabTrkPro), editor.texts->Text("TabTrkProDisabled"));
+    editor.WaveView().MouseSelect = true;
+    editor.WaveView().EdgeMenu = false;
+    QTabWidget& pages = *editor.Ui().pgc;
+    pages.setTabVisible(pages.indexOf(editor.Ui().TabEditor), true);
+    pages.setTabText(pages.indexOf(editor.Ui().TabTrkPro), editor.Texts().Text("TabTrkProDisabled"));
     trackProcessor->setEnabled(false);
-    editor.ShowSelectionStart();
-    editor.ShowSelectionStop();
-    pages.setCurrentWidget(editor.ui.TabEditor);
+    editor.ShowSelection();
+    pages.setCurrentWidget(editor.Ui().TabEditor);
     editor.UpdateControls(true);
     editor.UpdateCaption();
     editor.ShowStatus({}, 0);
@@ -351,7 +358,7 @@ bool TWavEditorTrackProcessor::CloseProcessor()
 {
     if (!trackProcessor)
         return true;
-    editor.ui.BtnTrackMode->SetDown(true);
+    editor.Ui().BtnTrackMode->SetDown(true);
     CloseTrackAssistant();
     return trackProcessor->CloseWizard();
 }
@@ -364,7 +371,7 @@ void TWavEditorTrackProcessor::MnuBackToTrackProcessorClick()
 
 void TWavEditorTrackProcessor::DeleteCurrentTrack()
 {
-    if (!TrackMode || !trackProcessor || !editor.isEnabled() || !editor.ui.BtnTrackMode->Down() ||
+    if (!TrackMode || !trackProcessor || !editor.Window().isEnabled() || !editor.Ui().BtnTrackMode->Down() ||
         !editor.IsEditorPageActive())
         return;
     trackProcessor->DeleteCurrentTrack();
@@ -375,7 +382,7 @@ void TWavEditorTrackProcessor::RefreshTrackAssistant()
 {
     if (!trackProcessor)
         return;
-    TWavSubEditor& view = *editor.waveView;
+    TWavSubEditor& view = editor.WaveView();
     const int count = trackProcessor->TrackCount();
     view.SetTrackMarkCount(count);
     for (int i = 1; i <= count; ++i) {
@@ -389,7 +396,7 @@ void TWavEditorTrackProcessor::RefreshTrackAssistant()
     trackAssistant->SetTrackCount(count);
     for (int i = 1; i <= count; ++i)
         trackAssistant->SetTrackLineOfFrames(i, view.GetTrackMark(i).Start, view.GetTrackMark(i).Stop,
-                                             editor.Wav->Frequency);
+                                             editor.Document().Frequency);
     trackAssistant->SelectTrack(trackProcessor->GetCurrentTrack());
 }
 
@@ -407,7 +414,7 @@ void TWavEditorTrackProcessor::ShowTrackAssistant(bool aForced)
         return;
     const QPointer<QWidget> foreground = QApplication::activeWindow();
     if (!trackAssistant) {
-        trackAssistant = new TArvEditorTrackAssistentForm(&editor);
+        trackAssistant = new TArvEditorTrackAssistentForm(&editor.Window());
         trackAssistant->OnTrackAction = [this](TArvEditorTrackAssistentForm&, int aAction, int aTrack) {
             TrackAssistantAction(aAction, aTrack);
         };
@@ -431,7 +438,7 @@ void TWavEditorTrackProcessor::CloseTrackAssistant()
 void TWavEditorTrackProcessor::TrackAssistantAction(int aAction, int aTrack)
 {
     const QPoint point =
-        trackAssistant ? trackAssistant->geometry().topLeft() + QPoint(10, 30) : editor.TrackMode().ScreenCentre();
+        trackAssistant ? trackAssistant->geometry().topLeft() + QPoint(10, 30) : express.ScreenCentre();
     switch (aAction) {
     case TArvEditorTrackAssistentForm::ActStart:
         SetProcessorBoundary(false, point);
@@ -440,7 +447,7 @@ void TWavEditorTrackProcessor::TrackAssistantAction(int aAction, int aTrack)
         SetProcessorBoundary(true, point);
         break;
     case TArvEditorTrackAssistentForm::ActSplit:
-        SplitProcessorTrack(editor.waveView->CursorFrame());
+        SplitProcessorTrack(editor.WaveView().CursorFrame());
         break;
     case TArvEditorTrackAssistentForm::ActDelete:
         DeleteProcessorTrack();
@@ -487,10 +494,11 @@ void TWavEditorTrackProcessor::SetProcessorBoundary(bool aStop, const QPoint& aS
     if (!TracksEditable())
         return;
     // The assistant stays on top of the program's windows: a question below it would be hidden.
-    QWidget& owner = trackAssistant && trackAssistant->isVisible() ? static_cast<QWidget&>(*trackAssistant) : editor;
+    QWidget& owner =
+        trackAssistant && trackAssistant->isVisible() ? static_cast<QWidget&>(*trackAssistant) : editor.Window();
     const auto choose = [&owner, aStop, &aScreenPoint] { return AskTrackInsideChoice(owner, aStop, aScreenPoint); };
     TProcessorMarks marks(editor, *trackProcessor);
-    const int64_t cursor = editor.waveView->CursorFrame();
+    const int64_t cursor = editor.WaveView().CursorFrame();
     ApplyProcessorEdit(aStop ? marks.Rules.SetStop(cursor, choose) : marks.Rules.SetStart(cursor, choose));
 }
 
@@ -520,10 +528,10 @@ void TWavEditorTrackProcessor::ClearProcessorTracks()
 
 void TWavEditorTrackProcessor::SelectTrackAtCursor()
 {
-    if (!Open() || !trackProcessor || !editor.ui.BtnTrackMode->Down())
+    if (!Open() || !trackProcessor || !editor.Ui().BtnTrackMode->Down())
         return;
     const TProcessorMarks marks(editor, *trackProcessor);
-    if (const int32_t track = marks.Rules.TrackAt(editor.waveView->CursorFrame()); track > 0) {
+    if (const int32_t track = marks.Rules.TrackAt(editor.WaveView().CursorFrame()); track > 0) {
         const QScopedValueRollback<bool> keepZoom(marking, true);
         trackProcessor->SelectTrack(track);
     }
@@ -541,7 +549,7 @@ QString TWavEditorTrackProcessor::Caption() const
 {
     if (!TrackMode)
         return {};
-    QString caption = editor.texts->Text("TabTrkPro");
+    QString caption = editor.Texts().Text("TabTrkPro");
     if (trackProcessor && !trackProcessor->windowTitle().isEmpty())
         caption += " - " + trackProcessor->windowTitle();
     return caption;
@@ -549,24 +557,24 @@ QString TWavEditorTrackProcessor::Caption() const
 
 bool TWavEditorTrackProcessor::LeavingAllowed(const QWidget* aPage) const
 {
-    return !(trackProcessor && trackProcessor->isEnabled() && aPage == editor.ui.TabTrkPro && !TrackPageShown);
+    return !(trackProcessor && trackProcessor->isEnabled() && aPage == editor.Ui().TabTrkPro && !TrackPageShown);
 }
 
 void TWavEditorTrackProcessor::PageEntered()
 {
-    if (editor.ui.pgc->currentWidget() == editor.ui.TabEditor) {
+    if (editor.Ui().pgc->currentWidget() == editor.Ui().TabEditor) {
         if (Open())
             ShowTrackAssistant(false);
         return;
     }
-    if (editor.ui.pgc->currentWidget() != editor.ui.TabTrkPro)
+    if (editor.Ui().pgc->currentWidget() != editor.Ui().TabTrkPro)
         return;
-    if (trackProcessor && !trackProcessor->isEnabled() && editor.previousPage >= 0) {
-        editor.ui.pgc->setCurrentIndex(editor.previousPage);
+    if (trackProcessor && !trackProcessor->isEnabled() && editor.PreviousPage() >= 0) {
+        editor.Ui().pgc->setCurrentIndex(editor.PreviousPage());
         return;
     }
     editor.ZoomOutFull();
-    editor.UpdateControlsSilently(editor.ControlsEnabled);
+    editor.UpdateControlsSilently(editor.ControlsEnabled());
     if (!TrackModeDisabled) {
         ShowOnlyTrackProcessorTab();
         if (trackProcessor && trackProcessor->isEnabled())
@@ -576,12 +584,12 @@ void TWavEditorTrackProcessor::PageEntered()
 
 bool TWavEditorTrackProcessor::SelectionChanged()
 {
-    if (!TrackMode || !trackProcessor || !editor.ui.BtnTrackMode->Down())
+    if (!TrackMode || !trackProcessor || !editor.Ui().BtnTrackMode->Down())
         return false;
     const int current = trackProcessor->GetCurrentTrack();
     if (current < 1)
         return false;
-    TWavSubEditor& view = *editor.waveView;
+    TWavSubEditor& view = editor.WaveView();
     int64_t start = view.GetSelStart(), stop = view.GetSelStop();
     if (start < 0 || stop - start + 1 < 2) {
         trackProcessor->GetTrackRange(current, start, stop);
@@ -606,12 +614,12 @@ bool TWavEditorTrackProcessor::SelectionChanged()
 
 void TWavEditorTrackProcessor::TakeSelection()
 {
-    if (!trackProcessor || !editor.ui.BtnTrackMode->Down())
+    if (!trackProcessor || !editor.Ui().BtnTrackMode->Down())
         return;
     const int current = trackProcessor->GetCurrentTrack();
     if (current < 1)
         return;
-    trackProcessor->SetTrackRange(current, editor.waveView->GetSelStart(), editor.waveView->GetSelStop());
+    trackProcessor->SetTrackRange(current, editor.WaveView().GetSelStart(), editor.WaveView().GetSelStop());
     RefreshTrackAssistant();
 }
 
@@ -640,29 +648,28 @@ void TWavEditorTrackProcessor::DocumentChanged()
 void TWavEditorTrackProcessor::FollowControls(bool aRangeValid)
 {
     if (trackProcessor && !TrackModeDisabled)
-        trackProcessor->setEnabled(aRangeValid && editor.ui.BtnTrackMode->Down());
+        trackProcessor->setEnabled(aRangeValid && editor.Ui().BtnTrackMode->Down());
 }
 
-TWav& TWavEditorTrackProcessor::Document() { return *editor.Wav; }
-const TCfg& TWavEditorTrackProcessor::Config() const { return *editor.Cfg; }
+TWav& TWavEditorTrackProcessor::Document() { return editor.Document(); }
+const TCfg& TWavEditorTrackProcessor::Config() const { return editor.Config(); }
 
 void TWavEditorTrackProcessor::ChangeTimeGrid(int aTimeGrid, bool aTimeGridQuery)
 {
-    editor.Cfg->TimeGrid = aTimeGrid;
-    editor.Cfg->TimeGridQuery = aTimeGridQuery;
-    SaveConfigReported(&editor, *editor.Cfg);
-    if (editor.Callbacks.OnSettingsChanged)
-        editor.Callbacks.OnSettingsChanged(editor);
+    editor.Config().TimeGrid = aTimeGrid;
+    editor.Config().TimeGridQuery = aTimeGridQuery;
+    SaveConfigReported(&editor.Window(), editor.Config());
+    editor.Notify(&TEditorCallbacks::OnSettingsChanged);
 }
-QWidget& TWavEditorTrackProcessor::EditorWindow() { return editor; }
+QWidget& TWavEditorTrackProcessor::EditorWindow() { return editor.Window(); }
 void TWavEditorTrackProcessor::UpdateCaption() { editor.UpdateCaption(); }
 void TWavEditorTrackProcessor::ReloadDocument() { editor.ReloadDocument(); }
 void TWavEditorTrackProcessor::SetCursorPosition(int64_t aFrame) { editor.SetCursorPosition(aFrame); }
-void TWavEditorTrackProcessor::ClearTrackMarks() { editor.waveView->ClearTrackMarks(); }
+void TWavEditorTrackProcessor::ClearTrackMarks() { editor.WaveView().ClearTrackMarks(); }
 
 void TWavEditorTrackProcessor::SetTrackMark(int aNumber, int64_t aStart, int64_t aStop)
 {
-    TWavSubEditor& view = *editor.waveView;
+    TWavSubEditor& view = editor.WaveView();
     if (aNumber > view.GetTrackMarkCount())
         view.SetTrackMarkCount(aNumber);
     view.SetTrackMark(aNumber, aStart, aStop);
@@ -683,9 +690,9 @@ void TWavEditorTrackProcessor::UpdateControlsSilently(bool aOn) { editor.UpdateC
 
 void TWavEditorTrackProcessor::ShowEditorPage()
 {
-    QTabWidget& pages = *editor.ui.pgc;
-    pages.setTabVisible(pages.indexOf(editor.ui.TabEditor), true);
-    pages.setTabVisible(pages.indexOf(editor.ui.TabTrkPro), true);
+    QTabWidget& pages = *editor.Ui().pgc;
+    pages.setTabVisible(pages.indexOf(editor.Ui().TabEditor), true);
+    pages.setTabVisible(pages.indexOf(editor.Ui().TabTrkPro), true);
     editor.GoToPage(TEditorPage::Editor);
 }
 
@@ -696,22 +703,19 @@ bool TWavEditorTrackProcessor::PeaksReady() const { return editor.PeaksReady(); 
 void TWavEditorTrackProcessor::PaintOverview(int aChannel, QPainter& aPainter, int aHeight, int aWidth)
 {
     TCanvas canvas(QSize(aWidth, aHeight));
-    editor.PaintOverview(aChannel, canvas, aWidth, aHeight);
+    editor.WaveView().PaintToCanvas(aChannel, canvas, aHeight, aWidth);
     aPainter.drawImage(0, 0, canvas.Image());
 }
 
-void TWavEditorTrackProcessor::PreviewTracks() { editor.trackMode->PreviewTracks(); }
+void TWavEditorTrackProcessor::PreviewTracks() { express.PreviewTracks(); }
 
 void TWavEditorTrackProcessor::CloseEditor()
 {
     // Later: the processor that asks is a child of the window and still in its handler.
-    QTimer::singleShot(0, &editor, [this] { editor.close(); });
+    QTimer::singleShot(0, &editor.Window(), [this] { editor.Window().close(); });
 }
 
-bool TWavEditorTrackProcessor::CheckRiaaPlugin(bool aWithMessages)
-{
-    return editor.wizardPage->CheckRiaaPlugin(aWithMessages);
-}
+bool TWavEditorTrackProcessor::CheckRiaaPlugin(bool aWithMessages) { return wizardPage.CheckRiaaPlugin(aWithMessages); }
 
 std::vector<TEqualizationCurve> TWavEditorTrackProcessor::EqualizationCurves()
 {
@@ -728,7 +732,7 @@ TTaskResult TWavEditorTrackProcessor::PreProcess(TPreProcessStep aStep, const TP
     preProcess.Settings = aSettings;
     preProcess.Valid = true;
     preProcess.Document = &aJob;
-    preProcess.Cfg = editor.Cfg;
+    preProcess.Cfg = &editor.Config();
     preProcess.Progress = &aSink;
     preProcess.ForceShowFilterWindow = aShowWindows;
     switch (aStep) {
@@ -744,33 +748,32 @@ TTaskResult TWavEditorTrackProcessor::PreProcess(TPreProcessStep aStep, const TP
 
 void TWavEditorTrackProcessor::PositionChanged(int64_t aFrame)
 {
-    if (editor.Callbacks.OnPositionChanged)
-        editor.Callbacks.OnPositionChanged(editor, aFrame);
+    editor.Notify(&TEditorCallbacks::OnPositionChanged, aFrame);
 }
 
-void TWavEditorTrackProcessor::LengthChanged() { editor.Notify(editor.Callbacks.OnLengthChanged); }
+void TWavEditorTrackProcessor::LengthChanged() { editor.Notify(&TEditorCallbacks::OnLengthChanged); }
 
 bool TWavEditorTrackProcessor::StopPlayback()
 {
-    if (!editor.Callbacks.OnStopPlayback)
+    if (!editor.Callbacks().OnStopPlayback)
         return false;
-    editor.Callbacks.OnStopPlayback(editor);
+    editor.Notify(&TEditorCallbacks::OnStopPlayback);
     return true;
 }
 
-void TWavEditorTrackProcessor::SaveDocument() { editor.Notify(editor.Callbacks.OnSaveDocument); }
-void TWavEditorTrackProcessor::ReleaseAll() { editor.Notify(editor.Callbacks.OnReleaseAll); }
+void TWavEditorTrackProcessor::SaveDocument() { editor.Notify(&TEditorCallbacks::OnSaveDocument); }
+void TWavEditorTrackProcessor::ReleaseAll() { editor.Notify(&TEditorCallbacks::OnReleaseAll); }
 
 void TWavEditorTrackProcessor::TrackPageActive(bool aActive)
 {
     TrackPageShown = aActive;
-    editor.UpdateControlsSilently(editor.ControlsEnabled);
+    editor.UpdateControlsSilently(editor.ControlsEnabled());
 }
 
 void TWavEditorTrackProcessor::TrackSelected(int) { RefreshTrackAssistant(); }
 
 void TWavEditorTrackProcessor::ChangeOpenDialogAutoPlay(bool aOn)
 {
-    if (!SetOpenDialogAutoPlay(*editor.Cfg, aOn))
-        ShowSettingsNotWritten(&editor, editor.windowTitle(), ConfigFileName());
+    if (!SetOpenDialogAutoPlay(editor.Config(), aOn))
+        ShowSettingsNotWritten(&editor.Window(), editor.Window().windowTitle(), ConfigFileName());
 }

@@ -15,12 +15,19 @@ class QPoint;
 class TArvEditorTrackAssistentForm;
 class TTrackProcessorForm;
 class TTrackProcessorImportCDROMinfo;
-class TWavEditor;
+class TEditorFrame;
+class TWavEditorManualClick;
+class TWavEditorTrackMode;
+class TWavEditorWizardPage;
 struct TTrackMarkEdit;
 
 class TWavEditorTrackProcessor final : public TTrackProcessorEditor {
 public:
-    explicit TWavEditorTrackProcessor(TWavEditor& aEditor);
+    // Express track mode gives way to the processor, which previews its tracks; the manual
+    // click repair closes when the processor opens; the wizard page knows the pre-processing
+    // plug-in.
+    TWavEditorTrackProcessor(TEditorFrame& aEditor, TWavEditorTrackMode& aExpress, TWavEditorManualClick& aManualClick,
+                             TWavEditorWizardPage& aWizardPage);
     ~TWavEditorTrackProcessor();
     TWavEditorTrackProcessor(const TWavEditorTrackProcessor&) = delete;
     TWavEditorTrackProcessor& operator=(const TWavEditorTrackProcessor&) = delete;
@@ -146,7 +153,10 @@ private:
     // grows whenever a page of the processor needs more room than it has.
     void KeepRoomForProcessor();
 
-    TWavEditor& editor;
+    TEditorFrame& editor;
+    TWavEditorTrackMode& express;
+    TWavEditorManualClick& manualClick;
+    TWavEditorWizardPage& wizardPage;
     std::unique_ptr<TTrackProcessorImportCDROMinfo> trackCDInfo;   // handed to the processor when it opens
     QPointer<TTrackProcessorForm> trackProcessor;
     QPointer<TArvEditorTrackAssistentForm> trackAssistant;

@@ -14,7 +14,8 @@
 #include "editor/AutoScale.h"
 #include "editor/EventHook.h"
 #include "editor/SilenceFill.h"
-#include "editor/WavEditor.h"
+#include "editor/EditorFrame.h"
+#include "editor/WavEditorComponents.h"
 #include "editor/WavEditorEdits.h"
 #include "effects/loudness/ArvLoudness.h"
 #include "effects/loudness/ArvLoudnessCfgDlg.h"
@@ -76,7 +77,7 @@ int PercentVolume(int aPercent) { return std::clamp(int(std::lround(aPercent / 1
 
 }   // namespace
 
-TWavEditorVolumePage::TWavEditorVolumePage(TWavEditor& aEditor) : editor(aEditor) {}
+TWavEditorVolumePage::TWavEditorVolumePage(TEditorFrame& aEditor) : editor(aEditor) {}
 
 TWavEditorVolumePage::~TWavEditorVolumePage()
 {
@@ -88,101 +89,108 @@ void TWavEditorVolumePage::BuildVolumePage()
 {
     // The pages place their controls themselves (LayoutVolumePages): the quick pop-up takes them
     // away and puts them back at their home places.
-    editor.ui.TabVolCtrl = NewPage(editor.ui.pgc, "TabVolCtrl", "#TabVolCtrl");
-    editor.ui.pgcVol = NamedComponent(new QTabWidget(editor.ui.TabVolCtrl), "pgcVol");
-    editor.ui.pgcVol->move(8, 8);
-    editor.ui.VolScaleNoSelectPanel = NamedComponent(new QWidget(editor.ui.TabVolCtrl), "VolScaleNoSelectPanel");
-    auto* noSelect = new QVBoxLayout(editor.ui.VolScaleNoSelectPanel);
-    noSelect->addWidget(new QLabel("#NoSelection", editor.ui.VolScaleNoSelectPanel));
-    editor.ui.BtnSelectAll3 = PageButton(editor.ui.VolScaleNoSelectPanel, "BtnSelectAll3", "#BtnSelectAllPage");
-    noSelect->addWidget(editor.ui.BtnSelectAll3, 0, Qt::AlignLeft);
-    editor.ui.VolScaleShowToolBarPanel = NamedComponent(new QWidget(editor.ui.TabVolCtrl), "VolScaleShowToolBarPanel");
-    QObject::connect(editor.ui.BtnSelectAll3, &QAbstractButton::clicked, &editor, &TWavEditor::BtnSelectAll3Click);
-    TEventHook::Install(editor.ui.TabVolCtrl, [this](QEvent& aEvent) {
+    editor.Ui().TabVolCtrl = NewPage(editor.Ui().pgc, "TabVolCtrl", "#TabVolCtrl");
+    editor.Ui().pgcVol = NamedComponent(new QTabWidget(editor.Ui().TabVolCtrl), "pgcVol");
+    editor.Ui().pgcVol->move(8, 8);
+    editor.Ui().VolScaleNoSelectPanel = NamedComponent(new QWidget(editor.Ui().TabVolCtrl), "VolScaleNoSelectPanel");
+    auto* noSelect = new QVBoxLayout(editor.Ui().VolScaleNoSelectPanel);
+    noSelect->addWidget(new QLabel("#NoSelection", editor.Ui().VolScaleNoSelectPanel));
+    editor.Ui().BtnSelectAll3 = PageButton(editor.Ui().VolScaleNoSelectPanel, "BtnSelectAll3", "#BtnSelectAllPage");
+    noSelect->addWidget(editor.Ui().BtnSelectAll3, 0, Qt::AlignLeft);
+    editor.Ui().VolScaleShowToolBarPanel =
+        NamedComponent(new QWidget(editor.Ui().TabVolCtrl), "VolScaleShowToolBarPanel");
+    QObject::connect(editor.Ui().BtnSelectAll3, &QAbstractButton::clicked, &editor.Window(), [this] {
+        editor.GoToPage(TEditorPage::VolCtrl);
+        editor.SelectAll();
+        editor.GoToPage(TEditorPage::VolCtrl);
+    });
+    TEventHook::Install(editor.Ui().TabVolCtrl, [this](QEvent& aEvent) {
         if (aEvent.type() == QEvent::Resize)
             TabVolCtrlResize();
         return false;
     });
 
-    editor.ui.TabVolScale = NewPage(editor.ui.pgcVol, "TabVolScale", "#TabVolScale");
-    editor.ui.BtnAutoScale = PageButton(editor.ui.TabVolScale, "BtnAutoScale", "#BtnScaleTo");
-    QObject::connect(editor.ui.BtnAutoScale, &QAbstractButton::clicked, &editor, [this] { BtnAutoScaleClick(); });
+    editor.Ui().TabVolScale = NewPage(editor.Ui().pgcVol, "TabVolScale", "#TabVolScale");
+    editor.Ui().BtnAutoScale = PageButton(editor.Ui().TabVolScale, "BtnAutoScale", "#BtnScaleTo");
+    QObject::connect(editor.Ui().BtnAutoScale, &QAbstractButton::clicked, &editor.Window(),
+                     [this] { BtnAutoScaleClick(); });
 
-    editor.ui.TabVolFade = NewPage(editor.ui.pgcVol, "TabVolFade", "#TabVolFade");
-    editor.ui.cbFadeLog = NamedComponent(new QCheckBox("#cbFadeLog", editor.ui.TabVolFade), "cbFadeLog");
+    editor.Ui().TabVolFade = NewPage(editor.Ui().pgcVol, "TabVolFade", "#TabVolFade");
+    editor.Ui().cbFadeLog = NamedComponent(new QCheckBox("#cbFadeLog", editor.Ui().TabVolFade), "cbFadeLog");
     for (auto [button, edit, unit, name, caption, editName, unitName] :
-         {std::tuple{&editor.ui.BtnFadeIn, &editor.ui.sedFadeIn, &editor.ui.lblFadeInUnit, "BtnFadeIn", "#BtnFadeIn",
-                     "sedFadeIn", "lblFadeInUnit"},
-          std::tuple{&editor.ui.BtnFadeOut, &editor.ui.sedFadeOut, &editor.ui.lblFadeOutUnit, "BtnFadeOut",
+         {std::tuple{&editor.Ui().BtnFadeIn, &editor.Ui().sedFadeIn, &editor.Ui().lblFadeInUnit, "BtnFadeIn",
+                     "#BtnFadeIn", "sedFadeIn", "lblFadeInUnit"},
+          std::tuple{&editor.Ui().BtnFadeOut, &editor.Ui().sedFadeOut, &editor.Ui().lblFadeOutUnit, "BtnFadeOut",
                      "#BtnFadeOut", "sedFadeOut", "lblFadeOutUnit"}}) {
-        *button = PageButton(editor.ui.TabVolFade, name, caption);
-        *edit = NamedComponent(new TVclxSpinEditDouble(editor.ui.TabVolFade), editName);
-        *unit = NamedComponent(new QLabel("%", editor.ui.TabVolFade), unitName);
+        *button = PageButton(editor.Ui().TabVolFade, name, caption);
+        *edit = NamedComponent(new TVclxSpinEditDouble(editor.Ui().TabVolFade), editName);
+        *unit = NamedComponent(new QLabel("%", editor.Ui().TabVolFade), unitName);
         (*edit)->setFixedWidth(80);
         QAbstractButton* pressed = *button;
         TEventHook::Install(*edit, [pressed](QEvent& aEvent) { return PressOnEnter(aEvent, pressed); });
     }
-    QObject::connect(editor.ui.BtnFadeIn, &QAbstractButton::clicked, &editor,
+    QObject::connect(editor.Ui().BtnFadeIn, &QAbstractButton::clicked, &editor.Window(),
                      [this] { RunFromPage([this] { editor.FadeVolume(true, fadeInVolume); }); });
-    QObject::connect(editor.ui.BtnFadeOut, &QAbstractButton::clicked, &editor,
+    QObject::connect(editor.Ui().BtnFadeOut, &QAbstractButton::clicked, &editor.Window(),
                      [this] { RunFromPage([this] { editor.FadeVolume(false, fadeOutVolume); }); });
-    QObject::connect(editor.ui.sedFadeIn, &TVclxCustomSpinEdit::OnChange, &editor, [this] {
-        fadeInVolume = ShownToVolume(editor.ui.sedFadeIn->Value(), volumeMode);
-        if (editor.isVisible() && editor.Bound)
+    QObject::connect(editor.Ui().sedFadeIn, &TVclxCustomSpinEdit::OnChange, &editor.Window(), [this] {
+        fadeInVolume = ShownToVolume(editor.Ui().sedFadeIn->Value(), volumeMode);
+        if (editor.Window().isVisible() && editor.IsBound())
             WriteEditorInt("FadeInVolume", fadeInVolume);
     });
-    QObject::connect(editor.ui.sedFadeOut, &TVclxCustomSpinEdit::OnChange, &editor, [this] {
-        fadeOutVolume = ShownToVolume(editor.ui.sedFadeOut->Value(), volumeMode);
-        if (editor.isVisible() && editor.Bound)
+    QObject::connect(editor.Ui().sedFadeOut, &TVclxCustomSpinEdit::OnChange, &editor.Window(), [this] {
+        fadeOutVolume = ShownToVolume(editor.Ui().sedFadeOut->Value(), volumeMode);
+        if (editor.Window().isVisible() && editor.IsBound())
             WriteEditorInt("FadeOutVolume", fadeOutVolume);
     });
-    QObject::connect(editor.ui.cbFadeLog, &QCheckBox::clicked, &editor, [this](bool aOn) {
-        if (editor.isVisible() && editor.Bound)
+    QObject::connect(editor.Ui().cbFadeLog, &QCheckBox::clicked, &editor.Window(), [this](bool aOn) {
+        if (editor.Window().isVisible() && editor.IsBound())
             WriteEditorBool("FadeLog", aOn);
     });
 
-    editor.ui.TabVolSilence = NewPage(editor.ui.pgcVol, "TabVolSilence", "#TabVolSilence");
-    editor.ui.BtnSilence = PageButton(editor.ui.TabVolSilence, "BtnSilence", "#BtnSilence");
-    editor.ui.BtnInsertSilence = PageButton(editor.ui.TabVolSilence, "BtnInsertSilence", "#BtnInsertSilence");
-    editor.ui.sedSilenceTime = NamedComponent(new TVclxSpinEdit(editor.ui.TabVolSilence), "sedSilenceTime");
-    editor.ui.sedSilenceTime->SetMinValue(1);
-    editor.ui.sedSilenceTime->SetMaxValue(99999);
-    editor.ui.sedSilenceTime->SetIncrement(100);
-    editor.ui.sedSilenceTime->setFixedWidth(80);
-    editor.ui.lblSilenceTimeUnit = NamedComponent(new QLabel("ms", editor.ui.TabVolSilence), "lblSilenceTimeUnit");
-    editor.ui.rbZeroSamples =
-        NamedComponent(new QRadioButton("#rbZeroSamples", editor.ui.TabVolSilence), "rbZeroSamples");
-    editor.ui.rb80dbNoise = NamedComponent(new QRadioButton("#rb80dbNoise", editor.ui.TabVolSilence), "rb80dbNoise");
-    QObject::connect(editor.ui.BtnSilence, &QAbstractButton::clicked, &editor,
+    editor.Ui().TabVolSilence = NewPage(editor.Ui().pgcVol, "TabVolSilence", "#TabVolSilence");
+    editor.Ui().BtnSilence = PageButton(editor.Ui().TabVolSilence, "BtnSilence", "#BtnSilence");
+    editor.Ui().BtnInsertSilence = PageButton(editor.Ui().TabVolSilence, "BtnInsertSilence", "#BtnInsertSilence");
+    editor.Ui().sedSilenceTime = NamedComponent(new TVclxSpinEdit(editor.Ui().TabVolSilence), "sedSilenceTime");
+    editor.Ui().sedSilenceTime->SetMinValue(1);
+    editor.Ui().sedSilenceTime->SetMaxValue(99999);
+    editor.Ui().sedSilenceTime->SetIncrement(100);
+    editor.Ui().sedSilenceTime->setFixedWidth(80);
+    editor.Ui().lblSilenceTimeUnit = NamedComponent(new QLabel("ms", editor.Ui().TabVolSilence), "lblSilenceTimeUnit");
+    editor.Ui().rbZeroSamples =
+        NamedComponent(new QRadioButton("#rbZeroSamples", editor.Ui().TabVolSilence), "rbZeroSamples");
+    editor.Ui().rb80dbNoise =
+        NamedComponent(new QRadioButton("#rb80dbNoise", editor.Ui().TabVolSilence), "rb80dbNoise");
+    QObject::connect(editor.Ui().BtnSilence, &QAbstractButton::clicked, &editor.Window(),
                      [this] { RunFromPage([this] { FillSilence(); }); });
-    QObject::connect(editor.ui.BtnInsertSilence, &QAbstractButton::clicked, &editor,
+    QObject::connect(editor.Ui().BtnInsertSilence, &QAbstractButton::clicked, &editor.Window(),
                      [this] { RunFromPage([this] { editor.InsertSilence(); }); });
-    TEventHook::Install(editor.ui.sedSilenceTime,
-                        [this](QEvent& aEvent) { return PressOnEnter(aEvent, editor.ui.BtnInsertSilence); });
-    QObject::connect(editor.ui.sedSilenceTime, &TVclxCustomSpinEdit::OnChange, &editor, [this] {
-        if (editor.isVisible() && editor.Bound && editor.ui.sedSilenceTime->IsValueValid())
-            WriteEditorInt("SilenceTime", editor.ui.sedSilenceTime->Value());
+    TEventHook::Install(editor.Ui().sedSilenceTime,
+                        [this](QEvent& aEvent) { return PressOnEnter(aEvent, editor.Ui().BtnInsertSilence); });
+    QObject::connect(editor.Ui().sedSilenceTime, &TVclxCustomSpinEdit::OnChange, &editor.Window(), [this] {
+        if (editor.Window().isVisible() && editor.IsBound() && editor.Ui().sedSilenceTime->IsValueValid())
+            WriteEditorInt("SilenceTime", editor.Ui().sedSilenceTime->Value());
     });
-    QObject::connect(editor.ui.rbZeroSamples, &QRadioButton::clicked, &editor, [this] {
-        if (editor.isVisible() && editor.Bound)
+    QObject::connect(editor.Ui().rbZeroSamples, &QRadioButton::clicked, &editor.Window(), [this] {
+        if (editor.Window().isVisible() && editor.IsBound())
             WriteEditorInt("SilenceMode", 0);
     });
-    QObject::connect(editor.ui.rb80dbNoise, &QRadioButton::clicked, &editor, [this] {
-        if (editor.isVisible() && editor.Bound)
+    QObject::connect(editor.Ui().rb80dbNoise, &QRadioButton::clicked, &editor.Window(), [this] {
+        if (editor.Window().isVisible() && editor.IsBound())
             WriteEditorInt("SilenceMode", 1);
     });
 
-    const std::array<QWidget*, 4> hosts = {editor.ui.TabVolScale, editor.ui.TabVolFade, editor.ui.TabVolSilence,
-                                           editor.ui.VolScaleShowToolBarPanel};
+    const std::array<QWidget*, 4> hosts = {editor.Ui().TabVolScale, editor.Ui().TabVolFade, editor.Ui().TabVolSilence,
+                                           editor.Ui().VolScaleShowToolBarPanel};
     for (size_t i = 0; i < hosts.size(); ++i) {
         const std::string n = std::to_string(i + 1);
-        editor.ui.cbShowVolumeInToolBar[i] =
+        editor.Ui().cbShowVolumeInToolBar[i] =
             NamedComponent(new QCheckBox("#cbShowVolumeInToolBar", hosts[i]), ("cbShowVolumeInToolBar" + n).c_str());
-        editor.ui.cbShowVolumeInToolBarQuick[i] = NamedComponent(new QCheckBox("#cbShowVolumeInToolBarQuick", hosts[i]),
-                                                                 ("cbShowVolumeInToolBarQuick" + n).c_str());
-        QObject::connect(editor.ui.cbShowVolumeInToolBar[i], &QCheckBox::clicked, &editor,
+        editor.Ui().cbShowVolumeInToolBarQuick[i] = NamedComponent(
+            new QCheckBox("#cbShowVolumeInToolBarQuick", hosts[i]), ("cbShowVolumeInToolBarQuick" + n).c_str());
+        QObject::connect(editor.Ui().cbShowVolumeInToolBar[i], &QCheckBox::clicked, &editor.Window(),
                          [this](bool aOn) { cbShowVolumeInToolBar1Click(aOn); });
-        QObject::connect(editor.ui.cbShowVolumeInToolBarQuick[i], &QCheckBox::clicked, &editor,
+        QObject::connect(editor.Ui().cbShowVolumeInToolBarQuick[i], &QCheckBox::clicked, &editor.Window(),
                          [this](bool aOn) { cbShowVolumeInToolBarQuick1Click(aOn); });
     }
     BuildLoudness();
@@ -190,14 +198,14 @@ void TWavEditorVolumePage::BuildVolumePage()
 
 void TWavEditorVolumePage::BuildVolumeTools()
 {
-    editor.ui.EditVolumeControlPanel = NamedComponent(new QWidget(editor.ui.EditPanel), "EditVolumeControlPanel");
-    editor.ui.EditVolumeControlPanel->hide();
-    auto* row = new QHBoxLayout(editor.ui.EditVolumeControlPanel);
+    editor.Ui().EditVolumeControlPanel = NamedComponent(new QWidget(editor.Ui().EditPanel), "EditVolumeControlPanel");
+    editor.Ui().EditVolumeControlPanel->hide();
+    auto* row = new QHBoxLayout(editor.Ui().EditVolumeControlPanel);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
     const auto tool = [this, row](const char* aName, const char* aCaption, const char* aHint,
                                   QAbstractButton* aPageButton) {
-        auto* button = NamedComponent(new TVclxToolBarButton(editor.ui.EditVolumeControlPanel), aName);
+        auto* button = NamedComponent(new TVclxToolBarButton(editor.Ui().EditVolumeControlPanel), aName);
         button->setText(aCaption);
         button->setToolTip(aHint);
         button->setProperty("Tag", 0);
@@ -211,24 +219,24 @@ void TWavEditorVolumePage::BuildVolumeTools()
             }
             return false;
         });
-        QObject::connect(button, &QAbstractButton::clicked, &editor, [this, button, aPageButton] {
+        QObject::connect(button, &QAbstractButton::clicked, &editor.Window(), [this, button, aPageButton] {
             if (button->property("Tag").toInt() != 1)
                 VolumeToolClick(button, aPageButton);
             button->setProperty("Tag", 0);
         });
         return button;
     };
-    editor.ui.BtnToolBarAutoScale =
-        tool("BtnToolBarAutoScale", "#BtnToolBarAutoScale", "#HintBtnToolBarAutoScale", editor.ui.BtnAutoScale);
-    editor.ui.BtnLRSync = tool("BtnLRSync", "#BtnLRSync", "#HintBtnLRSync", editor.ui.BtnAutoScale);
-    editor.ui.BtnToolBarFadeIn =
-        tool("BtnToolBarFadeIn", "#BtnToolBarFadeIn", "#HintBtnToolBarFadeIn", editor.ui.BtnFadeIn);
-    editor.ui.BtnToolBarFadeOut =
-        tool("BtnToolBarFadeOut", "#BtnToolBarFadeOut", "#HintBtnToolBarFadeOut", editor.ui.BtnFadeOut);
-    editor.ui.BtnToolBarSilence =
-        tool("BtnToolBarSilence", "#BtnToolBarSilence", "#HintBtnToolBarSilence", editor.ui.BtnSilence);
-    editor.ui.BtnToolBarInsertSilence = tool("BtnToolBarInsertSilence", "#BtnToolBarInsertSilence",
-                                             "#HintBtnToolBarInsertSilence", editor.ui.BtnInsertSilence);
+    editor.Ui().BtnToolBarAutoScale =
+        tool("BtnToolBarAutoScale", "#BtnToolBarAutoScale", "#HintBtnToolBarAutoScale", editor.Ui().BtnAutoScale);
+    editor.Ui().BtnLRSync = tool("BtnLRSync", "#BtnLRSync", "#HintBtnLRSync", editor.Ui().BtnAutoScale);
+    editor.Ui().BtnToolBarFadeIn =
+        tool("BtnToolBarFadeIn", "#BtnToolBarFadeIn", "#HintBtnToolBarFadeIn", editor.Ui().BtnFadeIn);
+    editor.Ui().BtnToolBarFadeOut =
+        tool("BtnToolBarFadeOut", "#BtnToolBarFadeOut", "#HintBtnToolBarFadeOut", editor.Ui().BtnFadeOut);
+    editor.Ui().BtnToolBarSilence =
+        tool("BtnToolBarSilence", "#BtnToolBarSilence", "#HintBtnToolBarSilence", editor.Ui().BtnSilence);
+    editor.Ui().BtnToolBarInsertSilence = tool("BtnToolBarInsertSilence", "#BtnToolBarInsertSilence",
+                                               "#HintBtnToolBarInsertSilence", editor.Ui().BtnInsertSilence);
 }
 
 QPoint TWavEditorVolumePage::HomeOf(const QWidget* aControl)
@@ -246,18 +254,19 @@ void TWavEditorVolumePage::BuildLoudness()
     loudness->SetKeyName(2, "AutoScaleVolumeHuman");
     loudness->SetKeyName(4, "AutoScaleVolumeMaintainStereoRatio");
     loudness->LoadSettings(TCacheIniFile(ConfigFileName()));
-    loudnessDialog = new TArvLoudnessConfigDialog(&editor);
+    loudnessDialog = new TArvLoudnessConfigDialog(&editor.Window());
     loudnessDialog->SetData(loudness.get());
-    loudnessDialog->MainPanel()->setParent(editor.ui.TabVolScale);
+    loudnessDialog->MainPanel()->setParent(editor.Ui().TabVolScale);
     loudnessDialog->MainPanel()->move(16, 8);
-    QObject::connect(loudnessDialog, &TArvLoudnessConfigDialog::OnChanged, &editor, [this] { SaveLoudnessSettings(); });
+    QObject::connect(loudnessDialog, &TArvLoudnessConfigDialog::OnChanged, &editor.Window(),
+                     [this] { SaveLoudnessSettings(); });
 }
 
 bool TWavEditorVolumePage::SaveLoudnessSettings()
 {
     if (loudness->SaveSettingsToFile(ConfigFileName()))
         return true;
-    ShowSettingsNotWritten(&editor, editor.windowTitle(), ConfigFileName());
+    ShowSettingsNotWritten(&editor.Window(), editor.Window().windowTitle(), ConfigFileName());
     return false;
 }
 
@@ -266,85 +275,88 @@ void TWavEditorVolumePage::LayoutVolumePages()
     constexpr int ButtonWidth = 120;
     QWidget* panel = loudnessDialog->MainPanel();
     panel->adjustSize();
-    FitSize(editor.ui.BtnAutoScale, ButtonWidth);
-    SetHome(editor.ui.BtnAutoScale, 16, panel->y() + panel->height() + 8);
+    FitSize(editor.Ui().BtnAutoScale, ButtonWidth);
+    SetHome(editor.Ui().BtnAutoScale, 16, panel->y() + panel->height() + 8);
 
     for (QWidget* w :
-         {static_cast<QWidget*>(editor.ui.cbFadeLog), static_cast<QWidget*>(editor.ui.lblFadeInUnit),
-          static_cast<QWidget*>(editor.ui.lblFadeOutUnit), static_cast<QWidget*>(editor.ui.lblSilenceTimeUnit),
-          static_cast<QWidget*>(editor.ui.rbZeroSamples), static_cast<QWidget*>(editor.ui.rb80dbNoise)})
+         {static_cast<QWidget*>(editor.Ui().cbFadeLog), static_cast<QWidget*>(editor.Ui().lblFadeInUnit),
+          static_cast<QWidget*>(editor.Ui().lblFadeOutUnit), static_cast<QWidget*>(editor.Ui().lblSilenceTimeUnit),
+          static_cast<QWidget*>(editor.Ui().rbZeroSamples), static_cast<QWidget*>(editor.Ui().rb80dbNoise)})
         FitSize(w);
-    for (QWidget* w : {static_cast<QWidget*>(editor.ui.sedFadeIn), static_cast<QWidget*>(editor.ui.sedFadeOut),
-                       static_cast<QWidget*>(editor.ui.sedSilenceTime)})
+    for (QWidget* w : {static_cast<QWidget*>(editor.Ui().sedFadeIn), static_cast<QWidget*>(editor.Ui().sedFadeOut),
+                       static_cast<QWidget*>(editor.Ui().sedSilenceTime)})
         w->resize(w->width(), w->sizeHint().height());
-    FitSize(editor.ui.BtnFadeIn, ButtonWidth);
-    FitSize(editor.ui.BtnFadeOut, ButtonWidth);
-    SetHome(editor.ui.BtnFadeIn, FadeLogHome.x(), FadeLogHome.y() + editor.ui.cbFadeLog->height() + 24);
-    SetHome(editor.ui.BtnFadeOut, 24, HomeOf(editor.ui.BtnFadeIn).y() + editor.ui.BtnFadeIn->height() + 16);
+    FitSize(editor.Ui().BtnFadeIn, ButtonWidth);
+    FitSize(editor.Ui().BtnFadeOut, ButtonWidth);
+    SetHome(editor.Ui().BtnFadeIn, FadeLogHome.x(), FadeLogHome.y() + editor.Ui().cbFadeLog->height() + 24);
+    SetHome(editor.Ui().BtnFadeOut, 24, HomeOf(editor.Ui().BtnFadeIn).y() + editor.Ui().BtnFadeIn->height() + 16);
 
     // The two silence choices stand beside the button, one under the other.
-    FitSize(editor.ui.BtnSilence, ButtonWidth);
-    editor.ui.BtnSilence->resize(editor.ui.BtnSilence->width(),
-                                 std::max(editor.ui.BtnSilence->height(), 2 * editor.ui.rbZeroSamples->height() + 4));
-    FitSize(editor.ui.BtnInsertSilence, ButtonWidth);
-    SetHome(editor.ui.BtnSilence, 24, 16);
-    SetHome(editor.ui.BtnInsertSilence, 24, 16 + editor.ui.BtnSilence->height() + 24);
+    FitSize(editor.Ui().BtnSilence, ButtonWidth);
+    editor.Ui().BtnSilence->resize(
+        editor.Ui().BtnSilence->width(),
+        std::max(editor.Ui().BtnSilence->height(), 2 * editor.Ui().rbZeroSamples->height() + 4));
+    FitSize(editor.Ui().BtnInsertSilence, ButtonWidth);
+    SetHome(editor.Ui().BtnSilence, 24, 16);
+    SetHome(editor.Ui().BtnInsertSilence, 24, 16 + editor.Ui().BtnSilence->height() + 24);
     PlaceVolumeControlsHome();
 
     // The tool-bar choices under what each page holds.
-    const std::array<QWidget*, 3> lowest = {editor.ui.BtnAutoScale, editor.ui.BtnFadeOut, editor.ui.BtnInsertSilence};
+    const std::array<QWidget*, 3> lowest = {editor.Ui().BtnAutoScale, editor.Ui().BtnFadeOut,
+                                            editor.Ui().BtnInsertSilence};
     for (size_t i = 0; i < lowest.size(); ++i) {
         const int top = HomeOf(lowest[i]).y() + lowest[i]->height() + 24;
-        FitSize(editor.ui.cbShowVolumeInToolBar[i]);
-        FitSize(editor.ui.cbShowVolumeInToolBarQuick[i]);
-        editor.ui.cbShowVolumeInToolBar[i]->move(HomeOf(lowest[i]).x(), top);
-        editor.ui.cbShowVolumeInToolBarQuick[i]->move(HomeOf(lowest[i]).x(),
-                                                      top + editor.ui.cbShowVolumeInToolBar[i]->height() + 4);
+        FitSize(editor.Ui().cbShowVolumeInToolBar[i]);
+        FitSize(editor.Ui().cbShowVolumeInToolBarQuick[i]);
+        editor.Ui().cbShowVolumeInToolBar[i]->move(HomeOf(lowest[i]).x(), top);
+        editor.Ui().cbShowVolumeInToolBarQuick[i]->move(HomeOf(lowest[i]).x(),
+                                                        top + editor.Ui().cbShowVolumeInToolBar[i]->height() + 4);
     }
-    auto* column = new QVBoxLayout(editor.ui.VolScaleShowToolBarPanel);
+    auto* column = new QVBoxLayout(editor.Ui().VolScaleShowToolBarPanel);
     column->setContentsMargins(0, 0, 8, 0);
-    column->addWidget(editor.ui.cbShowVolumeInToolBar[3]);
-    column->addWidget(editor.ui.cbShowVolumeInToolBarQuick[3]);
-    editor.ui.VolScaleNoSelectPanel->adjustSize();
-    editor.ui.VolScaleNoSelectPanel->move(editor.ui.pgcVol->pos());
-    editor.ui.VolScaleShowToolBarPanel->adjustSize();
-    editor.ui.VolScaleShowToolBarPanel->move(editor.ui.pgcVol->x(),
-                                             editor.ui.VolScaleNoSelectPanel->geometry().bottom() + 64);
+    column->addWidget(editor.Ui().cbShowVolumeInToolBar[3]);
+    column->addWidget(editor.Ui().cbShowVolumeInToolBarQuick[3]);
+    editor.Ui().VolScaleNoSelectPanel->adjustSize();
+    editor.Ui().VolScaleNoSelectPanel->move(editor.Ui().pgcVol->pos());
+    editor.Ui().VolScaleShowToolBarPanel->adjustSize();
+    editor.Ui().VolScaleShowToolBarPanel->move(editor.Ui().pgcVol->x(),
+                                               editor.Ui().VolScaleNoSelectPanel->geometry().bottom() + 64);
 }
 
 void TWavEditorVolumePage::PlaceVolumeControlsHome()
 {
-    editor.ui.cbFadeLog->move(FadeLogHome);
-    for (QWidget* w : {editor.ui.BtnAutoScale, editor.ui.BtnFadeIn, editor.ui.BtnFadeOut, editor.ui.BtnSilence,
-                       editor.ui.BtnInsertSilence})
+    editor.Ui().cbFadeLog->move(FadeLogHome);
+    for (QWidget* w : {editor.Ui().BtnAutoScale, editor.Ui().BtnFadeIn, editor.Ui().BtnFadeOut, editor.Ui().BtnSilence,
+                       editor.Ui().BtnInsertSilence})
         w->move(HomeOf(w));
     for (auto [button, edit, unit] :
-         {std::tuple<QWidget*, QWidget*, QWidget*>{editor.ui.BtnFadeIn, editor.ui.sedFadeIn, editor.ui.lblFadeInUnit},
-          std::tuple<QWidget*, QWidget*, QWidget*>{editor.ui.BtnFadeOut, editor.ui.sedFadeOut,
-                                                   editor.ui.lblFadeOutUnit}}) {
+         {std::tuple<QWidget*, QWidget*, QWidget*>{editor.Ui().BtnFadeIn, editor.Ui().sedFadeIn,
+                                                   editor.Ui().lblFadeInUnit},
+          std::tuple<QWidget*, QWidget*, QWidget*>{editor.Ui().BtnFadeOut, editor.Ui().sedFadeOut,
+                                                   editor.Ui().lblFadeOutUnit}}) {
         edit->move(button->x() + button->width() + 16, button->y() + 4);
         unit->move(edit->x() + edit->width() + 2, edit->y() + 4);
     }
-    editor.ui.sedSilenceTime->move(editor.ui.BtnInsertSilence->x() + editor.ui.BtnInsertSilence->width() + 16,
-                                   editor.ui.BtnInsertSilence->y() + 5);
-    editor.ui.lblSilenceTimeUnit->move(editor.ui.sedSilenceTime->x() + editor.ui.sedSilenceTime->width() + 2,
-                                       editor.ui.sedSilenceTime->y() + 4);
-    editor.ui.rbZeroSamples->move(editor.ui.BtnSilence->x() + editor.ui.BtnSilence->width() + 16,
-                                  editor.ui.BtnSilence->y());
-    editor.ui.rb80dbNoise->move(editor.ui.rbZeroSamples->x(), editor.ui.BtnSilence->y() +
-                                                                  editor.ui.BtnSilence->height() -
-                                                                  editor.ui.rb80dbNoise->height());
+    editor.Ui().sedSilenceTime->move(editor.Ui().BtnInsertSilence->x() + editor.Ui().BtnInsertSilence->width() + 16,
+                                     editor.Ui().BtnInsertSilence->y() + 5);
+    editor.Ui().lblSilenceTimeUnit->move(editor.Ui().sedSilenceTime->x() + editor.Ui().sedSilenceTime->width() + 2,
+                                         editor.Ui().sedSilenceTime->y() + 4);
+    editor.Ui().rbZeroSamples->move(editor.Ui().BtnSilence->x() + editor.Ui().BtnSilence->width() + 16,
+                                    editor.Ui().BtnSilence->y());
+    editor.Ui().rb80dbNoise->move(editor.Ui().rbZeroSamples->x(), editor.Ui().BtnSilence->y() +
+                                                                      editor.Ui().BtnSilence->height() -
+                                                                      editor.Ui().rb80dbNoise->height());
 }
 
 void TWavEditorVolumePage::TabVolCtrlResize()
 {
-    editor.ui.pgcVol->resize(editor.ui.TabVolCtrl->width() - 2 * editor.ui.pgcVol->x(),
-                             editor.ui.TabVolCtrl->height() - 2 * editor.ui.pgcVol->y());
+    editor.Ui().pgcVol->resize(editor.Ui().TabVolCtrl->width() - 2 * editor.Ui().pgcVol->x(),
+                               editor.Ui().TabVolCtrl->height() - 2 * editor.Ui().pgcVol->y());
 }
 
 void TWavEditorVolumePage::BtnAutoScaleClick()
 {
-    if (!editor.IsChannelSelected(0) && !(editor.Wav->Stereo && editor.IsChannelSelected(1)))
+    if (!editor.IsChannelSelected(0) && !(editor.Document().Stereo && editor.IsChannelSelected(1)))
         return;
     CloseQuickPopup();
     RunFromPage([this] { AutoScaleVolume(); });
@@ -352,23 +364,23 @@ void TWavEditorVolumePage::BtnAutoScaleClick()
 
 void TWavEditorVolumePage::cbShowVolumeInToolBar1Click(bool aOn)
 {
-    for (QCheckBox* box : editor.ui.cbShowVolumeInToolBar)
+    for (QCheckBox* box : editor.Ui().cbShowVolumeInToolBar)
         box->setChecked(aOn);
     if (aOn)
-        editor.waveView->AddExtraControl(editor.ui.EditVolumeControlPanel);
+        editor.WaveView().AddExtraControl(editor.Ui().EditVolumeControlPanel);
     else
-        editor.waveView->RemoveExtraControl(editor.ui.EditVolumeControlPanel);
-    if (editor.Bound)
+        editor.WaveView().RemoveExtraControl(editor.Ui().EditVolumeControlPanel);
+    if (editor.IsBound())
         WriteEditorBool("ShowVolumeInToolBar", aOn);
-    for (QCheckBox* box : editor.ui.cbShowVolumeInToolBarQuick)
+    for (QCheckBox* box : editor.Ui().cbShowVolumeInToolBarQuick)
         box->setVisible(aOn);
 }
 
 void TWavEditorVolumePage::cbShowVolumeInToolBarQuick1Click(bool aOn)
 {
-    for (QCheckBox* box : editor.ui.cbShowVolumeInToolBarQuick)
+    for (QCheckBox* box : editor.Ui().cbShowVolumeInToolBarQuick)
         box->setChecked(aOn);
-    if (editor.Bound) {
+    if (editor.IsBound()) {
         WriteEditorBool("ShowVolumeInToolBarQuick", aOn);
         volumeToolBarQuick = aOn;
     }
@@ -376,9 +388,9 @@ void TWavEditorVolumePage::cbShowVolumeInToolBarQuick1Click(bool aOn)
 
 void TWavEditorVolumePage::VolumeToolClick(TVclxToolBarButton* aToolButton, QAbstractButton* aPageButton)
 {
-    if (aToolButton == editor.ui.BtnToolBarAutoScale || aToolButton == editor.ui.BtnLRSync) {
-        loudness->SetScaleMode(aToolButton == editor.ui.BtnLRSync ? TArvLoudnessScaleMode::smSync
-                                                                  : TArvLoudnessScaleMode::smScale);
+    if (aToolButton == editor.Ui().BtnToolBarAutoScale || aToolButton == editor.Ui().BtnLRSync) {
+        loudness->SetScaleMode(aToolButton == editor.Ui().BtnLRSync ? TArvLoudnessScaleMode::smSync
+                                                                    : TArvLoudnessScaleMode::smScale);
         loudnessDialog->UpdateControls();
     }
     if (volumeToolBarQuick)
@@ -392,8 +404,8 @@ void TWavEditorVolumePage::VolumeToolClick(TVclxToolBarButton* aToolButton, QAbs
 void TWavEditorVolumePage::OpenQuickPopup(QAbstractButton* aToolButton, QAbstractButton* aPageButton)
 {
     CloseQuickPopup();
-    auto* form = NamedComponent(new QWidget(&editor, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-                                "QuickPopupForm");
+    auto* form = NamedComponent(
+        new QWidget(&editor.Window(), Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), "QuickPopupForm");
     quickPopup = form;
     TEventHook::Install(form, [this](QEvent& aEvent) {
         if (aEvent.type() == QEvent::WindowDeactivate)
@@ -406,49 +418,51 @@ void TWavEditorVolumePage::OpenQuickPopup(QAbstractButton* aToolButton, QAbstrac
     auto* inner = new QWidget(outer);
 
     int width = 0, height = 0;
-    if (aPageButton == editor.ui.BtnAutoScale) {
+    if (aPageButton == editor.Ui().BtnAutoScale) {
         QWidget* panel = loudnessDialog->MainPanel();
-        MoveOnto(inner, {panel, editor.ui.BtnAutoScale});
+        MoveOnto(inner, {panel, editor.Ui().BtnAutoScale});
         loudnessDialog->SetAllowChangeScaleMode(false);
-        editor.ui.BtnAutoScale->move(HomeOf(editor.ui.BtnAutoScale));
+        editor.Ui().BtnAutoScale->move(HomeOf(editor.Ui().BtnAutoScale));
         width = Right(panel) + 16;
-        height = HomeOf(editor.ui.BtnAutoScale).y() + editor.ui.BtnAutoScale->height() + 48;
-    } else if (aPageButton == editor.ui.BtnFadeIn || aPageButton == editor.ui.BtnFadeOut) {
-        const bool in = aPageButton == editor.ui.BtnFadeIn;
-        QWidget* edit = in ? static_cast<QWidget*>(editor.ui.sedFadeIn) : editor.ui.sedFadeOut;
-        QWidget* unit = in ? editor.ui.lblFadeInUnit : editor.ui.lblFadeOutUnit;
-        MoveOnto(inner, {editor.ui.cbFadeLog, aPageButton, edit, unit});
-        aPageButton->move(editor.ui.cbFadeLog->x(), Bottom(editor.ui.cbFadeLog) + 24);
+        height = HomeOf(editor.Ui().BtnAutoScale).y() + editor.Ui().BtnAutoScale->height() + 48;
+    } else if (aPageButton == editor.Ui().BtnFadeIn || aPageButton == editor.Ui().BtnFadeOut) {
+        const bool in = aPageButton == editor.Ui().BtnFadeIn;
+        QWidget* edit = in ? static_cast<QWidget*>(editor.Ui().sedFadeIn) : editor.Ui().sedFadeOut;
+        QWidget* unit = in ? editor.Ui().lblFadeInUnit : editor.Ui().lblFadeOutUnit;
+        MoveOnto(inner, {editor.Ui().cbFadeLog, aPageButton, edit, unit});
+        aPageButton->move(editor.Ui().cbFadeLog->x(), Bottom(editor.Ui().cbFadeLog) + 24);
         edit->move(Right(aPageButton) + 16, aPageButton->y() + 4);
         unit->move(Right(edit) + 2, edit->y() + 4);
         width = Right(unit) + 150;
         height = Bottom(aPageButton) + 48;
     } else {
         aPageButton->move(24, 24);
-        if (aPageButton == editor.ui.BtnSilence) {
-            MoveOnto(inner, {editor.ui.BtnSilence, editor.ui.rbZeroSamples, editor.ui.rb80dbNoise});
-            editor.ui.rbZeroSamples->move(Right(editor.ui.BtnSilence) + 16, editor.ui.BtnSilence->y());
-            editor.ui.rb80dbNoise->move(editor.ui.rbZeroSamples->x(),
-                                        Bottom(editor.ui.BtnSilence) - editor.ui.rb80dbNoise->height());
-            height = Bottom(editor.ui.BtnSilence) + 48;
+        if (aPageButton == editor.Ui().BtnSilence) {
+            MoveOnto(inner, {editor.Ui().BtnSilence, editor.Ui().rbZeroSamples, editor.Ui().rb80dbNoise});
+            editor.Ui().rbZeroSamples->move(Right(editor.Ui().BtnSilence) + 16, editor.Ui().BtnSilence->y());
+            editor.Ui().rb80dbNoise->move(editor.Ui().rbZeroSamples->x(),
+                                          Bottom(editor.Ui().BtnSilence) - editor.Ui().rb80dbNoise->height());
+            height = Bottom(editor.Ui().BtnSilence) + 48;
         } else {
-            MoveOnto(inner, {editor.ui.BtnInsertSilence, editor.ui.sedSilenceTime, editor.ui.lblSilenceTimeUnit,
-                             editor.ui.rbZeroSamples, editor.ui.rb80dbNoise});
-            editor.ui.sedSilenceTime->move(Right(editor.ui.BtnInsertSilence) + 16, editor.ui.BtnInsertSilence->y() + 5);
-            editor.ui.lblSilenceTimeUnit->move(Right(editor.ui.sedSilenceTime) + 2, editor.ui.sedSilenceTime->y() + 4);
-            editor.ui.rbZeroSamples->move(Right(editor.ui.BtnInsertSilence) + 16,
-                                          Bottom(editor.ui.BtnInsertSilence) + 4);
-            editor.ui.rb80dbNoise->move(editor.ui.rbZeroSamples->x(), Bottom(editor.ui.rbZeroSamples));
-            height = Bottom(editor.ui.rb80dbNoise) + 48;
+            MoveOnto(inner, {editor.Ui().BtnInsertSilence, editor.Ui().sedSilenceTime, editor.Ui().lblSilenceTimeUnit,
+                             editor.Ui().rbZeroSamples, editor.Ui().rb80dbNoise});
+            editor.Ui().sedSilenceTime->move(Right(editor.Ui().BtnInsertSilence) + 16,
+                                             editor.Ui().BtnInsertSilence->y() + 5);
+            editor.Ui().lblSilenceTimeUnit->move(Right(editor.Ui().sedSilenceTime) + 2,
+                                                 editor.Ui().sedSilenceTime->y() + 4);
+            editor.Ui().rbZeroSamples->move(Right(editor.Ui().BtnInsertSilence) + 16,
+                                            Bottom(editor.Ui().BtnInsertSilence) + 4);
+            editor.Ui().rb80dbNoise->move(editor.Ui().rbZeroSamples->x(), Bottom(editor.Ui().rbZeroSamples));
+            height = Bottom(editor.Ui().rb80dbNoise) + 48;
         }
-        width = Right(editor.ui.rb80dbNoise) + 150;
+        width = Right(editor.Ui().rb80dbNoise) + 150;
     }
 
     auto* cancel = NamedComponent(new TVclxButton(inner), "BtnQuickCancel");
-    cancel->setText(editor.texts->Text("Cancel"));
+    cancel->setText(editor.Texts().Text("Cancel"));
     cancel->setGeometry(width - 100 - 32, aPageButton->y(), 100, aPageButton->height());
-    QObject::connect(cancel, &QAbstractButton::clicked, &editor, [this] { CloseQuickPopupLater(); });
-    auto* doNotShow = NamedComponent(new QCheckBox(editor.texts->Text("DoNotShowAgainAndUseCurrentSettings"), inner),
+    QObject::connect(cancel, &QAbstractButton::clicked, &editor.Window(), [this] { CloseQuickPopupLater(); });
+    auto* doNotShow = NamedComponent(new QCheckBox(editor.Texts().Text("DoNotShowAgainAndUseCurrentSettings"), inner),
                                      "cbDoNotShowAgain");
     doNotShow->setChecked(volumeToolBarQuick);
     const int boxHeight = doNotShow->sizeHint().height();
@@ -472,7 +486,7 @@ void TWavEditorVolumePage::OpenQuickPopup(QAbstractButton* aToolButton, QAbstrac
 void TWavEditorVolumePage::CloseQuickPopupLater()
 {
     // Not inside the pop-up's own event: it may be the one that is closing it.
-    QTimer::singleShot(CloseDelayMs, &editor, [this] { CloseQuickPopup(); });
+    QTimer::singleShot(CloseDelayMs, &editor.Window(), [this] { CloseQuickPopup(); });
 }
 
 void TWavEditorVolumePage::CloseQuickPopup()
@@ -483,20 +497,22 @@ void TWavEditorVolumePage::CloseQuickPopup()
         box && box->isChecked() != volumeToolBarQuick) {
         volumeToolBarQuick = box->isChecked();
         WriteEditorBool("ShowVolumeInToolBarQuick", volumeToolBarQuick);
-        for (QCheckBox* quick : editor.ui.cbShowVolumeInToolBarQuick)
+        for (QCheckBox* quick : editor.Ui().cbShowVolumeInToolBarQuick)
             quick->setChecked(volumeToolBarQuick);
     }
     QWidget* panel = loudnessDialog->MainPanel();
-    if (panel->parentWidget() != editor.ui.TabVolScale) {
-        MoveOnto(editor.ui.TabVolScale, {panel});
+    if (panel->parentWidget() != editor.Ui().TabVolScale) {
+        MoveOnto(editor.Ui().TabVolScale, {panel});
         panel->move(16, 8);
     }
     loudnessDialog->SetAllowChangeScaleMode(true);
-    MoveOnto(editor.ui.TabVolScale, {editor.ui.BtnAutoScale});
-    MoveOnto(editor.ui.TabVolFade, {editor.ui.cbFadeLog, editor.ui.BtnFadeIn, editor.ui.BtnFadeOut, editor.ui.sedFadeIn,
-                                    editor.ui.sedFadeOut, editor.ui.lblFadeInUnit, editor.ui.lblFadeOutUnit});
-    MoveOnto(editor.ui.TabVolSilence, {editor.ui.BtnSilence, editor.ui.BtnInsertSilence, editor.ui.sedSilenceTime,
-                                       editor.ui.lblSilenceTimeUnit, editor.ui.rbZeroSamples, editor.ui.rb80dbNoise});
+    MoveOnto(editor.Ui().TabVolScale, {editor.Ui().BtnAutoScale});
+    MoveOnto(editor.Ui().TabVolFade,
+             {editor.Ui().cbFadeLog, editor.Ui().BtnFadeIn, editor.Ui().BtnFadeOut, editor.Ui().sedFadeIn,
+              editor.Ui().sedFadeOut, editor.Ui().lblFadeInUnit, editor.Ui().lblFadeOutUnit});
+    MoveOnto(editor.Ui().TabVolSilence,
+             {editor.Ui().BtnSilence, editor.Ui().BtnInsertSilence, editor.Ui().sedSilenceTime,
+              editor.Ui().lblSilenceTimeUnit, editor.Ui().rbZeroSamples, editor.Ui().rb80dbNoise});
     PlaceVolumeControlsHome();
     // Freed once the event that closes it is over: the click of one of its buttons may be it.
     quickPopup->hide();
@@ -515,10 +531,10 @@ void TWavEditorVolumePage::ReadSettings(const TIniFile& aIni)
     volumeMode = ReadEditorInt("VolumeMode", 0) == 1 ? 1 : 0;
     fadeInVolume = std::clamp(ReadEditorInt("FadeInVolume", 0), 0, FullVolume);
     fadeOutVolume = std::clamp(ReadEditorInt("FadeOutVolume", 0), 0, FullVolume);
-    editor.ui.cbFadeLog->setChecked(ReadEditorBool("FadeLog", true));
+    editor.Ui().cbFadeLog->setChecked(ReadEditorBool("FadeLog", true));
     const int silenceMs = ReadEditorInt("SilenceTime", DefaultSilenceMs);
-    editor.ui.sedSilenceTime->SetValue(silenceMs >= 1 && silenceMs <= 99999 ? silenceMs : DefaultSilenceMs);
-    (ReadEditorBool("SilenceMode", true) ? editor.ui.rb80dbNoise : editor.ui.rbZeroSamples)->setChecked(true);
+    editor.Ui().sedSilenceTime->SetValue(silenceMs >= 1 && silenceMs <= 99999 ? silenceMs : DefaultSilenceMs);
+    (ReadEditorBool("SilenceMode", true) ? editor.Ui().rb80dbNoise : editor.Ui().rbZeroSamples)->setChecked(true);
     ApplyVolumeMode();
     volumeToolBarQuick = ReadEditorBool("ShowVolumeInToolBarQuick", false);
     cbShowVolumeInToolBar1Click(ReadEditorBool("ShowVolumeInToolBar", true));
@@ -527,9 +543,9 @@ void TWavEditorVolumePage::ReadSettings(const TIniFile& aIni)
 
 void TWavEditorVolumePage::FollowDocument()
 {
-    if (editor.Wav) {
-        loudness->SetFrequency(editor.Wav->Frequency);
-        loudness->SetStereo(editor.Wav->Stereo);
+    if (editor.HasDocument()) {
+        loudness->SetFrequency(editor.Document().Frequency);
+        loudness->SetStereo(editor.Document().Stereo);
     }
     loudnessDialog->UpdateControls();
 }
@@ -542,29 +558,29 @@ void TWavEditorVolumePage::SetVolumeMode(int aMode)
 
 void TWavEditorVolumePage::ApplyVolumeMode()
 {
-    editor.ui.MnuAxisPercent->setChecked(volumeMode == 0);
-    editor.ui.MnuAxisDB->setChecked(volumeMode == 1);
-    editor.waveView->SetAxisMode(volumeMode);
+    editor.Ui().MnuAxisPercent->setChecked(volumeMode == 0);
+    editor.Ui().MnuAxisDB->setChecked(volumeMode == 1);
+    editor.WaveView().SetAxisMode(volumeMode);
     editor.ShowStatus({}, 0);
     const QString unit = volumeMode == 0 ? "%" : "dB";
-    for (auto [edit, label, volume] : {std::tuple{editor.ui.sedFadeIn, editor.ui.lblFadeInUnit, fadeInVolume},
-                                       std::tuple{editor.ui.sedFadeOut, editor.ui.lblFadeOutUnit, fadeOutVolume}}) {
+    for (auto [edit, label, volume] : {std::tuple{editor.Ui().sedFadeIn, editor.Ui().lblFadeInUnit, fadeInVolume},
+                                       std::tuple{editor.Ui().sedFadeOut, editor.Ui().lblFadeOutUnit, fadeOutVolume}}) {
         const QSignalBlocker quiet(edit);   // the amplitude stays as it is
         edit->SetMinValue(volumeMode == 0 ? 0.0 : VolumeDbFloor);
         edit->SetMaxValue(volumeMode == 0 ? 100.0 : 0.0);
         edit->SetValue(VolumeToShown(volume, volumeMode));
         label->setText(unit);
     }
-    if (editor.isVisible() && editor.Bound)
+    if (editor.Window().isVisible() && editor.IsBound())
         WriteEditorInt("VolumeMode", volumeMode);
 }
 
 void TWavEditorVolumePage::ScaleToPercent(int aPercent)
 {
-    if (!editor.ui.BtnAutoScale->isEnabled())
+    if (!editor.Ui().BtnAutoScale->isEnabled())
         return;
-    if (!editor.ui.MnuAxisPercent->isChecked())
-        editor.ui.MnuAxisPercent->trigger();
+    if (!editor.Ui().MnuAxisPercent->isChecked())
+        editor.Ui().MnuAxisPercent->trigger();
     loudness->SetVolume(float(aPercent) / 100.0f);
     loudnessDialog->UpdateControls();
     BtnAutoScaleClick();
@@ -572,14 +588,14 @@ void TWavEditorVolumePage::ScaleToPercent(int aPercent)
 
 void TWavEditorVolumePage::Fade(bool aFadeIn, int aPercent, bool aLogarithmic)
 {
-    TVclxButton* button = aFadeIn ? editor.ui.BtnFadeIn : editor.ui.BtnFadeOut;
+    TVclxButton* button = aFadeIn ? editor.Ui().BtnFadeIn : editor.Ui().BtnFadeOut;
     if (!button->isEnabled())
         return;
-    if (!editor.ui.MnuAxisPercent->isChecked())
-        editor.ui.MnuAxisPercent->trigger();
+    if (!editor.Ui().MnuAxisPercent->isChecked())
+        editor.Ui().MnuAxisPercent->trigger();
     (aFadeIn ? fadeInVolume : fadeOutVolume) = PercentVolume(aPercent);
     ApplyVolumeMode();
-    editor.ui.cbFadeLog->setChecked(aLogarithmic);
+    editor.Ui().cbFadeLog->setChecked(aLogarithmic);
     button->click();
 }
 
@@ -587,7 +603,7 @@ void TWavEditorVolumePage::RunFromPage(const std::function<void()>& aCommand)
 {
     editor.GoToPage(TEditorPage::Editor);
     aCommand();
-    editor.UpdateControlsSilently(editor.ControlsEnabled);
+    editor.UpdateControlsSilently(editor.ControlsEnabled());
     editor.PageEntered();
 }
 
@@ -599,7 +615,7 @@ void TWavEditorVolumePage::AutoScaleVolume()
 
 void TWavEditorVolumePage::FillSilence()
 {
-    const TSilenceFillSettings settings{editor.ui.rb80dbNoise->isChecked()};
+    const TSilenceFillSettings settings{editor.Ui().rb80dbNoise->isChecked()};
     editor.RunEdit("FillSilence", "FillSilence", editor.ChosenChannels(),
                    [&settings](TFilterRun& aRun) { return TSilenceFill(settings).Run(aRun); });
 }

@@ -15,11 +15,11 @@ class TArvLoudness;
 class TArvLoudnessConfigDialog;
 class TIniFile;
 class TVclxToolBarButton;
-class TWavEditor;
+class TEditorFrame;
 
 class TWavEditorVolumePage {
 public:
-    explicit TWavEditorVolumePage(TWavEditor& aEditor);
+    explicit TWavEditorVolumePage(TEditorFrame& aEditor);
     ~TWavEditorVolumePage();
     TWavEditorVolumePage(const TWavEditorVolumePage&) = delete;
     TWavEditorVolumePage& operator=(const TWavEditorVolumePage&) = delete;
@@ -71,7 +71,7 @@ private:
     void OpenQuickPopup(QAbstractButton* aToolButton, QAbstractButton* aPageButton);
     void CloseQuickPopupLater();
 
-    TWavEditor& editor;
+    TEditorFrame& editor;
     std::unique_ptr<TArvLoudness> loudness;
     TArvLoudnessConfigDialog* loudnessDialog = nullptr;   // a child of the editor
     QPointer<QWidget> quickPopup;

@@ -7,7 +7,8 @@
 #include "editor/ArvEditorPreProcess.h"
 #include "editor/ArvEditorPreProcessConfig.h"
 #include "editor/ArvUndo.h"
-#include "editor/WavEditor.h"
+#include "editor/EditorFrame.h"
+#include "editor/WavEditorComponents.h"
 #include "editor/WavEditorProgress.h"
 #include "filters/catalogue/ArvFilter.h"
 #include "filters/catalogue/DlgFilter.h"
@@ -59,12 +60,12 @@ QPixmap CheckMark()
 
 }   // namespace
 
-TWavEditorWizardPage::TWavEditorWizardPage(TWavEditor& aEditor) : editor(aEditor) {}
+TWavEditorWizardPage::TWavEditorWizardPage(TEditorFrame& aEditor) : editor(aEditor) {}
 
 void TWavEditorWizardPage::BuildWizardPage()
 {
-    QWidget* page = NewPage(editor.ui.pgc, "TabWizard", "#TabWizard");
-    editor.ui.TabWizard = page;
+    QWidget* page = NewPage(editor.Ui().pgc, "TabWizard", "#TabWizard");
+    editor.Ui().TabWizard = page;
     auto* column = new QVBoxLayout(page);
     const auto image = [](QWidget* aParent, const char* aName) {
         auto* label = NamedComponent(new QLabel(aParent), aName);
@@ -110,9 +111,10 @@ void TWavEditorWizardPage::BuildWizardPage()
     column->addLayout(buttons);
     column->addStretch();
 
-    TWavEditor* const e = &editor;
+    QWidget* const e = &editor.Window();
     QObject::connect(BtnWizardApply, &QAbstractButton::clicked, e, [this] { BtnWizardApplyClick(); });
-    QObject::connect(BtnWizardSave, &QAbstractButton::clicked, e, [e] { e->Notify(e->Callbacks.OnSaveDocumentAs); });
+    QObject::connect(BtnWizardSave, &QAbstractButton::clicked, e,
+                     [this] { editor.Notify(&TEditorCallbacks::OnSaveDocumentAs); });
     QObject::connect(BtnWizardPreprocessSetup, &QAbstractButton::clicked, e,
                      [this] { BtnWizardPreprocessSetupClick(); });
     QObject::connect(cbWizardPreprocess, &QCheckBox::clicked, e, [this] { cbWizardPreprocessClick(); });
@@ -123,8 +125,8 @@ void TWavEditorWizardPage::BuildWizardPage()
     QObject::connect(BtnWizardClickSetup, &QAbstractButton::clicked, e, [this] { SetupWizardFilter(TStep::Clicks); });
     QObject::connect(BtnWizardRumbleSetup, &QAbstractButton::clicked, e, [this] { SetupWizardFilter(TStep::Rumble); });
     QObject::connect(BtnWizardNoiseSetup, &QAbstractButton::clicked, e, [this] { SetupWizardFilter(TStep::Noise); });
-    QObject::connect(editor.ui.pgc, &QTabWidget::currentChanged, e, [this](int aIndex) {
-        if (editor.ui.pgc->widget(aIndex) == editor.ui.TabWizard)
+    QObject::connect(editor.Ui().pgc, &QTabWidget::currentChanged, e, [this](int aIndex) {
+        if (editor.Ui().pgc->widget(aIndex) == editor.Ui().TabWizard)
             PageEntered();
     });
 }
@@ -158,7 +160,18 @@ QLabel* TWavEditorWizardPage::StepImage(TStep aStep) const
     return images[size_t(aStep) - 1];
 }
 
-void TWavEditorWizardPage::PageEntered() { BtnWizardSave->setEnabled(editor.Wav && editor.Wav->Modified); }
+void TWavEditorWizardPage::Show()
+{
+    if (!editor.GoToPage(TEditorPage::Wizard))
+        return;
+    if (BtnWizardApply->isVisible() && BtnWizardApply->isEnabled())
+        BtnWizardApply->setFocus();
+}
+
+void TWavEditorWizardPage::PageEntered()
+{
+    BtnWizardSave->setEnabled(editor.HasDocument() && editor.Document().Modified);
+}
 
 bool TWavEditorWizardPage::CheckRiaaPlugin(bool aShowMessages)
 {
@@ -172,11 +185,11 @@ bool TWavEditorWizardPage::CheckRiaaPlugin(bool aShowMessages)
         }
     }
     if (aShowMessages && !riaaPluginUsable) {
-        const QString text = riaaPluginFound ? editor.texts->Text("RiaaPluginWrongVersion") + " " +
+        const QString text = riaaPluginFound ? editor.Texts().Text("RiaaPluginWrongVersion") + " " +
                                                    QString::fromStdString(riaaPluginVersion) + "\n\n" +
-                                                   editor.texts->Text("msgRiaaPluginWrongVersion")
-                                             : editor.texts->Text("msgRiaaPluginRequired");
-        QMessageBox::critical(&editor, editor.texts->Text("capRiaaPluginRequired"), text);
+                                                   editor.Texts().Text("msgRiaaPluginWrongVersion")
+                                             : editor.Texts().Text("msgRiaaPluginRequired");
+        QMessageBox::critical(&editor.Window(), editor.Texts().Text("capRiaaPluginRequired"), text);
     }
     return riaaPluginFound && riaaPluginUsable;
 }
@@ -186,9 +199,9 @@ void TWavEditorWizardPage::BtnWizardPreprocessSetupClick()
     TWavEditorPreProcess preProcess;
     preProcess.Valid = CheckRiaaPlugin(true);
     preProcess.PluginNotInstalledText =
-        RiaaPluginProblemText(*editor.texts, riaaPluginFound, riaaPluginUsable, riaaPluginVersion);
+        RiaaPluginProblemText(editor.Texts(), riaaPluginFound, riaaPluginUsable, riaaPluginVersion);
     preProcess.LoadSettings();
-    ConfigurePreProcess(&editor, preProcess);
+    ConfigurePreProcess(&editor.Window(), preProcess);
 }
 
 void TWavEditorWizardPage::cbWizardPreprocessClick()
@@ -207,9 +220,9 @@ bool TWavEditorWizardPage::RunPreProcess(std::string& aWhy)
     TWavEditorPreProcess preProcess;
     preProcess.Valid = true;
     preProcess.LoadSettings();
-    preProcess.Document = editor.Wav;
-    preProcess.Cfg = editor.Cfg;
-    TWavEditorProgress progress(editor, editor.texts->GetText("WizardPreProcessing") + " ...", false, 20);
+    preProcess.Document = &editor.Document();
+    preProcess.Cfg = &editor.Config();
+    TWavEditorProgress progress(editor, editor.Texts().GetText("WizardPreProcessing") + " ...", false, 20);
     preProcess.Progress = &progress;
     const TTaskResult result = preProcess.Run();
     editor.ShowStatus({}, 0);
@@ -221,13 +234,13 @@ bool TWavEditorWizardPage::PreProcessStep()
 {
     if (!cbWizardPreprocess->isChecked() || !cbWizardPreprocess->isEnabled())
         return true;
-    TWav& wav = *editor.Wav;
+    TWav& wav = editor.Document();
     const auto enable = [this](bool aOn) {
         editor.EnableEditing(aOn);
         BtnWizardApply->setEnabled(aOn);
     };
     enable(false);
-    const bool stepTaken = editor.Cfg->Undo > 0;
+    const bool stepTaken = editor.Config().Undo > 0;
     if (stepTaken && !editor.SaveRangeForUndo(0, wav.NumSamples - 1)) {
         enable(true);
         wizardRunning = false;
@@ -237,10 +250,10 @@ bool TWavEditorWizardPage::PreProcessStep()
     std::string why;
     if (!RunPreProcess(why)) {
         WizardFinished();
-        QString text = editor.texts->Text("errRiaaPreProcess");
+        QString text = editor.Texts().Text("errRiaaPreProcess");
         if (!why.empty())
             text += "\n\n" + QString::fromStdString(why);
-        QMessageBox::critical(&editor, editor.texts->Text("Error"), text);
+        QMessageBox::critical(&editor.Window(), editor.Texts().Text("Error"), text);
         if (stepTaken)
             editor.UndoRedo(false);
         enable(true);
@@ -249,19 +262,19 @@ bool TWavEditorWizardPage::PreProcessStep()
     // The step keeps the old frames to write back over the same range: after a change of speed
     // the document has another length, and writing them back would leave a mix of both.
     if (stepTaken && wav.NumSamples != lengthBefore)
-        editor.undo->DropLastStep();
+        editor.Undo().DropLastStep();
     MarkStepDone(ImgWizardPreprocess);
     cbWizardPreprocess->setEnabled(false);
     wav.FileSize = wav.NumSamples * (wav.Stereo ? 2 : 1) * (wav.BitsPerSample / 8);
     wav.Modified = true;
     // The resampling may have put the document into a new store of another length.
-    TWavSubEditor& view = *editor.waveView;
+    TWavSubEditor& view = editor.WaveView();
     view.SetWav(wav.Store.get());
     view.SetSampleRate(wav.Frequency);
     view.SetNumSamples(wav.NumSamples);
     editor.SetSelection(-1, -1, true);
     editor.SetCursorPosition(0);
-    editor.Notify(editor.Callbacks.OnLengthChanged);
+    editor.Notify(&TEditorCallbacks::OnLengthChanged);
     enable(true);
     return true;
 }
@@ -296,20 +309,19 @@ void TWavEditorWizardPage::WizardNoiseStep()
 
 void TWavEditorWizardPage::WizardFinished()
 {
-    if (editor.Wav->Modified) {
+    if (editor.Document().Modified) {
         BtnWizardSave->setEnabled(true);
         BtnWizardSave->setFocus();
     }
     wizardRunning = false;
-    PlayEndSignalAfter(wizardStartTime, editor.Cfg->AcousticEndSignal);
+    PlayEndSignalAfter(wizardStartTime, editor.Config().AcousticEndSignal);
 }
 
 bool TWavEditorWizardPage::SelectWizardFilter(TStep aStep, std::string& aName)
 {
     const TWizardFilterStep& step = StepOf(aStep);
-    editor.CreateFilterDialog();
     aName = FilterNameFromId(step.Id);
-    if (!editor.filterDialog->ChooseFilter(step.Id))
+    if (!editor.FilterDialog().ChooseFilter(step.Id))
         return false;
     wizardStepImage = StepImage(aStep);
     wizardStepBox = StepBox(aStep);
@@ -320,20 +332,20 @@ void TWavEditorWizardPage::SetupWizardFilter(TStep aStep)
 {
     std::string name;
     if (SelectWizardFilter(aStep, name))
-        editor.filterDialog->ConfigureFilter();
+        editor.FilterDialog().ConfigureFilter();
 }
 
 void TWavEditorWizardPage::RunWizardFilter(TStep aStep, const std::function<void()>& aContinuation)
 {
-    if (editor.waveView->GetSelStart() < 0 || editor.waveView->GetSelStop() < 0)
-        editor.SelectRange(0, editor.Wav->NumSamples - 1);
+    if (editor.WaveView().GetSelStart() < 0 || editor.WaveView().GetSelStop() < 0)
+        editor.SelectRange(0, editor.Document().NumSamples - 1);
     std::string name;
     if (!SelectWizardFilter(aStep, name)) {
         wizardRunning = false;
         wizardStepImage = nullptr;
         wizardStepBox = nullptr;
-        QMessageBox::warning(&editor, editor.windowTitle(),
-                             editor.texts->Text("WizardFilterMissing") + "\n" + QString::fromStdString(name));
+        QMessageBox::warning(&editor.Window(), editor.Window().windowTitle(),
+                             editor.Texts().Text("WizardFilterMissing") + "\n" + QString::fromStdString(name));
         return;
     }
     afterFilterApplied = aContinuation;
@@ -349,7 +361,7 @@ void TWavEditorWizardPage::FilterApplied(bool aCompleted)
         }
         wizardStepImage = nullptr;
         wizardStepBox = nullptr;
-        editor.ShowWizardPage();
+        Show();
     }
     const std::function<void()> next = std::exchange(afterFilterApplied, nullptr);
     if (!next)

@@ -15,14 +15,14 @@ class QLabel;
 class QWidget;
 class TIniFile;
 class TVclxButton;
-class TWavEditor;
+class TEditorFrame;
 
 class TWavEditorWizardPage {
 public:
     // The filter steps, in the order they run.
     enum class TStep { Clicks = 1, Rumble = 2, Noise = 3 };
 
-    explicit TWavEditorWizardPage(TWavEditor& aEditor);
+    explicit TWavEditorWizardPage(TEditorFrame& aEditor);
     TWavEditorWizardPage(const TWavEditorWizardPage&) = delete;
     TWavEditorWizardPage& operator=(const TWavEditorWizardPage&) = delete;
 
@@ -30,6 +30,8 @@ public:
     void BuildWizardPage();
     // The page's [Editor] keys.
     void ReadSettings(const TIniFile& aIni);
+    // Makes the page the active one, its Apply focused.
+    void Show();
     // The page became the active one.
     void PageEntered();
     // The end of a filter the editor applied: a step the wizard started is marked done and the
@@ -81,7 +83,7 @@ private:
     QLabel* StepImage(TStep aStep) const;
     void WriteBox(const char* aKey, bool aOn) const;
 
-    TWavEditor& editor;
+    TEditorFrame& editor;
     bool settingsLoaded = false;
     bool wizardRunning = false;
     std::chrono::steady_clock::time_point wizardStartTime;
