@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace {
 
 // Small enough for the master panel's column beside the speed and pitch bars.
@@ -24,7 +26,9 @@ TVclxToolBarButton* PanelButton(QWidget* aParent, const char* aName, const QStri
     button->setObjectName(aName);
     button->setText(aFace);
     button->setToolTip(QStringLiteral("#Hint") + aName);
-    button->setFixedSize(ButtonWidth, ButtonHeight);
+    // The column's share, unless the face at the small type needs more: the face keeps 4 pixels
+    // free on either side, and a face cut short ("<" for "<<") says the wrong thing.
+    button->setFixedSize(std::max(ButtonWidth, button->fontMetrics().horizontalAdvance(aFace) + 2 * 4), ButtonHeight);
     if (aGroup != TransportGroup) {
         button->SetGroupIndex(aGroup);
         button->SetAllowAllUp(true);

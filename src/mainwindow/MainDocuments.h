@@ -153,6 +153,8 @@ private:
     // MainEditors: shows the current slot's editor, creating it when there is none.
     void ShowEditor();
     void SelectSlot(int aSlot);
+    // Editor's window in front in the main window, and its slot the current one.
+    void MakeEditorCurrent(TWavEditor& aEditor);
     // The answers to the editors' callbacks.
     void AssignEditorCallbacks(TWavEditor& aEditor);
     int EditorSlot(const TWavEditor& aEditor) const;

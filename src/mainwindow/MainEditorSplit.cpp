@@ -107,6 +107,8 @@ void TMainDocuments::EditorSplitChannels(TWavEditor& aSender, bool aStereoDocume
     }
     if (done)
         EditorLengthChanged();
+    else
+        MakeEditorCurrent(aSender);   // closing made another document current: the user goes on with the source
     window.UpdateControlStates(true);
     if (result == TTaskOutcome::Failed)
         ReportSplitFailure(caption, result.Reason());
@@ -141,6 +143,7 @@ void TMainDocuments::EditorSplitTracks(TWavEditor& aSender, const TTrackSplit& a
             [&](int64_t aIndex, TStereoSample aFrame) { store.PutFrame(aIndex, aFrame); });
         if (result != TTaskOutcome::Done) {
             DiscardDocument(*track);
+            MakeEditorCurrent(aSender);
             window.UpdateControlStates(true);
             if (result == TTaskOutcome::Failed)
                 ReportSplitFailure(caption, result.Reason());

@@ -222,6 +222,15 @@ void TMainDocuments::SelectSlot(int aSlot)
         playback.PostPlayAgain();
 }
 
+void TMainDocuments::MakeEditorCurrent(TWavEditor& aEditor)
+{
+    window.Window().raise();
+    window.Window().activateWindow();
+    window.MDIClient()->setActiveSubWindow(&aEditor);
+    if (const int slot = EditorSlot(aEditor); slot >= 0)
+        SelectSlot(slot);
+}
+
 void TMainDocuments::EditorClose(TWavEditor& aSender)
 {
     int64_t position = 0;
@@ -239,10 +248,7 @@ void TMainDocuments::EditorClose(TWavEditor& aSender)
     }
     for (int slot = 0; slot < TDocumentSlots::Count; ++slot) {
         if (TWavEditor* editor = SlotEditor(slot)) {
-            window.Window().raise();
-            window.Window().activateWindow();
-            window.MDIClient()->setActiveSubWindow(editor);
-            SelectSlot(slot);
+            MakeEditorCurrent(*editor);
             return;
         }
     }

@@ -136,6 +136,9 @@ private:
     // MainLayout
     void BuildWindow();
     void BuildMenus();
+    // Once the captions are in this run's language: the master panel grows past its usual width
+    // as far as its buttons need to show them whole.
+    void FitMasterPanelToCaptions();
     void ApplyBackgroundColor();
     // MainStartup
     void WmStartupInit();

@@ -36,6 +36,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Wide enough for the mini spectrum beside the level meter.
@@ -57,6 +59,13 @@ TVclxToolBarButton* OnOffButton(QWidget* aParent, const char* aName, const char*
 
 // The type of the master panel's half-width buttons.
 constexpr int MasterButtonPixels = 8;
+
+// The narrowest a captioned tool-bar button may be: its caption and the 4 pixels its face keeps
+// free on either side.
+int WholeCaptionWidth(const TVclxToolBarButton& aButton)
+{
+    return aButton.fontMetrics().size(Qt::TextShowMnemonic, aButton.text()).width() + 2 * 4;
+}
 
 // A splitter whose parts never collapse to nothing.
 QSplitter* FirmSplitter(Qt::Orientation aOrientation, QWidget* aParent, const char* aName)
@@ -435,6 +444,21 @@ void TMainForm::BuildMenus()
     connect(AddItem(helpMenu, "MnuHelpAbout", "MnuHelpAbout"), &QAction::triggered, this,
             &TMainForm::MnuHelpAboutClick);
     mainMenu->addMenu(helpMenu);
+}
+
+void TMainForm::FitMasterPanelToCaptions()
+{
+    // Half a column's width is too little for some captions in some languages; the rows squeeze
+    // their buttons no further than the caption, and the panel takes what the rows then need.
+    for (TVclxToolBarButton* button : masterPanel->findChildren<TVclxToolBarButton*>()) {
+        if (button->text().isEmpty())
+            continue;
+        const int whole = WholeCaptionWidth(*button);
+        // A button of fixed width grows just as far.
+        button->setMaximumWidth(std::max(button->maximumWidth(), whole));
+        button->setMinimumWidth(std::max(button->minimumWidth(), whole));
+    }
+    masterPanel->setFixedWidth(std::max(MasterPanelWidth, masterPanel->layout()->minimumSize().width()));
 }
 
 void TMainForm::ApplyBackgroundColor()

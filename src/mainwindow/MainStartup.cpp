@@ -69,6 +69,7 @@ void TMainForm::WmStartupInit()
     // The window's texts stay in the language they were loaded in for this run, even when the
     // command line switches the language for the next.
     texts = new TTxtRscAdapter(this, "arvmain.txr");
+    FitMasterPanelToCaptions();
     LoadMP3EncoderDll(0);
     if (switches.Language && !SetAppLanguage(*switches.Language))
         ShowSettingsNotWritten(this, QString::fromStdString(ProductName()), ConfigFileName());

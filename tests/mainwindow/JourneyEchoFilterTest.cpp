@@ -17,6 +17,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -77,8 +79,16 @@ TEST_F(EditorJourney, AnEchoFromTheFilterPageSoundsAndIsUndone)
     std::memcpy(expected.data(), frames.data(), expected.size() * sizeof(float));
     const TSamples echoed = DocumentSamples(wav);
     EXPECT_EQ(FirstDifference(echoed, expected), -1) << "the document holds the echo";
-    EXPECT_GT(std::abs(echoed[size_t(2 * (start + 22050 + 450))]), 0.05f) << "the left burst sounds after 500 ms";
-    EXPECT_GT(std::abs(echoed[size_t(2 * (start + 11025 + 460) + 1)]), 0.05f) << "the right burst after 250 ms";
+    // A stretch of each echo, not one frame: where the mouse put the start decides which frame
+    // of the burst's waves falls there, and one may be near a zero crossing.
+    const auto loudest = [&](int64_t aFrom, int aChannel) {
+        float peak = 0;
+        for (int64_t frame = aFrom; frame < aFrom + 100; ++frame)
+            peak = std::max(peak, std::abs(echoed[size_t(2 * frame + aChannel)]));
+        return peak;
+    };
+    EXPECT_GT(loudest(start + 22050 + 450, 0), 0.05f) << "the left burst sounds after 500 ms";
+    EXPECT_GT(loudest(start + 11025 + 460, 1), 0.05f) << "the right burst after 250 ms";
 
     Key(form, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(FirstDifference(DocumentSamples(wav), original), -1) << "Ctrl+Z takes the echo back";

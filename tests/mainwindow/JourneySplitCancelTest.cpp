@@ -1,6 +1,7 @@
 // A user splits a long selection into its two channels and changes their mind: Cancel on the
 // progress window, clicked with the mouse while the copy runs, ends it. The half-made documents go
-// without a question, nothing says the split failed or was done, and the source is as it was.
+// without a question, nothing says the split failed or was done, and the source is as it was and
+// still the current document, though another was opened before it.
 // A split that runs to its end leaves the position readout on the new document.
 #include "mainwindow/EditorJourney.h"
 
@@ -10,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
 #include <QTimer>
 
 #include <algorithm>
@@ -52,11 +54,18 @@ TEST_F(EditorJourney, CancelOnTheProgressWindowEndsASplitAndDiscardsWhatItMade)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
     TMainForm form;
+    const std::string earlier = dir.File("earlier.wav");
+    Sox({"-n", "-r", "44100", "-c", "2", "-b", "16", earlier, "synth", "2", "sine", "330", "gain", "-6"});
+    TWavEditor* first = OpenWithF3(form, earlier);
+    ASSERT_NE(first, nullptr) << "the earlier file opens in an editor";
     // Long enough that the copy reports its progress many times.
-    TWavEditor* opened = OpenTone(form, "60");
+    const std::string tone = dir.File("tone.wav");
+    Sox({"-n", "-r", "44100", "-c", "2", "-b", "16", tone, "synth", "60", "sine", "440", "gain", "-6"});
+    TWavEditor* opened = OpenAnotherWithF3(form, tone);
     ASSERT_NE(opened, nullptr) << "the file opens in an editor";
+    ASSERT_NE(opened, first);
     TWavEditor& source = *opened;
-    const TSamples before = SoxSamples(dir.File("tone.wav"));
+    const TSamples before = SoxSamples(tone);
 
     ASSERT_NO_FATAL_FAILURE(SelectAllOnTheSplitPage(form, source));
 
@@ -83,7 +92,11 @@ TEST_F(EditorJourney, CancelOnTheProgressWindowEndsASplitAndDiscardsWhatItMade)
     ASSERT_TRUE(clicked) << "the split showed its progress window";
 
     // The documents it had begun close, with no question about their changes and no message.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return OpenEditors(form) == std::vector{&source}; }, PatienceMs))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return OpenEditors(form) == std::vector{first, &source};
+        },
+        PatienceMs))
         << OpenEditors(form).size() << " editors are open";
     EXPECT_TRUE(boxes->empty()) << "a cancelled split reports nothing: " << boxes->join(" | ").toStdString();
     DropModalAnswers();
@@ -92,7 +105,10 @@ TEST_F(EditorJourney, CancelOnTheProgressWindowEndsASplitAndDiscardsWhatItMade)
         << "the progress window is gone";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
-    // The source is whole and unchanged; its editor works on.
+    // The source is whole, unchanged and current, in front; its editor works on.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.Documents().SlotEditor(form.Documents().Slots().Current), &source);
+    EXPECT_EQ(form.MDIClient()->activeSubWindow(), &source);
     EXPECT_FALSE(source.Wav->Modified);
     EXPECT_EQ(FirstDifference(DocumentSamples(*source.Wav), before, 1e-4f), -1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return source.isEnabled() && source.ui.BtnSplitLR->isEnabled(); }, PatienceMs));

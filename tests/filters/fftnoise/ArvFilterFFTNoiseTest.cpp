@@ -7,6 +7,7 @@
 #include "controls/VclxHTrackBar.h"
 #include "controls/VclxSpinEdit.h"
 #include "controls/VclxSpinEditDouble.h"
+#include "support/ModalAnswers.h"
 #include "support/Signals.h"
 #include "support/TxrCoverage.h"
 
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -278,4 +280,25 @@ TEST_F(FFTNoiseForm, ControlsKeepEachOtherConsistent)
     form->coBoxFFTSize->setCurrentIndex(4);   // 4096
     EXPECT_EQ(form->FFTAutoLabel->text(), QString());
     EXPECT_EQ(form->Engine().MdctSize(), 4096);
+}
+
+// The size chosen by Auto stands right of the size box, clear of the window's edge by the
+// margin every line of the settings keeps.
+TEST_F(FFTNoiseForm, TheAutoSizeLabelKeepsTheSettingsMargin)
+{
+    form->coBoxFFTSize->setCurrentIndex(0);
+    ASSERT_FALSE(form->FFTAutoLabel->text().isEmpty());
+    AnswerNextModal([this](QWidget*) {
+        QLabel& label = *form->FFTAutoLabel;
+        QWidget& panel = *form->CfgPanel;
+        EXPECT_TRUE(label.isVisible());
+        const int margin = panel.layout()->contentsMargins().right();
+        const QRect inPanel(label.mapTo(&panel, QPoint(0, 0)), label.size());
+        const QRect inForm(label.mapTo(form.get(), QPoint(0, 0)), label.size());
+        EXPECT_GE(label.width(), label.fontMetrics().horizontalAdvance(label.text())) << "the whole size shows";
+        EXPECT_LE(inPanel.right(), panel.width() - 1 - margin) << "clear of the panel's edge";
+        EXPECT_LE(inForm.right(), form->width() - 1 - margin) << "clear of the window's edge";
+        form->CfgBtnCancel->click();
+    });
+    form->Configure();
 }
