@@ -155,7 +155,10 @@ TEST_F(WavOutDX, InputCountsTheOverrunsOfAnUnreadCapture)
     in.SetOpen(true);
     in.SetStart(in.Open());
     ASSERT_TRUE(in.Start()) << in.LastError();
-    std::this_thread::sleep_for(2500ms);
+    // The server fills the tenth of a second within its next deliveries, however late they come.
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
+         in.GetOverruns() < 1 && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(10ms);
     EXPECT_GE(in.GetOverruns(), 1);
     std::vector<TStereoSample> block(441);
     EXPECT_TRUE(in.ReadFloat(block));

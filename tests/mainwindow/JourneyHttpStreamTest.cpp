@@ -10,6 +10,7 @@
 #include "support/Patience.h"
 #include "support/PulseTestSink.h"
 #include "support/ScopedEnv.h"
+#include "support/SinkMonitor.h"
 #include "support/SoundTestServers.h"
 #include "support/StreamTestServer.h"
 
@@ -102,7 +103,8 @@ protected:
     static TWav& Document(TMainForm& aForm) { return aForm.Documents().Slots().CurrentSlot(); }
     // The default device plays in real time into a sink of the test's own, as a sound card
     // does: on one that took everything at once, playback would run into the end of what
-    // arrived, or through all the rest, within a single tick.
+    // arrived, or through all the rest, within a single tick. The sink's monitor keeps the
+    // server's time.
     void UseRealTimeDevice()
     {
         if (const std::string why = PulseServerMissing(); !why.empty())
@@ -111,6 +113,8 @@ protected:
         ASSERT_TRUE(sink->Loaded()) << sink->Why();
         alsa.Use(TAlsaTestConfig::DefaultThroughPulse());
         defaultSink.emplace("PULSE_SINK", sink->Name().c_str());
+        monitor.emplace(*sink);
+        ASSERT_EQ(monitor->Why(), "");
     }
     // Play pressed; playback runs until it holds for the stream, its position standing still.
     static void PlayUntilItHolds(TMainForm& aForm)
@@ -124,6 +128,7 @@ protected:
     std::vector<int16_t> pcm;   // interleaved left and right
     std::optional<TPulseTestSink> sink;
     std::optional<TScopedEnv> defaultSink;
+    std::optional<TSinkMonitor> monitor;
 };
 
 TEST_F(JourneyHttpStream, PlaybackWaitsWhereTheStreamRanDryAndGoesOnFromThere)
@@ -154,7 +159,7 @@ TEST_F(JourneyHttpStream, PlaybackWaitsWhereTheStreamRanDryAndGoesOnFromThere)
     ASSERT_NO_FATAL_FAILURE(PlayUntilItHolds(form));
     const int64_t held = form.Playback().PlayTimeMs();
     EXPECT_LT(held, HeldSeconds * 1000) << "it stood still before the end of what arrived";
-    QTest::qWait(1500);
+    ASSERT_TRUE(monitor->WaitFrames(66150)) << "the sink stood still";
     EXPECT_TRUE(form.Playback().Playing());
     EXPECT_EQ(form.Playback().PlayTimeMs(), held);
     EXPECT_TRUE(form.findChild<QLabel*>("StartPlayInfoPanel")->isVisible());
@@ -194,7 +199,7 @@ TEST_F(JourneyHttpStream, StopLoadingWhilePlaybackWaitsPlaysWhatArrivedToItsEnd)
     ASSERT_TRUE(WaitLong([&] { return wav.NumSamples > 2 * 44100; }));
     ASSERT_NO_FATAL_FAILURE(PlayUntilItHolds(form));
     const int64_t held = form.Playback().PlayTimeMs();
-    QTest::qWait(1000);
+    ASSERT_TRUE(monitor->WaitFrames(44100)) << "the sink stood still";
     ASSERT_EQ(form.Playback().PlayTimeMs(), held);
     ASSERT_TRUE(form.Playback().Playing());
     ASSERT_TRUE(Panel(form)->isVisible());

@@ -263,7 +263,12 @@ TEST_F(MainFormFixture, JourneyOpenPlayAndSeeFromAFreshHome)
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, PatienceMs))
         << "Play with the default device: " << form.StatusPanel(5)->text().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, PatienceMs)) << "the end stops playback";
-    QTest::qWait(1500);   // the device's last buffer reaches the sink, and the recorder writes it
+    // The device's last buffer reaches the sink and the recorder writes it: by then the recorder
+    // has written a second and a half more of the monitor, which keeps the server's time.
+    const qint64 endedAt = QFileInfo(QString::fromStdString(recorded)).size();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo(QString::fromStdString(recorded)).size() >= endedAt + 66150 * 4; }, PatienceMs))
+        << "the recorder stopped writing";
     recorder.terminate();
     ASSERT_TRUE(recorder.waitForFinished(PatienceMs));
 

@@ -72,10 +72,18 @@ protected:
         player = std::make_unique<TPacatPlayer>(sink->Name(), aSamples, dir.Path().string());
         ASSERT_TRUE(player->Why().empty()) << player->Why();
     }
-    void WaitPlayed()
+    // Waits until pacat has played everything and a recording of Form has taken in what the
+    // monitor gave back of it: by then it has taken half a second more of the monitor, which
+    // keeps the server's time however late it delivers.
+    void WaitPlayed(TMainForm& aForm)
     {
-        ASSERT_TRUE(player->WaitDone(15000));
-        QTest::qWait(300);   // the monitor's last frames reach the recording
+        ASSERT_TRUE(player->WaitDone(PatienceMs));
+        TMainRecorder& recorder = aForm.Recorder();
+        const int64_t endedAt = recorder.RecordedFrames();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !recorder.IsRecording() || recorder.RecordedFrames() >= endedAt + RecordJourneyRate / 2; },
+            PatienceMs))
+            << "the recording stood still";
     }
     // Answers the start dialog: the target and the name, then Start.
     static void AnswerStartDialog(bool aIntoFile, const QString& aName, bool aMono = false)

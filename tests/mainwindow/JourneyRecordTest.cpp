@@ -120,7 +120,7 @@ TEST_F(JourneyRecord, RecordsAFileFromTheInputPausesAndStopsWithEverySample)
     EXPECT_TRUE(Button(form, "BtnPause")->isVisible());
     EXPECT_FALSE(Button(form, "BtnRecordLevel")->isVisible());
     Play(signal);
-    WaitPlayed();
+    ASSERT_NO_FATAL_FAILURE(WaitPlayed(form));
     // The recording view draws the file as it grows, two points for every 50 frames.
     auto* view = form.findChild<TWavSubEditor*>("RecordView");
     ASSERT_TRUE(view && view->isVisible()) << "no recording view";
@@ -171,7 +171,7 @@ TEST_F(JourneyRecord, TheRecordingWizardRecordsAFileWithTheMouse)
     EXPECT_TRUE(Button(form, "BtnRecord")->Down());
     EXPECT_FALSE(wizard->BtnExtendedSettings->isEnabled()) << "its settings rest while it records";
     Play(signal);
-    WaitPlayed();
+    ASSERT_NO_FATAL_FAILURE(WaitPlayed(form));
     EXPECT_NE(wizard->TimeLabel->text(), "00:00") << "the wizard shows the recorded time";
     PressStop(form, wizard->BtnStop);
     EXPECT_FALSE(form.Recorder().IsRecording());
@@ -196,7 +196,7 @@ TEST_F(JourneyRecord, RecordsIntoTheDocumentInMonoWithEqualChannels)
     ChooseMenuItem(form, "MnuRun", "MnuRunRecord");
     ASSERT_TRUE(form.Recorder().IsRecording());
     Play(KnownSignal(45));
-    WaitPlayed();
+    ASSERT_NO_FATAL_FAILURE(WaitPlayed(form));
     PressStop(form);
     const TWav& wav = form.Documents().Slots().CurrentSlot();
     ASSERT_GT(wav.NumSamples, NoiseFrames);
@@ -222,7 +222,7 @@ TEST_F(JourneyRecord, SplitPartsAreNumberedAndJoinToTheSignal)
     ChooseMenuItem(form, "MnuRun", "MnuRunRecord");
     ASSERT_TRUE(form.Recorder().IsRecording());
     Play(signal);
-    WaitPlayed();
+    ASSERT_NO_FATAL_FAILURE(WaitPlayed(form));
     PressStop(form);
     // Split parts are always numbered, from the first on.
     std::vector<std::string> joined;
@@ -295,7 +295,7 @@ TEST_F(JourneyRecord, TheRecordLevelButtonShowsTheLiveLevelInItsPanel)
     // The noise arrives after the second of silence; the meter shows it while it plays.
     EXPECT_TRUE(QTest::qWaitFor([&] { return meter->grab().toImage() != quiet; }, PatienceMs))
         << "the meter stood still";
-    WaitPlayed();
+    ASSERT_NO_FATAL_FAILURE(WaitPlayed(form));
     Click(*Button(form, "BtnRecordLevel"));
     EXPECT_FALSE(form.Recorder().IsMonitoring());
     EXPECT_FALSE(panel->isVisible());
@@ -314,7 +314,7 @@ TEST_F(JourneyRecord, ARemoteRecordingNeverReplacesAFileNorLoadsWhatItRecorded)
     ASSERT_TRUE(form.Recorder().IsRecording()) << "no start dialog and no question held it";
     EXPECT_EQ(RecordRemoteLine("STATUS RECORD"), "1");
     Play(signal);
-    WaitPlayed();
+    ASSERT_NO_FATAL_FAILURE(WaitPlayed(form));
     EXPECT_GT(std::stoll(RecordRemoteLine("STATUS RECORD TOTALSAMPLES")), NoiseFrames);
     EXPECT_EQ(RecordRemoteLine("STOP"), "100");
     EXPECT_EQ(RecordRemoteLine("STATUS RECORD"), "0");
@@ -348,7 +348,7 @@ TEST_F(JourneyRecord, ARemoteRecordingBesideUnsavedEditorWorkGoesIntoItsFile)
     EXPECT_EQ(RecordRemoteLine("RECORD FILE \"" + target + "\""), "100");
     ASSERT_TRUE(form.Recorder().IsRecording());
     Play(signal);
-    WaitPlayed();
+    ASSERT_NO_FATAL_FAILURE(WaitPlayed(form));
     EXPECT_EQ(RecordRemoteLine("STOP"), "100");
     EXPECT_EQ(RecordRemoteLine("STATUS RECORD"), "0");
 

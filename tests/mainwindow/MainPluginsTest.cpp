@@ -19,42 +19,35 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The main window started with the test gains in the user's plug-in folder.
+// A run scans the plug-in folders once, when its first window starts: the test plug-ins are there
+// before the first test, so every test finds the same list in whatever order the tests run.
+const testing::Environment* const testPlugins =
+    InstallTestPluginsFirst({"testgain16", "testgainfloat", "testpseudostereo"});
+
+// The main window started with the test gains and the pseudo-stereo plug-in in the user's plug-in
+// folder, each as it was first loaded.
 class MainPlugins : public MainFormFixture {
 protected:
     void SetUp() override
     {
         MainFormFixture::SetUp();
         gain16 = InstallTestPlugin("testgain16");
-        gains.push_back(gain16);
-        gains.push_back(InstallTestPlugin("testgainfloat"));
-    }
-    // A plug-in library stays loaded for the rest of the process, and the test gains keep their
-    // parameters in it: the next test finds them as the first did.
-    void TearDown() override
-    {
-        for (const std::string& path : gains) {
-            std::string why;
-            const TFilterPluginModule* gain = TLoadedPlugins::Instance().Load(path, why);
-            EXPECT_NE(gain, nullptr) << why;
-            if (gain)
-                for (const auto& [index, value] : {std::pair{2, 1000}, std::pair{3, 0}, std::pair{4, 0}})
-                    gain->Exports().SetParameter(index, value);
-        }
-        MainFormFixture::TearDown();
+        for (const std::string& path :
+             {gain16, InstallTestPlugin("testgainfloat"), InstallTestPlugin("testpseudostereo")})
+            ASSERT_NO_FATAL_FAILURE(ResetTestGain(path));
     }
     // The window started on a document of a tone of Seconds on Channels, played by the device
     // Config describes, with the plug-in list open and its entry Name switched on.
@@ -78,15 +71,19 @@ protected:
         return form;
     }
     TVclxToolBarButton* Button(TMainForm& aForm) const { return aForm.findChild<TVclxToolBarButton*>("BtnPlugins"); }
+    // The row of the list's entry Name.
+    static int ListRow(TMainForm& aForm, const QString& aName)
+    {
+        const QListWidget* entries = aForm.PluginList()->PluginCheckListBox;
+        return entries->row(entries->findItems(aName, Qt::MatchExactly).value(0));
+    }
     // The live window of the list's entry Name, none while it is off.
     static TPluginFilterForm* ListedPlugin(TMainForm& aForm, const QString& aName)
     {
-        const QListWidget* entries = aForm.PluginList()->PluginCheckListBox;
-        return aForm.PluginList()->Form(entries->row(entries->findItems(aName, Qt::MatchExactly).value(0)));
+        return aForm.PluginList()->Form(ListRow(aForm, aName));
     }
     QMenu* Menu(TMainForm& aForm) const { return aForm.findChild<QMenu*>("MnuToolsPlugins"); }
     std::string gain16;
-    std::vector<std::string> gains;
     std::string tone;
 };
 
@@ -120,9 +117,9 @@ TEST_F(MainPlugins, TheButtonOpensTheListInThePanelAndItsOffEntryClosesIt)
     EXPECT_EQ(list->y(), title->height()) << "the list lies under its title";
     EXPECT_EQ(list->width(), panel->width());
     EXPECT_LE(list->height(), panel->height() - title->height());
-    // The program's own plug-in stands first: its short name sorts before the test gains.
-    EXPECT_EQ(Captions(*Menu(form)), (QStringList{"RIAA", "Test gain 16", "Test gain 32", "-", "Plug-in-Einstellungen",
-                                                  "-", "Plug-ins ausschalten"}));
+    // Sorted by short name, the program's own plug-in among the test plug-ins.
+    EXPECT_EQ(Captions(*Menu(form)), (QStringList{"Pseudostereo", "RIAA", "Test gain 16", "Test gain 32", "-",
+                                                  "Plug-in-Einstellungen", "-", "Plug-ins ausschalten"}));
 
     form.findChild<QAction*>("MnuToolsPluginsSwitchOff")->trigger();
     EXPECT_EQ(form.PluginList(), nullptr);
@@ -159,7 +156,8 @@ TEST_F(MainPlugins, APluginThatNoLongerLoadsIsReportedWithTheReasonAndStaysOff)
     QTest::mouseClick(Button(form), Qt::LeftButton);
     TPluginListForm* list = form.PluginList();
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->Path(1), gain16);
+    const int row = ListRow(form, "Test gain 16");
+    ASSERT_EQ(list->Path(row), gain16);
     // Writable by its group since the list was made: the loader refuses it now.
     fs::permissions(gain16, fs::perms::group_write, fs::perm_options::add);
     QString shown;
@@ -167,11 +165,11 @@ TEST_F(MainPlugins, APluginThatNoLongerLoadsIsReportedWithTheReasonAndStaysOff)
         shown = aBox->text();
         aBox->accept();
     });
-    list->PluginCheckListBox->item(1)->setCheckState(Qt::Checked);
+    list->PluginCheckListBox->item(row)->setCheckState(Qt::Checked);
     fs::permissions(gain16, fs::perms::group_write, fs::perm_options::remove);
     EXPECT_TRUE(shown.contains("writable by its group")) << shown.toStdString();
-    EXPECT_EQ(list->PluginCheckListBox->item(1)->checkState(), Qt::Unchecked);
-    EXPECT_EQ(list->Form(1), nullptr);
+    EXPECT_EQ(list->PluginCheckListBox->item(row)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(list->Form(row), nullptr);
 }
 
 TEST_F(MainPlugins, TheAboutBoxListsThePluginFilters)
@@ -188,8 +186,11 @@ TEST_F(MainPlugins, TheAboutBoxListsThePluginFilters)
         about->close();
     });
     form.MnuHelpAboutClick();
-    EXPECT_TRUE(plugins.contains("  2 : Test gain 16")) << plugins.toStdString();
-    EXPECT_TRUE(plugins.contains("  3 : Test gain 32")) << plugins.toStdString();
+    // After the program's own plug-in, the test plug-ins in the order of their folder.
+    for (const QString name : {"Test gain 16", "Test gain 32"})
+        EXPECT_TRUE(
+            plugins.contains(QRegularExpression("^  [2-4] : " + name + "$", QRegularExpression::MultilineOption)))
+            << plugins.toStdString();
 }
 
 TEST_F(MainPlugins, PlaybackRunsThroughTheSwitchedOnPluginAndItsRefusalStopsItWithTheReason)
@@ -200,10 +201,10 @@ TEST_F(MainPlugins, PlaybackRunsThroughTheSwitchedOnPluginAndItsRefusalStopsItWi
     const std::unique_ptr<TMainForm> started =
         StartWithPluginOn(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0, "Test gain 16");
     TMainForm& form = *started;
-    TPluginListForm* list = form.PluginList();
-    ASSERT_NE(list->Form(1), nullptr);
-    EXPECT_EQ(list->Form(1)->SampleRate(), 44100) << "the list hands the document on";
-    list->Form(1)->SetParameter(2, 500);
+    TPluginFilterForm* gain = ListedPlugin(form, "Test gain 16");
+    ASSERT_NE(gain, nullptr);
+    EXPECT_EQ(gain->SampleRate(), 44100) << "the list hands the document on";
+    gain->SetParameter(2, 500);
     auto* play = form.findChild<TVclxToolBarButton*>("BtnPlay");
     const std::vector<int16_t> source = SoxSamples16(tone, false);
     QTest::mouseClick(play, Qt::LeftButton);
@@ -214,7 +215,7 @@ TEST_F(MainPlugins, PlaybackRunsThroughTheSwitchedOnPluginAndItsRefusalStopsItWi
     for (size_t i = 2 * 11025; i < std::min(source.size(), heard.size()); ++i)
         ASSERT_NEAR(heard[i], source[i] / 2.0, 1.0) << "sample " << i;
 
-    list->Form(1)->SetParameter(3, 1);
+    gain->SetParameter(3, 1);
     QString shown;
     AnswerNextMessageBox([&](QMessageBox* aBox) {
         shown = aBox->text();
@@ -265,18 +266,7 @@ TEST_F(MainPlugins, AMonoDocumentReachesALivePluginAsOneChannel)
         ASSERT_EQ(heard[i], source[i]) << "frame " << i;
 }
 
-// A run scans the plug-in folders once, when its first window starts: the pseudo-stereo plug-in
-// is there from this suite's start on, and stays out of the suite above, whose lists it would join.
-class MainPseudostereoPlugin : public MainPlugins {
-protected:
-    void SetUp() override
-    {
-        MainPlugins::SetUp();
-        gains.push_back(InstallTestPlugin("testpseudostereo"));
-    }
-};
-
-TEST_F(MainPseudostereoPlugin, TheCheckedPluginPlaysAMonoDocumentOnTwoChannels)
+TEST_F(MainPlugins, TheCheckedPseudostereoPluginPlaysAMonoDocumentOnTwoChannels)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
     TAlsaTestConfig alsa;

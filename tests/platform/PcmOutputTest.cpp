@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -70,7 +71,9 @@ TEST(PcmOutputOpen, RefusalsComeWithTheirKindAndTheLibrarysReason)
     }
 }
 
-// Through the test's PulseAudio server, a device that keeps to its ring as sound cards do.
+// Through the test's PulseAudio server, a device that keeps to its ring as sound cards do. It
+// plays into a sink of the test's own, whose monitor gives back what reached the sink and keeps
+// the server's time (the sink's rate is 44,100 Hz).
 class PcmOutputServer : public testing::Test {
 protected:
     void SetUp() override
@@ -78,8 +81,16 @@ protected:
         if (const std::string why = PulseServerMissing(); !why.empty())
             GTEST_SKIP() << why;
         config.Use(TAlsaTestConfig::DefaultThroughPulse());
+        sink.emplace("arv_pcm");
+        ASSERT_TRUE(sink->Loaded()) << sink->Why();
+        defaultSink.emplace("PULSE_SINK", sink->Name().c_str());
+        monitor.emplace(*sink);
+        ASSERT_EQ(monitor->Why(), "");
     }
     TAlsaTestConfig config;
+    std::optional<TPulseTestSink> sink;
+    std::optional<TScopedEnv> defaultSink;
+    std::optional<TSinkMonitor> monitor;
 };
 
 TEST_F(PcmOutputServer, WritesStopAtTheRingAndNothingPlaysBeforeBegin)
@@ -93,7 +104,7 @@ TEST_F(PcmOutputServer, WritesStopAtTheRingAndNothingPlaysBeforeBegin)
     EXPECT_EQ(pcm->FreeFrames(), 0);
     EXPECT_EQ(pcm->Write(data.data(), 10), 0);
     EXPECT_EQ(pcm->WrittenFrames(), ring);
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(monitor->WaitFrames(8820));
     EXPECT_EQ(pcm->PlayedFrames(), 0);
     EXPECT_FALSE(pcm->Begun());
 
@@ -117,7 +128,7 @@ TEST_F(PcmOutputServer, WritingAfterRunningDryPlaysOnAndTheClockGoesOn)
     ASSERT_TRUE(pcm->Begin());
     int64_t played = 0;
     ASSERT_TRUE(WaitUntilPlayedOut(*pcm, played));
-    std::this_thread::sleep_for(1500ms);   // long after the data ran out
+    ASSERT_TRUE(monitor->WaitFrames(66150));   // long after the data ran out
     EXPECT_EQ(pcm->PlayedFrames(), 4410);
 
     // Timed from before the write: a test held up after it would otherwise miss what played.
@@ -136,15 +147,9 @@ TEST_F(PcmOutputServer, WritingAfterRunningDryPlaysOnAndTheClockGoesOn)
 // to the frame: the sink's monitor gives back what reached the sink.
 TEST_F(PcmOutputServer, DataWrittenLongAfterOpeningPlaysFromItsFirstFrame)
 {
-    const TPulseTestSink sink{"arv_pcm_late"};
-    ASSERT_TRUE(sink.Loaded()) << sink.Why();
-    const TScopedEnv defaultSink("PULSE_SINK", sink.Name().c_str());
-    TSinkMonitor monitor(sink);
-    ASSERT_EQ(monitor.Why(), "");
-
     const auto pcm = OpenDefault({44100, 2, 16}, 44100);
     ASSERT_TRUE(pcm);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(monitor->WaitFrames(22050));
     // A quarter second of silence first: a server may begin a new stream with a skip.
     const int64_t lead = 11025, counted = 22050;
     std::vector<int16_t> data(size_t(lead + counted) * 2, 0);
@@ -157,7 +162,7 @@ TEST_F(PcmOutputServer, DataWrittenLongAfterOpeningPlaysFromItsFirstFrame)
     EXPECT_EQ(pcm->LastError(), TPcmOutput::TError::None) << pcm->LastErrorText();
     // The monitor gives back what the sink played a little later.
     const auto lastHeard = [&] {
-        const std::vector<int16_t>& samples = monitor.Samples();
+        const std::vector<int16_t>& samples = monitor->Samples();
         for (size_t at = samples.size(); at >= 2; at -= 2)
             if (samples[at - 2] == counted)
                 return true;
@@ -165,7 +170,7 @@ TEST_F(PcmOutputServer, DataWrittenLongAfterOpeningPlaysFromItsFirstFrame)
     };
     static_cast<void>(QTest::qWaitFor(lastHeard, PatienceMs));   // what was heard is checked below
 
-    const std::vector<int16_t>& captured = monitor.Samples();
+    const std::vector<int16_t>& captured = monitor->Samples();
     std::vector<int64_t> heard;
     for (size_t at = 0; at + 1 < captured.size(); at += 2)
         if (captured[at] != 0)

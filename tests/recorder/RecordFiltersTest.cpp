@@ -18,6 +18,9 @@
 
 namespace {
 
+// The slots find plug-ins by name in the catalogue, which reads the plug-in folders once per run.
+const testing::Environment* const testPlugins = InstallTestPluginsFirst({"testgain16", "testdelay", "testnormalise"});
+
 struct TSlotCase {
     const char* Name;
     std::array<std::string, TRecordFilters::SlotCount> Names;
@@ -30,13 +33,16 @@ void PrintTo(const TSlotCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; 
 
 class RecordFilterSlots : public testing::TestWithParam<TSlotCase> {};
 
+// The gain the filters run through, as it was first loaded.
+class RecordFilters : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(ResetTestGain(InstallTestPlugin("testgain16"))); }
+};
+
 }   // namespace
 
 TEST_P(RecordFilterSlots, NamesMakeTheirFiltersAndFailuresSayWhy)
 {
-    InstallTestPlugin("testgain16");
-    InstallTestPlugin("testdelay");
-    InstallTestPlugin("testnormalise");
     const TSlotCase& c = GetParam();
     std::array<std::string, TRecordFilters::SlotCount> names = c.Names;
     // A built-in filter stands in the settings under its display name.
@@ -68,13 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A sine recorded from the capture device through the gain at half and the delay: what is kept is
 // the recorded signal at half its level from its very first frame.
-TEST(RecordFilters, RecordedBlocksPassTheSlotsAndLoseExactlyTheDelay)
+TEST_F(RecordFilters, RecordedBlocksPassTheSlotsAndLoseExactlyTheDelay)
 {
     // A device that keeps real time: one that captures at once would overwrite what was not read.
     if (const std::string why = PulseServerMissing(); !why.empty())
         GTEST_SKIP() << why;
-    InstallTestPlugin("testgain16");
-    InstallTestPlugin("testdelay");
     TAlsaTestConfig config;
     const std::string file = config.File("in.raw");
     std::vector<int16_t> samples(size_t(2 * 44100));
@@ -116,9 +120,8 @@ TEST(RecordFilters, RecordedBlocksPassTheSlotsAndLoseExactlyTheDelay)
     }
 }
 
-TEST(RecordFilters, AFilterThatRefusesABlockIsReportedWithItsName)
+TEST_F(RecordFilters, AFilterThatRefusesABlockIsReportedWithItsName)
 {
-    InstallTestPlugin("testgain16");
     TRecordFilters filters;
     std::string why;
     ASSERT_TRUE(filters.Create(nullptr, {"-", "Test gain 16", "-"}, 44100, true, why)) << why;
@@ -127,7 +130,6 @@ TEST(RecordFilters, AFilterThatRefusesABlockIsReportedWithItsName)
     std::vector<TStereoSample> block(512);
     std::span<TStereoSample> kept;
     EXPECT_FALSE(filters.Process(block, kept, why));
-    gain.SetParameter(3, 0);
     EXPECT_EQ(why, "Test gain 16: the plug-in stopped processing");
     EXPECT_TRUE(kept.empty());
 }

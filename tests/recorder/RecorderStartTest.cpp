@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -168,7 +169,8 @@ TEST_F(RecorderStartDialog, ANumberedNameEndingInADigitWarnsOnceAndYesDropsTheDi
         ASSERT_TRUE(QTest::qWaitFor([&] { return !texts->isEmpty(); }, PatienceMs));
         EXPECT_EQ(aForm.edFileName->text(), "Take");
         QTest::keyClicks(aForm.edFileName, "7");
-        QTest::qWait(1300);
+        // A warning that would come again comes when its timer runs out.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !aForm.EnumFileWarningTimer->isActive(); }, PatienceMs));
         EXPECT_EQ(texts->size(), 1) << "it warns once";
         EXPECT_EQ(aForm.edFileName->text(), "Take7");
     });

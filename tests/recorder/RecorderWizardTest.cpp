@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -180,7 +181,8 @@ TEST_F(RecorderWizardStub, AGoodNameIsStoredASecondAfterTheLastKeyAndABadOneNeve
     EXPECT_TRUE(QTest::qWaitFor([] { return ReadRecorderFileName() == "Side B"; }, PatienceMs));
     EXPECT_EQ(wizard->lblTargetFileName->text().toStdString(), cfg.PathRecorder + "Side B.wav");
     TypeName("Side:C");
-    QTest::qWait(1300);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !wizard->FileNameChangedTimer->isActive(); }, PatienceMs))
+        << "the name is looked at a second after the last key";
     EXPECT_EQ(ReadRecorderFileName(), "Side B");
     EXPECT_FALSE(wizard->lblTargetFileName->text().contains('\n')) << "the reason shows on one line";
 }

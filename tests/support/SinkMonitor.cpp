@@ -3,6 +3,8 @@
 #include "platform/SoundServerStream.h"
 #include "support/Patience.h"
 
+#include <QTest>
+
 #include <chrono>
 #include <cstdlib>
 #include <span>
@@ -47,4 +49,10 @@ int64_t TSinkMonitor::LoudUntil(int16_t aLevel)
         if (std::abs(heard[at - 2]) > aLevel)
             return int64_t(at / 2);
     return 0;
+}
+
+bool TSinkMonitor::WaitFrames(int64_t aMore)
+{
+    const int64_t until = Frames() + aMore;
+    return QTest::qWaitFor([&] { return Frames() >= until; }, PatienceMs);
 }

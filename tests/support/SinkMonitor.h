@@ -26,6 +26,10 @@ public:
     // Level (0 when none did).
     int64_t Frames();
     int64_t LoudUntil(int16_t aLevel);
+    // Waits, running the event loop, until the sink has played More frames beyond those recorded
+    // so far: time by the server's own clock, in which whatever was to reach the sink had its
+    // chance however busy the machine. False only when the monitor stood still for the patience.
+    bool WaitFrames(int64_t aMore);
 
 private:
     std::unique_ptr<TSoundServerStream> stream;

@@ -37,6 +37,18 @@ inline std::string InstallTestPlugin(const std::string& aName, const std::string
     return target.string();
 }
 
+// A test gain (testgain16, testgainfloat, testpseudostereo) at Path as it was first loaded: unity
+// gain, taking every block, channels apart. Its library stays loaded for the rest of the process
+// and keeps its parameters, so a test that starts from these puts them there itself.
+inline void ResetTestGain(const std::string& aPath)
+{
+    std::string why;
+    const TFilterPluginModule* gain = TLoadedPlugins::Instance().Load(aPath, why);
+    ASSERT_NE(gain, nullptr) << why;
+    for (const auto& [index, value] : {std::pair{2, 1000}, std::pair{3, 0}, std::pair{4, 0}})
+        gain->Exports().SetParameter(index, value);
+}
+
 // The catalogue reads the plug-in folders once per process, at the first use by any test of the
 // program. A test file whose tests look for a test plug-in in the catalogue puts it there before
 // the first test runs, through this environment: then the tests find it whether the program runs
