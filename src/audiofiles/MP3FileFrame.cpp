@@ -5,12 +5,8 @@
 
 namespace {
 
-// Sync, a layer, and a bit-rate index that is not the forbidden one. The sync is 11 bits wide,
-// so that MPEG-2.5 frames are found too.
-bool LooksLikeHeader(uint8_t b1, uint8_t b2, uint8_t b3)
-{
-    return b1 == 0xFF && (b2 & 0xE0) == 0xE0 && (b2 & 0x06) != 0 && (b3 & 0xF0) != 0xF0;
-}
+// The bytes frames may leave between them before the run counts as broken.
+constexpr int64_t MostGap = 4;
 
 }   // namespace
 
@@ -19,8 +15,9 @@ uint32_t TMP3FileFrame::NextHeader(int64_t aLimit)
     uint8_t b1 = cache.ReadByte(), b2 = cache.ReadByte(), b3 = cache.ReadByte();
     while (!cache.Eof() && cache.Position() - 3 <= aLimit) {
         const uint8_t b4 = cache.ReadByte();
-        if (LooksLikeHeader(b1, b2, b3))
-            return uint32_t(b1) << 24 | uint32_t(b2) << 16 | uint32_t(b3) << 8 | b4;
+        if (const uint32_t header = uint32_t(b1) << 24 | uint32_t(b2) << 16 | uint32_t(b3) << 8 | b4;
+            MP3HeaderLike(header))
+            return header;
         b1 = b2;
         b2 = b3;
         b3 = b4;
@@ -28,7 +25,7 @@ uint32_t TMP3FileFrame::NextHeader(int64_t aLimit)
     return 0;
 }
 
-int64_t TMP3FileFrame::FindFirstFrame(int64_t aStart)
+int64_t TMP3FileFrame::FindRun(int64_t aStart, int aFollowers, int32_t aFrequency, TMP3FrameInfo& aInfo)
 {
     constexpr int64_t Anywhere = std::numeric_limits<int64_t>::max();
     int64_t scan = aStart;
@@ -38,25 +35,30 @@ int64_t TMP3FileFrame::FindFirstFrame(int64_t aStart)
         if (h1 == 0)
             return -1;
         const int64_t first = cache.Position() - 4;
-        scan = cache.Position();
+        scan = cache.Position() - 3;
         TMP3FrameInfo info[3];
-        if (!mp3decInfo(h1, info[0]))
+        if (!mp3decInfo(h1, info[0]) || (aFrequency != 0 && info[0].Frequency != aFrequency))
             continue;
-        // The next two headers follow where the frames before them end, give or take 4 bytes.
-        bool confirmed = true;
-        int64_t expected = first + 4 + info[0].Length;
-        for (int i = 1; i < 3 && confirmed; ++i) {
-            cache.SetPosition(expected);
-            const uint32_t h = NextHeader(expected + 4);
-            confirmed = h != 0 && mp3decInfo(h, info[i]) && info[i].Frequency == info[0].Frequency &&
-                        info[i].Samples == info[0].Samples;
-            expected = cache.Position() + info[i].Length;
-        }
-        if (confirmed) {
-            firstInfo = info[0];
+        // The next headers follow where the frames before them end, give or take 4 bytes.
+        int64_t at = first;
+        int i = 0;
+        while (i < aFollowers && (at = Follower(at, info[i], info[i + 1])) >= 0)
+            ++i;
+        if (i == aFollowers) {
+            aInfo = info[0];
             return first;
         }
     }
+}
+
+int64_t TMP3FileFrame::Follower(int64_t aAt, const TMP3FrameInfo& aInfo, TMP3FrameInfo& aNext)
+{
+    const int64_t expected = aAt + 4 + aInfo.Length;
+    cache.SetPosition(expected);
+    const uint32_t h = NextHeader(expected + MostGap);
+    if (h == 0 || !mp3decInfo(h, aNext) || aNext.Frequency != aInfo.Frequency || aNext.Samples != aInfo.Samples)
+        return -1;
+    return cache.Position() - 4;
 }
 
 int64_t TMP3FileFrame::BuildIndex(int64_t aFirst, int64_t aEstimate)
@@ -87,16 +89,40 @@ int64_t TMP3FileFrame::BuildIndex(int64_t aFirst, int64_t aEstimate)
         total += info.Samples;
         // A damaged length must not skip the frames behind it.
         const int64_t skip = std::min<int64_t>(info.Length, 3000);
-        cache.SetPosition(e.Offset + 4 + skip);
-        header = NextHeader(std::numeric_limits<int64_t>::max());
-        e.Size = header != 0 ? cache.Position() - 4 - e.Offset : skip + 4;
-        // Frames may leave a few bytes between them; more is a hole, and a last frame that runs
-        // past the end of the file lost its end.
-        const int64_t gap = e.Size - 4 - info.Length;
-        if (damage.empty() && header != 0 && gap > 4)
-            damage = "holds " + std::to_string(gap) + " bytes that are no MPEG audio at byte " +
-                     std::to_string(e.Offset + 4 + info.Length) + " (sample frame " + std::to_string(total) + ")";
-        else if (damage.empty() && header == 0 && e.Offset + 4 + info.Length > cache.Size())
+        const int64_t end = e.Offset + 4 + skip;
+        // Frames may leave a few bytes between them.
+        cache.SetPosition(end);
+        header = NextHeader(end + MostGap);
+        int64_t next = header != 0 ? cache.Position() - 4 : -1;
+        // A header of another rate starts frames of that rate only when the next one follows
+        // where it says: on its own it is a damaged header, whose length would skip good frames.
+        if (TMP3FrameInfo other, follower; next >= 0 && mp3decInfo(header, other) &&
+                                           other.Frequency != firstInfo.Frequency &&
+                                           Follower(next, other, follower) < 0) {
+            header = 0;
+            next = -1;
+        }
+        if (header == 0 && end < cache.Size()) {
+            // Damage: the run goes on at the first header that a next one confirms. Bytes cut
+            // out of this frame put it a few bytes in front of the frame's end; anything past
+            // the end that is no run of frames is a hole.
+            TMP3FrameInfo found;
+            next = FindRun(std::max(end - MostGap, e.Offset + 1), 1, 0, found);
+            if (next >= 0) {
+                cache.SetPosition(next);
+                header = NextHeader(next);
+            }
+            if (damage.empty() && next >= 0 && next < end)
+                damage = "lacks " + std::to_string(end - next) + (end - next == 1 ? " byte" : " bytes") +
+                         " of the MPEG frame at byte " + std::to_string(e.Offset) + " (sample frame " +
+                         std::to_string(e.FirstSample) + ")";
+            else if (damage.empty() && next >= end)
+                damage = "holds " + std::to_string(next - end) + " bytes that are no MPEG audio at byte " +
+                         std::to_string(end) + " (sample frame " + std::to_string(total) + ")";
+        }
+        e.Size = next >= 0 ? next - e.Offset : skip + 4;
+        // A last frame that runs past the end of the file lost its end.
+        if (damage.empty() && next < 0 && end > cache.Size())
             damage = "is cut off inside its last MPEG frame (sample frame " + std::to_string(e.FirstSample) + ")";
         index.push_back(e);
     }
@@ -111,7 +137,8 @@ bool TMP3FileFrame::Open(const std::string& aFileName, int64_t aAudioStart, std:
         aWhy = aFileName + ": cannot be read";
         return false;
     }
-    firstFrame = FindFirstFrame(aAudioStart);
+    // A first frame confirmed by two more.
+    firstFrame = FindRun(aAudioStart, 2, 0, firstInfo);
     if (firstFrame < 0) {
         Close();
         aWhy = aFileName + ": holds no MPEG audio (no three consecutive frames)";

@@ -8,6 +8,13 @@
 #include <string>
 #include <vector>
 
+// Sync, a layer, and a bit-rate index that is not the forbidden one: a frame header, or a damaged
+// one. The sync is 11 bits wide, so that MPEG-2.5 frames are found too.
+inline bool MP3HeaderLike(uint32_t aHeader)
+{
+    return (aHeader & 0xFFE00000) == 0xFFE00000 && (aHeader & 0x00060000) != 0 && (aHeader & 0x0000F000) != 0xF000;
+}
+
 class TMP3FileFrame {
 public:
     struct TEntry {
@@ -44,15 +51,21 @@ public:
     bool VBR() const { return vbr; }
     const TMP3FrameInfo& FirstInfo() const { return firstInfo; }
     int64_t FirstFrameOffset() const { return firstFrame; }
-    // The first damage the index found (a hole between frames, a last frame cut off), which
-    // reads as silence; empty for an intact file.
+    // The first damage the index found (a hole between frames, bytes cut out of a frame, a last
+    // frame cut off), which reads as silence; empty for an intact file.
     const std::string& Damage() const { return damage; }
 
 private:
     // The next header from the position whose start is at most Limit, with the position behind
     // it; 0 when there is none.
     uint32_t NextHeader(int64_t aLimit);
-    int64_t FindFirstFrame(int64_t aStart);
+    // The first header from Start (of a frame of Frequency, any when 0) whose frame is followed
+    // by Followers (at most 2) more of the same rate and length, each where the one before it
+    // ends, give or take a few bytes; its info goes to Info. -1 when there is none.
+    int64_t FindRun(int64_t aStart, int aFollowers, int32_t aFrequency, TMP3FrameInfo& aInfo);
+    // The header behind the frame at At that Info describes, of the same rate and length, at most
+    // a few bytes from where the frame ends; its offset and info (Next), or -1.
+    int64_t Follower(int64_t aAt, const TMP3FrameInfo& aInfo, TMP3FrameInfo& aNext);
     int64_t BuildIndex(int64_t aFirst, int64_t aEstimate);
 
     TMP3FileCache cache;

@@ -1,5 +1,8 @@
 #include "audiofiles/MP3StreamDecoder.h"
 
+#include "audiofiles/MP3FileFrame.h"
+
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -42,6 +45,7 @@ bool TMP3StreamDecoder::Open(std::string& aWhy)
     firstDamage.clear();
     damagedPlaces = 0;
     values.clear();
+    firstInfo = {};
     frequency = 0;
     stereo = false;
     errorText.clear();
@@ -73,7 +77,7 @@ void TMP3StreamDecoder::Feed(std::span<const uint8_t> aBytes)
         }
     }
     if (!tagPossible)
-        TakeFrames();
+        TakeFrames(false);
 }
 
 std::vector<int16_t> TMP3StreamDecoder::TakeValues() { return std::exchange(values, {}); }
@@ -86,33 +90,87 @@ std::string TMP3StreamDecoder::Damage() const
            (damagedPlaces == 2 ? " more place" : " more places");
 }
 
+void TMP3StreamDecoder::NoteCut(size_t aAt, size_t aLength, size_t aFrameBytes)
+{
+    if (aFrameBytes >= aLength)
+        return;
+    const size_t cut = aLength - aFrameBytes;
+    NoteDamage("lacks " + std::to_string(cut) + (cut == 1 ? " byte" : " bytes") + " of the MPEG frame at byte " +
+               std::to_string(StreamByte(aAt)) + " (sample frame " + std::to_string(decodedFrames) + ")");
+}
+
 void TMP3StreamDecoder::NoteDamage(std::string aWhat)
 {
     if (damagedPlaces++ == 0)
         firstDamage = std::move(aWhat);
 }
 
-void TMP3StreamDecoder::TakeFrames()
+void TMP3StreamDecoder::Finish()
+{
+    if (!decoder)
+        return;
+    tagPossible = false;
+    TakeFrames(true);
+    TMP3FrameInfo info;
+    if (locked && pending.size() >= 4 && mp3decInfo(HeaderAt(pending.data()), info))
+        NoteDamage("is cut off inside its last MPEG frame (sample frame " + std::to_string(decodedFrames) + ")");
+    pending.clear();
+    locked = false;
+}
+
+TMP3StreamDecoder::TRun TMP3StreamDecoder::RunAt(size_t aAt, bool aEnd) const
+{
+    TMP3FrameInfo info;
+    if (pending.size() - aAt < 4 || !HeaderOfRun(aAt, info))
+        return TRun::No;
+    const size_t length = size_t(info.Length) + 4;
+    if (pending.size() - aAt < length + MostGap + 4)
+        return aEnd ? TRun::No : TRun::Unknown;
+    TMP3FrameInfo next;
+    for (size_t gap = 0; gap <= MostGap; ++gap)
+        if (mp3decInfo(HeaderAt(&pending[aAt + length + gap]), next) && next.Frequency == info.Frequency &&
+            next.Version == info.Version && next.Layer == info.Layer)
+            return TRun::Yes;
+    return TRun::No;
+}
+
+bool TMP3StreamDecoder::HeaderOfRun(size_t aAt, TMP3FrameInfo& aInfo) const
+{
+    return mp3decInfo(HeaderAt(&pending[aAt]), aInfo) && size_t(aInfo.Length) + 4 <= MaxFrameBytes &&
+           (frequency == 0 || aInfo.Frequency == frequency);
+}
+
+void TMP3StreamDecoder::TakeFrames(bool aEnd)
 {
     size_t at = 0;
-    // A frame header of the run's rate at the pending byte Pos.
-    const auto headerAt = [&](size_t aPos, TMP3FrameInfo& aInfo) {
-        return mp3decInfo(HeaderAt(&pending[aPos]), aInfo) && size_t(aInfo.Length) + 4 <= MaxFrameBytes &&
-               (frequency == 0 || aInfo.Frequency == frequency);
-    };
     while (decoder && pending.size() - at >= 4) {
         TMP3FrameInfo info;
-        if (!headerAt(at, info)) {
+        if (!HeaderOfRun(at, info)) {
             if (locked) {
                 // Frames may leave a few bytes between them, as the file's index allows.
-                if (pending.size() - at < MostGap + 4)
+                if (!aEnd && pending.size() - at < MostGap + 4)
                     break;
                 TMP3FrameInfo next;
                 size_t gap = 1;
-                while (gap <= MostGap && !headerAt(at + gap, next))
+                while (gap <= MostGap && pending.size() - at >= gap + 4 && !HeaderOfRun(at + gap, next))
                     ++gap;
-                if (gap <= MostGap) {
+                if (gap <= MostGap && pending.size() - at >= gap + 4) {
                     at += gap;
+                    continue;
+                }
+                // A header the run cannot read (free format, a reserved value) where the next
+                // frame belongs stands for a frame like the first one, as the file's index has it.
+                if (const uint32_t header = HeaderAt(&pending[at]);
+                    MP3HeaderLike(header) && !mp3decInfo(header, info)) {
+                    const size_t frameBytes = FrameBytes(at, size_t(firstInfo.Length) + 4, aEnd);
+                    if (frameBytes == 0)
+                        break;
+                    NoteDamage(
+                        "holds a frame whose header gives no bit rate (free format) or a reserved value at byte " +
+                        std::to_string(StreamByte(at)) + " (sample frame " + std::to_string(decodedFrames) + ")");
+                    NoteCut(at, size_t(firstInfo.Length) + 4, frameBytes);
+                    Decode(std::span(pending).subspan(at, frameBytes), firstInfo.Samples);
+                    at += frameBytes;
                     continue;
                 }
                 lostAt = StreamByte(at);
@@ -126,15 +184,10 @@ void TMP3StreamDecoder::TakeFrames()
         if (!locked) {
             // Any four bytes may look like a header: only one whose frame is followed by the
             // next header of the same kind, a few bytes apart at most, starts the run of frames.
-            if (pending.size() - at < length + MostGap + 4)
+            const TRun run = RunAt(at, aEnd);
+            if (run == TRun::Unknown)
                 break;
-            TMP3FrameInfo next;
-            size_t gap = 0;
-            while (gap <= MostGap &&
-                   !(mp3decInfo(HeaderAt(&pending[at + length + gap]), next) && next.Frequency == info.Frequency &&
-                     next.Version == info.Version && next.Layer == info.Layer))
-                ++gap;
-            if (gap > MostGap) {
+            if (run == TRun::No) {
                 ++at;
                 continue;
             }
@@ -145,38 +198,65 @@ void TMP3StreamDecoder::TakeFrames()
                            std::to_string(lostFrame) + ")");
                 lostAt = -1;
             }
-        } else if (pending.size() - at < length) {
-            break;
         }
-        // Within the run a frame is decoded as soon as it is whole, so the last one of a
-        // stream comes out too.
+        const size_t frameBytes = FrameBytes(at, length, aEnd);
+        if (frameBytes == 0)
+            break;
         if (frequency == 0) {
+            firstInfo = info;
             frequency = info.Frequency;
             stereo = info.Channels == 2;
             if (!stereo)
                 Renew();
         }
-        if (!Decode(std::span(pending).subspan(at, length)))
+        NoteCut(at, length, frameBytes);
+        const int64_t firstFrame = decodedFrames;
+        // A frame that lacks bytes is noted already.
+        if (!Decode(std::span(pending).subspan(at, frameBytes), info.Samples) && frameBytes == length)
             NoteDamage("holds a frame the decoder cannot read at byte " + std::to_string(StreamByte(at)) +
-                       " (sample frame " + std::to_string(decodedFrames) + ")");
-        at += length;
+                       " (sample frame " + std::to_string(firstFrame) + ")");
+        at += frameBytes;
     }
     pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(at));
 }
 
-bool TMP3StreamDecoder::Decode(std::span<const uint8_t> aFrame)
+size_t TMP3StreamDecoder::FrameBytes(size_t aAt, size_t aLength, bool aEnd) const
+{
+    if (pending.size() - aAt < aLength)
+        return 0;
+    if (pending.size() - aAt < aLength + MostGap + 4)
+        return aEnd ? aLength : 0;
+    TMP3FrameInfo next;
+    for (size_t gap = 0; gap <= MostGap; ++gap)
+        if (HeaderOfRun(aAt + aLength + gap, next))
+            return aLength;
+    for (size_t cut = MostGap; cut > 0; --cut) {
+        const TRun run = RunAt(aAt + aLength - cut, aEnd);
+        if (run == TRun::Unknown)
+            return 0;
+        if (run == TRun::Yes)
+            return aLength - cut;
+    }
+    return aLength;
+}
+
+bool TMP3StreamDecoder::Decode(std::span<const uint8_t> aFrame, int32_t aSamples)
 {
     if (!decoder)
         return true;
     const int64_t bytes = decoder->Process(aFrame, pcm);
-    if (bytes < 0) {
-        // The instance is spoilt by a frame it rejects; the next frame starts a fresh one.
-        Renew();
-        return false;
-    }
-    values.insert(values.end(), pcm.begin(), pcm.begin() + bytes / 2);
-    decodedFrames += bytes / (stereo ? 4 : 2);
-    return true;
+    // As many frames as the header counts, whatever the decoder gave: a frame it rejects plays as
+    // silence, so that the frames behind it keep their place.
+    const size_t wanted = size_t(aSamples) * (stereo ? 2 : 1);
+    const size_t got = std::min(size_t(std::max<int64_t>(bytes, 0)) / 2, wanted);
+    values.insert(values.end(), pcm.begin(), pcm.begin() + std::ptrdiff_t(got));
+    values.insert(values.end(), wanted - got, int16_t(0));
+    decodedFrames += aSamples;
+    if (bytes >= 0)
+        return true;
+    // The instance is spoilt by a frame it rejects; the next frame starts a fresh one.
+    Renew();
+    return false;
 }
 
 bool TMP3StreamDecoder::Renew()

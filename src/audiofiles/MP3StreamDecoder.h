@@ -1,7 +1,7 @@
 #pragma once
 // Turns MP3 bytes that arrive in pieces of any size into 16-bit PCM: skips a leading ID3v2 tag,
 // finds the run of frames (a header counts only when the next one follows where it says),
-// collects each frame whole and decodes it at once.
+// collects each frame whole and decodes it once the bytes behind it show where it ends.
 #include "platform/MP3Decoder.h"
 
 #include <array>
@@ -22,6 +22,9 @@ public:
     // Decodes every frame the bytes complete. Bytes fed after a decoder instance could not be
     // renewed are ignored (ErrorText says why).
     void Feed(std::span<const uint8_t> aBytes);
+    // The stream is whole: decodes the last frame, and notes one that the end cut off (that one
+    // gives no values).
+    void Finish();
     // The values decoded since the last call, interleaved in the first frame's channels.
     std::vector<int16_t> TakeValues();
 
@@ -34,10 +37,24 @@ public:
     std::string Damage() const;
 
 private:
-    // Decodes the whole frames at the front of the pending bytes and drops what is no frame.
-    void TakeFrames();
-    // False for a frame the decoder rejects.
-    bool Decode(std::span<const uint8_t> aFrame);
+    enum class TRun { No, Yes, Unknown };
+
+    // Decodes the whole frames at the front of the pending bytes and drops what is no frame; at
+    // the End no more bytes will come to tell a frame's end.
+    void TakeFrames(bool aEnd);
+    // A header of the run's rate at the pending byte At.
+    bool HeaderOfRun(size_t aAt, TMP3FrameInfo& aInfo) const;
+    // Whether a run of frames starts at the pending byte At: a header whose frame is followed by
+    // the next header of the same kind; Unknown while the bytes to tell are still to come.
+    TRun RunAt(size_t aAt, bool aEnd) const;
+    // The bytes of the frame at the pending byte At whose header gives Length: fewer where bytes
+    // were cut out of it; 0 while the bytes to tell are still to come.
+    size_t FrameBytes(size_t aAt, size_t aLength, bool aEnd) const;
+    // Notes a frame at the pending byte At that holds fewer bytes than the Length its header gives.
+    void NoteCut(size_t aAt, size_t aLength, size_t aFrameBytes);
+    // Gives Samples frames of the frame's values, filled up with silence; false for a frame the
+    // decoder rejects, which is silence.
+    bool Decode(std::span<const uint8_t> aFrame, int32_t aSamples);
     // A fresh instance in the first frame's channels; false (ErrorText set) when none opens.
     bool Renew();
     // The byte of the stream at which the pending byte At lies.
@@ -57,6 +74,7 @@ private:
     int64_t damagedPlaces = 0;
     std::vector<int16_t> values;
     std::array<int16_t, 10000> pcm{};
+    TMP3FrameInfo firstInfo;   // of the run's first frame
     int32_t frequency = 0;
     bool stereo = false;
     std::string errorText;

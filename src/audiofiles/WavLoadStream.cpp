@@ -249,6 +249,11 @@ TStreamPoll TWavLoadStream::Poll()
         consumed += got;
         decoder->Write(std::span(bytes.data(), size_t(got)));
     }
+    const int64_t size = announcedSize;
+    const bool whole =
+        got >= 0 && decoder->ErrorText().empty() && ((size > 0 && consumed >= size) || (complete && got == 0));
+    if (whole)
+        decoder->Finish();
     const std::vector<TStereoSample> decoded = decoder->TakeFrames();
     TFrames& f = *frames;
     const std::lock_guard guard(f.Lock);
@@ -260,14 +265,13 @@ TStreamPoll TWavLoadStream::Poll()
         for (const TStereoSample& frame : decoded)
             f.Store->PutFrame(f.Received++, frame);
     }
-    if (got > 0)
+    if (got > 0 || whole)
         f.Damage = decoder->Damage();
     if (got < 0)
         f.PollError = "the stream's data file cannot be read: " + std::string(std::strerror(errno));
     else if (!decoder->ErrorText().empty())
         f.PollError = decoder->ErrorText();
-    const int64_t size = announcedSize;
-    if (!f.PollError.empty() || (size > 0 && consumed >= size) || (complete && got == 0)) {
+    if (!f.PollError.empty() || whole) {
         // A whole answer that gave no frame is no stream (a web page, an error text, nothing).
         if (f.PollError.empty() && f.Received == 0)
             f.PollError = consumed == 0 ? "the server's answer is empty"

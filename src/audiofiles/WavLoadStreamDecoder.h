@@ -14,6 +14,8 @@ public:
 
     // Decodes what the bytes complete; the frames wait until taken.
     virtual void Write(std::span<const uint8_t> aBytes) = 0;
+    // The stream is whole: decodes what waited for bytes that will not come.
+    virtual void Finish() = 0;
     // Why no more frames will come; empty while decoding goes on.
     virtual const std::string& ErrorText() const = 0;
     // Where the stream was damaged and what it lost there; empty while it is intact. Decoding goes on.

@@ -11,6 +11,17 @@ std::unique_ptr<TWavLoadStreamDecoder> TWavLoadStreamDecoderMP3Http::Create(std:
 void TWavLoadStreamDecoderMP3Http::Write(std::span<const uint8_t> aBytes)
 {
     mp3.Feed(aBytes);
+    TakeValues();
+}
+
+void TWavLoadStreamDecoderMP3Http::Finish()
+{
+    mp3.Finish();
+    TakeValues();
+}
+
+void TWavLoadStreamDecoderMP3Http::TakeValues()
+{
     const std::vector<int16_t> values = mp3.TakeValues();
     if (values.empty() || mp3.Frequency() == 0)
         return;

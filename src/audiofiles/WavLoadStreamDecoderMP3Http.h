@@ -12,9 +12,13 @@ public:
     static std::unique_ptr<TWavLoadStreamDecoder> Create(std::string& aWhy);
 
     void Write(std::span<const uint8_t> aBytes) override;
+    void Finish() override;
     const std::string& ErrorText() const override { return mp3.ErrorText(); }
     std::string Damage() const override { return mp3.Damage(); }
 
 private:
+    // Appends the values the MP3 decoder gave as frames.
+    void TakeValues();
+
     TMP3StreamDecoder mp3;
 };

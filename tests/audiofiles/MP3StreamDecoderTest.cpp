@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // MP3 files made by lame, fed to the stream decoder in pieces of an odd size, decode as mpg123
@@ -40,6 +43,9 @@ TEST_P(MP3StreamDecoderFile, DecodesAsMpg123AtTheFilesRate)
         const std::vector<int16_t> piece = decoder.TakeValues();
         values.insert(values.end(), piece.begin(), piece.end());
     }
+    decoder.Finish();
+    const std::vector<int16_t> last = decoder.TakeValues();
+    values.insert(values.end(), last.begin(), last.end());
     EXPECT_EQ(decoder.Frequency(), c.Source.Rate);
     EXPECT_EQ(decoder.Stereo(), c.Source.Channels == 2);
     ASSERT_EQ(values.size(), expected.size());
@@ -79,17 +85,18 @@ TEST(MP3StreamDecoder, AHeaderWithoutAFollowerStartsNoFrame)
     if (!decoder.Open(why))
         GTEST_SKIP() << why;
     decoder.Feed({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    decoder.Finish();
     EXPECT_EQ(decoder.Frequency(), 48000);
     EXPECT_TRUE(decoder.TakeValues() == expected);
 }
 
 // ---- damaged streams
 
-// Where a damage note puts the place: from "at byte" on.
+// Where a damage note puts the first place: from "at byte" to the sample frame.
 std::string PlaceIn(const std::string& aNote)
 {
     const size_t at = aNote.find("at byte ");
-    return at == std::string::npos ? "no place in \"" + aNote + "\"" : aNote.substr(at);
+    return at == std::string::npos ? "no place in \"" + aNote + "\"" : aNote.substr(at, aNote.find(')', at) + 1 - at);
 }
 
 std::string Garbage(size_t aBytes)
@@ -105,10 +112,21 @@ struct THoleCase {
     std::vector<std::string> LameArgs;
     // The damaged file made of the clean one.
     std::string (*Damage)(const std::string& aClean);
+    // What both reasons say ("" for none; null for any, as long as both name the same place).
+    const char* Note;
+    // Nothing but bytes inside one frame is gone: every frame is there, the good ones in their
+    // places.
+    bool KeepsEveryFrame = false;
 };
 
 // The header of the first frame that begins at or behind From.
 size_t FrameAt(const std::string& aBytes, size_t aFrom) { return aBytes.find("\xFF\xFB", aFrom); }
+
+// The file with Count bytes cut out at At.
+std::string CutOut(const std::string& aBytes, size_t aAt, size_t aCount)
+{
+    return aBytes.substr(0, aAt) + aBytes.substr(aAt + aCount);
+}
 
 class MP3StreamDecoderHole : public testing::TestWithParam<THoleCase> {};
 
@@ -116,7 +134,7 @@ class MP3StreamDecoderHole : public testing::TestWithParam<THoleCase> {};
 // keeps, and names the place of the first damage as the file's loader names it.
 TEST_P(MP3StreamDecoderHole, KeepsWhatTheFileKeepsAndNamesThePlace)
 {
-    ARV_SKIP_UNLESS_TOOLS("lame");
+    ARV_SKIP_UNLESS_TOOLS("lame", "mpg123");
     const THoleCase& c = GetParam();
     const TTempDir dir;
     std::string why;
@@ -131,53 +149,131 @@ TEST_P(MP3StreamDecoderHole, KeepsWhatTheFileKeepsAndNamesThePlace)
     TMP3StreamDecoder decoder;
     if (!decoder.Open(why))
         GTEST_SKIP() << why;
-    int64_t values = 0;
+    std::vector<int16_t> values;
     constexpr size_t Piece = 1024;
+    const auto take = [&] {
+        const std::vector<int16_t> piece = decoder.TakeValues();
+        values.insert(values.end(), piece.begin(), piece.end());
+    };
     for (size_t at = 0; at < bytes.size(); at += Piece) {
         decoder.Feed({reinterpret_cast<const uint8_t*>(bytes.data()) + at, std::min(Piece, bytes.size() - at)});
-        values += int64_t(decoder.TakeValues().size());
+        take();
     }
-    EXPECT_EQ(values / 2, loader.NumSamples());
-    if (loader.ErrorText().empty()) {
+    decoder.Finish();
+    take();
+    const auto frames = int64_t(values.size() / 2);
+    EXPECT_EQ(frames, loader.NumSamples());
+    if (c.Note && *c.Note == 0) {
         EXPECT_EQ(decoder.Damage(), "");
+        EXPECT_EQ(loader.ErrorText(), "");
     } else {
-        EXPECT_NE(decoder.Damage().find("no MPEG audio"), std::string::npos) << decoder.Damage();
+        EXPECT_NE(decoder.Damage().find(c.Note ? c.Note : ""), std::string::npos) << decoder.Damage();
+        EXPECT_NE(loader.ErrorText().find(c.Note ? c.Note : " "), std::string::npos) << loader.ErrorText();
         EXPECT_EQ(PlaceIn(decoder.Damage()), PlaceIn(loader.ErrorText()));
     }
+    if (!c.KeepsEveryFrame)
+        return;
+    // The end, a few frames behind the damage (a decoder needs them to settle), is the clean
+    // file's end in both paths.
+    const std::vector<int16_t> theirs = Mpg123Samples(clean, why);
+    ASSERT_EQ(values.size(), theirs.size()) << why;
+    constexpr int64_t Tail = 10000;
+    EXPECT_TRUE(std::equal(values.end() - 2 * Tail, values.end(), theirs.end() - 2 * Tail));
+    std::vector<TStereoSample> read(static_cast<size_t>(Tail));
+    loader.SetPosition(frames - Tail);
+    ASSERT_EQ(loader.ReadSamples(read.data(), Tail), Tail) << loader.ErrorText();
+    double worst = 0;
+    for (int64_t i = 0; i < Tail; ++i) {
+        const int16_t* v = &theirs[size_t(2 * (frames - Tail + i))];
+        worst = std::max(
+            {worst, std::abs(read[size_t(i)].Left * 32768.0 - v[0]), std::abs(read[size_t(i)].Right * 32768.0 - v[1])});
+    }
+    EXPECT_LE(worst, 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MP3StreamDecoderHole,
-    testing::Values(
-        THoleCase{"GarbageAtAReadBoundary",
-                  {"-b", "128", "-t"},
-                  [](const std::string& c) { return c.substr(0, 40960) + Garbage(3000) + c.substr(40960); }},
-        THoleCase{"GarbageSplittingAHeader",
-                  {"-b", "128", "-t"},
-                  [](const std::string& c) {
-                      // What follows the split sync word could be no header's third byte.
-                      const size_t frame = FrameAt(c, 30000) + 2;
-                      return c.substr(0, frame) + "\xF0" + Garbage(700) + c.substr(frame);
-                  }},
-        THoleCase{"FramesCutOut",
-                  {"-b", "128", "-t"},
-                  [](const std::string& c) { return c.substr(0, 40960) + c.substr(40960 + 3000); }},
-        THoleCase{"ZerosOverFrames",
-                  {"-V", "2"},
-                  [](const std::string& c) { return c.substr(0, 40960) + std::string(3000, '\0') + c.substr(43960); }},
-        // A byte or two between frames is no hole, behind the first frame too.
-        THoleCase{"StrayBytesBehindTheFirstFrame",
-                  {"-b", "128", "-t"},
-                  [](const std::string& c) {
-                      const size_t second = FrameAt(c, 1);
-                      return c.substr(0, second) + "\x01\x02" + c.substr(second);
-                  }},
-        THoleCase{"StrayByteBetweenFrames",
-                  {"-b", "128", "-t"},
-                  [](const std::string& c) {
-                      const size_t frame = FrameAt(c, 20000);
-                      return c.substr(0, frame) + "\x01" + c.substr(frame);
-                  }}),
+    testing::Values(THoleCase{"GarbageAtAReadBoundary",
+                              {"-b", "128", "-t"},
+                              [](const std::string& c) { return c.substr(0, 40960) + Garbage(3000) + c.substr(40960); },
+                              "no MPEG audio"},
+                    THoleCase{"GarbageSplittingAHeader",
+                              {"-b", "128", "-t"},
+                              [](const std::string& c) {
+                                  // What follows the split sync word could be no header's third byte.
+                                  const size_t frame = FrameAt(c, 30000) + 2;
+                                  return c.substr(0, frame) + "\xF0" + Garbage(700) + c.substr(frame);
+                              },
+                              "no MPEG audio"},
+                    THoleCase{"FramesCutOut",
+                              {"-b", "128", "-t"},
+                              [](const std::string& c) { return c.substr(0, 40960) + c.substr(40960 + 3000); },
+                              "no MPEG audio"},
+                    THoleCase{"ZerosOverFrames",
+                              {"-V", "2"},
+                              [](const std::string& c) {
+                                  return c.substr(0, 40960) + std::string(3000, '\0') + c.substr(43960);
+                              },
+                              "no MPEG audio"},
+                    // A byte or two between frames is no hole, behind the first frame too.
+                    THoleCase{"StrayBytesBehindTheFirstFrame",
+                              {"-b", "128", "-t"},
+                              [](const std::string& c) {
+                                  const size_t second = FrameAt(c, 1);
+                                  return c.substr(0, second) + "\x01\x02" + c.substr(second);
+                              },
+                              ""},
+                    THoleCase{"StrayByteBetweenFrames",
+                              {"-b", "128", "-t"},
+                              [](const std::string& c) {
+                                  const size_t frame = FrameAt(c, 20000);
+                                  return c.substr(0, frame) + "\x01" + c.substr(frame);
+                              },
+                              ""},
+                    // Bytes cut out of a frame's body: that frame is silence, the next one stays in its place.
+                    THoleCase{"OneByteCutInsideAFrame",
+                              {"-b", "128", "-t"},
+                              [](const std::string& c) { return CutOut(c, 40950, 1); },
+                              "lacks 1 byte of the MPEG frame at byte ",
+                              true},
+                    THoleCase{"TwoBytesCutUpToAReadBoundary",
+                              {"-b", "128", "-t"},
+                              [](const std::string& c) { return CutOut(c, 40958, 2); },
+                              "lacks 2 bytes of the MPEG frame at byte ",
+                              true},
+                    THoleCase{"ThreeBytesCutBehindAReadBoundary",
+                              {"-b", "128", "-t"},
+                              [](const std::string& c) { return CutOut(c, 41000, 3); },
+                              "lacks 3 bytes of the MPEG frame at byte ",
+                              true},
+                    THoleCase{"LastByteOfAFrameCut",
+                              {"-b", "128", "-t"},
+                              [](const std::string& c) { return CutOut(c, FrameAt(c, 20000) - 1, 1); },
+                              "lacks 1 byte of the MPEG frame at byte ",
+                              true},
+                    THoleCase{"BytesCutInAVariableRateFrame",
+                              {"-V", "2"},
+                              [](const std::string& c) { return CutOut(c, 40960, 3); },
+                              "lacks 3 bytes of the MPEG frame at byte ",
+                              true},
+                    // Bytes cut out of a header leave a header of another rate or length, or none: that
+                    // frame is lost, and the damaged header must not take good frames with it.
+                    THoleCase{"ByteCutFromAHeader",
+                              {"-b", "128", "-t"},
+                              [](const std::string& c) { return CutOut(c, FrameAt(c, 40950) + 1, 1); },
+                              nullptr},
+                    THoleCase{"TwoBytesCutFromAHeader",
+                              {"-b", "128", "-t"},
+                              [](const std::string& c) { return CutOut(c, FrameAt(c, 40950) + 2, 2); },
+                              nullptr},
+                    THoleCase{"ThreeBytesCutFromAHeader",
+                              {"-b", "128", "-t"},
+                              [](const std::string& c) { return CutOut(c, FrameAt(c, 40950) + 1, 3); },
+                              nullptr},
+                    THoleCase{"HeaderCutInTwo",
+                              {"-b", "128", "-t"},
+                              [](const std::string& c) { return CutOut(c, FrameAt(c, 40950) + 2, 1); },
+                              nullptr}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }   // namespace

@@ -209,7 +209,11 @@ TEST_F(WavLoadMP3Made, TheReasonSaysWhereTheDamageIs)
         return b;
     };
     const std::string freeFormat = header([](uint8_t aByte) { return aByte & 0x0F; });   // bit-rate index 0
-    const std::string otherRate = header([](uint8_t aByte) { return aByte | 0x04; });    // 48,000 Hz
+    // A lone header of another rate is a damaged one: its length would skip good frames.
+    const std::string otherRate = header([](uint8_t aByte) { return aByte | 0x04; });   // 48,000 Hz
+    std::string why;
+    const std::string at48k = MakeMP3(dir, "48k.mp3", {48000, 2, 0.5, {"-b", "128", "-t"}}, why);
+    ASSERT_FALSE(at48k.empty()) << why;
     const struct {
         const char* Name;
         std::string Bytes;
@@ -220,7 +224,8 @@ TEST_F(WavLoadMP3Made, TheReasonSaysWhereTheDamageIs)
         {"cut last frame", bytes.substr(0, bytes.size() - 200), "cut off inside its last MPEG frame"},
         {"hole of garbage", hole, "bytes that are no MPEG audio at byte"},
         {"free-format frame", freeFormat, "gives no bit rate (free format) or a reserved value" + at},
-        {"rate changed", otherRate, "changes its sample rate from 44100 Hz to 48000 Hz" + at},
+        {"header of another rate", otherRate, "bytes that are no MPEG audio" + at},
+        {"rate changed", bytes + FileBytes(at48k), "changes its sample rate from 44100 Hz to 48000 Hz at byte "},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.Name);

@@ -325,6 +325,35 @@ TEST_F(StreamFixture, AHoleOfGarbageCostsNoMoreThanInTheFile)
     EXPECT_EQ(loader.ErrorText(), "") << "a damaged stream that arrived whole did not end early";
 }
 
+// A stream that ends inside a frame says so as the file's loader does; the frames before it are
+// the file's, and the cut frame, which the file fills with silence, gives the stream nothing.
+TEST_F(StreamFixture, ALastFrameCutOffIsNamedAsInTheFile)
+{
+    ARV_SKIP_UNLESS_TOOLS("lame", "mpg123");
+    ASSERT_TRUE(Make({44100, 2, 1.0, {"-b", "128", "-t"}}));
+    const QByteArray cut = body.left(body.size() - 200);
+    const std::string file = dir.File("cut.mp3");
+    WriteFileBytes(file, cut.toStdString());
+    TOpenedDocument doc;
+    ASSERT_EQ(doc.Open(file), 0) << doc.Why;
+    const std::vector<TStereoSample> fromFile = ReadAll(*doc.Loader);
+
+    TStreamTestServer server({cut, false, 200, -1, -1});
+    ASSERT_TRUE(loader.Open(server.Url().toStdString())) << loader.ErrorText();
+    ASSERT_TRUE(WaitFor([&] { return !loader.StreamLoading(); }));
+    loader.SetPosition(0);
+    const std::vector<TStereoSample> streamed = ReadToEnd(loader);
+    ASSERT_EQ(streamed.size() + 1152, fromFile.size());
+    EXPECT_TRUE(std::equal(
+        streamed.begin(), streamed.end(), fromFile.begin(),
+        [](const TStereoSample& a, const TStereoSample& b) { return a.Left == b.Left && a.Right == b.Right; }));
+    const std::string note = doc.Loader->ErrorText();
+    const size_t what = note.find("is cut off inside its last MPEG frame (sample frame ");
+    ASSERT_NE(what, std::string::npos) << note;
+    EXPECT_TRUE(loader.Damage().ends_with(": " + note.substr(what))) << loader.Damage();
+    EXPECT_EQ(loader.ErrorText(), "") << "a stream that arrived whole did not end early";
+}
+
 TEST_F(StreamFixture, RefusedAddressOrMissingReaderStartsNothing)
 {
     EXPECT_FALSE(loader.Open("http://127.0.0.1:1/a.mp3\"; touch injected; \""));

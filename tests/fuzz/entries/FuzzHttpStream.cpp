@@ -13,7 +13,8 @@ struct TDecoded {
     std::string Damage;
 };
 
-// Feeds the bytes in pieces of Piece bytes (all at once for 0), as a stream's arrivals do.
+// Feeds the bytes in pieces of Piece bytes (all at once for 0), as a stream's arrivals do, and ends
+// the stream.
 TDecoded Decode(std::span<const uint8_t> aData, size_t aPiece, std::string& aWhy)
 {
     TDecoded d;
@@ -26,6 +27,9 @@ TDecoded Decode(std::span<const uint8_t> aData, size_t aPiece, std::string& aWhy
         const std::vector<int16_t> values = decoder.TakeValues();
         d.Values.insert(d.Values.end(), values.begin(), values.end());
     }
+    decoder.Finish();
+    const std::vector<int16_t> last = decoder.TakeValues();
+    d.Values.insert(d.Values.end(), last.begin(), last.end());
     d.Frequency = decoder.Frequency();
     d.Stereo = decoder.Stereo();
     d.Damage = decoder.Damage();
