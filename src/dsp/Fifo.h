@@ -44,12 +44,27 @@ public:
             std::fill(aValues.begin(), aValues.end(), T{});
             return;
         }
-        T* ring = buffer.data();
-        for (T& v : aValues) {
-            ring[position] = v;
-            if (++position == size)
-                position = 0;
-            v = ring[position];
+        if (size == 1) {
+            if (!aValues.empty())
+                buffer[0] = aValues.back();
+            return;
+        }
+        // Up to Size - 1 values at a time, each comes out as the entry one older than the one its
+        // push replaces; none of those is replaced within the run. Whole runs of copies cost a
+        // fraction of a ring step per value.
+        const size_t ringSize = size_t(size);
+        T* const ring = buffer.data();
+        for (size_t at = 0; at < aValues.size();) {
+            const size_t run = std::min(aValues.size() - at, ringSize - 1);
+            T* const values = aValues.data() + at;
+            const size_t start = size_t(position), direct = std::min(run, ringSize - start);
+            std::swap_ranges(values, values + direct, ring + start);
+            std::swap_ranges(values + direct, values + run, ring);
+            const size_t end = start + run >= ringSize ? start + run - ringSize : start + run;
+            std::copy(values + 1, values + run, values);
+            values[run - 1] = ring[end];
+            position = int32_t(end);
+            at += run;
         }
     }
     // An index of Size or more reads the newest entry; an empty ring reads 0.

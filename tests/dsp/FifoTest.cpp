@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
 namespace {
@@ -52,24 +53,27 @@ TYPED_TEST(FifoTest, EmptyRingIsHarmless)
     EXPECT_EQ(fifo.GetItem(0), 0);
 }
 
-// Delay over a block is Push then GetItem(0) for each value, and carries on from single pushes.
+// Delay over a block is Push then GetItem(0) for each value, and carries on from single pushes;
+// blocks longer and shorter than the ring, around its wrap.
 TYPED_TEST(FifoTest, DelayIsPushThenOldest)
 {
-    for (const int size : {0, 1, 2, 5}) {
+    for (const int size : {0, 1, 2, 5, 64, 300}) {
         TypeParam bySample, byBlock;
         bySample.SetSize(size);
         byBlock.SetSize(size);
         bySample.Push(11);
         byBlock.Push(11);
         std::vector<decltype(bySample.GetItem(0))> values, expected;
-        for (int v = 1; v <= 12; ++v) {
+        for (int v = 1; v <= 700; ++v) {
             values.push_back(decltype(bySample.GetItem(0))(v));
             bySample.Push(values.back());
             expected.push_back(bySample.GetItem(0));
         }
-        byBlock.Delay(values);
+        byBlock.Delay(std::span(values).first(333));
+        byBlock.Delay(std::span(values).subspan(333));
         EXPECT_EQ(values, expected) << size;
-        EXPECT_EQ(byBlock.GetItem(0), bySample.GetItem(0)) << size;
+        for (int age = 0; age < size; ++age)
+            ASSERT_EQ(byBlock.GetItem(age), bySample.GetItem(age)) << size << " at age " << age;
     }
 }
 

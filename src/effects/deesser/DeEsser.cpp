@@ -111,7 +111,7 @@ void TDeEsser::ProcessBlock(std::span<float> aX) noexcept
     for (size_t at = 0; at < aX.size(); at += DeEsserBlockRun) {
         const std::span<float> x = aX.subspan(at, std::min(DeEsserBlockRun, aX.size() - at));
         const size_t n = x.size();
-        std::array<float, DeEsserBlockRun> a, low, high, lowDelayed, dry;
+        std::array<float, DeEsserBlockRun> a, low, high, dry;
         const auto first = [n](std::array<float, DeEsserBlockRun>& aRun) { return std::span(aRun).first(n); };
         std::copy(x.begin(), x.end(), a.begin());
         detectDelay.Delay(first(a));
@@ -122,8 +122,7 @@ void TDeEsser::ProcessBlock(std::span<float> aX) noexcept
         splitDelay.Delay(first(high));
         for (size_t j = 0; j < n; ++j)
             high[j] -= low[j];
-        std::copy_n(low.begin(), n, lowDelayed.begin());
-        lowDelay.Delay(first(lowDelayed));
+        lowDelay.Delay(first(low));
         std::copy(x.begin(), x.end(), dry.begin());
         dryDelay.Delay(first(dry));
         // An analysis sets the depth the compressor works with from the sample that completed it
@@ -136,7 +135,7 @@ void TDeEsser::ProcessBlock(std::span<float> aX) noexcept
             i += run;
         }
         for (size_t j = 0; j < n; ++j) {
-            const float result = lowDelayed[j] + high[j];
+            const float result = low[j] + high[j];
             x[j] = bypass ? dry[j] : (inverse ? result - dry[j] : result);
         }
     }
