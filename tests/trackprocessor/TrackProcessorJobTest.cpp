@@ -459,11 +459,13 @@ TEST_F(TrackProcessorJobRun, AFileGoneOrDamagedStopsTheRunAfterTheTracksBefore)
             TTrackProcessorTrack& t = *host.TrackList.Track(i);
             t.FileName = dir.File(i == 2 ? c.Second : "song" + std::to_string(i) + ".wav");
             t.Filters.clear();
-            if (i != 2)
+            if (i != 2) {
                 ASSERT_EQ(SoxTone(t.FileName, 44100, 2, 0.2).ExitCode, 0);
+            }
         }
-        if (c.Damaged)
+        if (c.Damaged) {
             ASSERT_TRUE(MakeDamagedMp3(dir.File(c.Second), 1.0));
+        }
         host.Session.ToTrack = 3;
         TTrackProcessorRunner runner = MakeRunner();
         const TTaskResult result = runner.Run();

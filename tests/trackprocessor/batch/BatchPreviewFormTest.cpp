@@ -96,8 +96,9 @@ protected:
         form.Initialise(BatchTestTexts(), cfg, std::make_unique<TPfFiles>(std::move(aFiles)));
         form.sedPlaySeconds->SetValue(aSeconds);
         form.open();
-        if (aDeviceOpens)
+        if (aDeviceOpens) {
             ASSERT_EQ(form.DeviceFailure().toStdString(), "") << "the device did not open";
+        }
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, PatienceMs));
     }
     // The left channel the sink played, from its first sound on, once Frames of it are there.
