@@ -1,6 +1,7 @@
 #include "effects/generator/ArvSignalGenerator.h"
 
 #include "controls/VclxToolBarButton.h"
+#include "support/CheckMarkClick.h"
 #include "support/ModalAnswers.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -162,7 +163,7 @@ TEST_F(SignalGeneratorPanel, VolumeAndChannelSwitches)
     generator.VolumeScrollBar->setValue(-20);
     EXPECT_EQ(generator.VolumeEdit->text(), "20");
     Choose(generator.BtnRect);
-    QTest::mouseClick(generator.cbRight, Qt::LeftButton);
+    ClickCheckMark(generator.cbRight);
     generator.Start();
     const TStereoSample f = generator.NextFrame();
     EXPECT_NEAR(f.Left, 0.1f, 1e-6);

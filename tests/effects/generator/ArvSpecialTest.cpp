@@ -17,6 +17,7 @@
 #include "support/ScopedEnv.h"
 #include "support/SoundTestServers.h"
 #include "support/TestEnv.h"
+#include "support/CheckMarkClick.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
 
@@ -91,7 +92,10 @@ struct SpecialsWindow : testing::Test {
     // The sound card of the settings: the system library's device Device.
     static void UseSoundDevice(int aDevice)
     {
+        // Only the sound card changes: a whole fresh record would also switch the language of
+        // every window the tests after this one open.
         TCfg cfg;
+        LoadConfig(cfg);
         cfg.DriverMode = uint8_t(TWavIOFactoryType::Pcm);
         cfg.PlaybackDevice = aDevice;
         cfg.PlayBits = 16;
@@ -129,7 +133,7 @@ TEST_F(SpecialsWindow, DiskOutputStopsAtTheLimitOnABlock)
     EXPECT_LT(SpecialsToneLevel(samples, 2000), 0.001);
     EXPECT_TRUE(askedStereo) << "generator 1 sounds on both channels";
 
-    Press(form->Generator(1)->cbRight);
+    ClickCheckMark(form->Generator(1)->cbRight);
     RunToEnd();
     EXPECT_FALSE(askedStereo) << "on the left alone one channel holds all";
 }
