@@ -12,6 +12,7 @@
 #include "support/SoundTestServers.h"
 #include "support/TestEnv.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,9 +157,7 @@ TEST_F(WavOutDX, InputCountsTheOverrunsOfAnUnreadCapture)
     in.SetStart(in.Open());
     ASSERT_TRUE(in.Start()) << in.LastError();
     // The server fills the tenth of a second within its next deliveries, however late they come.
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
-         in.GetOverruns() < 1 && std::chrono::steady_clock::now() < until;)
-        std::this_thread::sleep_for(10ms);
+    static_cast<void>(QTest::qWaitFor([&] { return in.GetOverruns() >= 1; }, PatienceMs));   // the check follows
     EXPECT_GE(in.GetOverruns(), 1);
     std::vector<TStereoSample> block(441);
     EXPECT_TRUE(in.ReadFloat(block));

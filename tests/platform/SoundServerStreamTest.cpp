@@ -6,6 +6,7 @@
 #include "support/SoundTestServers.h"
 #include "support/TestEnv.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -175,18 +176,12 @@ TEST_F(SoundServerStream, AWriterThatFillsTheQueueAfterRunningDryIsTakenAgain)
     ASSERT_TRUE(stream->Begin());
     ASSERT_TRUE(stream->Write(block));
     stream->Kick();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
-    while (stream->Underruns() == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(1ms);
+    static_cast<void>(QTest::qWaitFor([&] { return stream->Underruns() > 0; }, PatienceMs));   // the check follows
     ASSERT_GT(stream->Underruns(), 0) << "the stream never ran dry";
 
     while (stream->Write(block))
         ;
-    bool taken = false;
-    while (!taken && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(10ms);
-        taken = stream->Write(block);
-    }
+    const bool taken = QTest::qWaitFor([&] { return stream->Write(block); }, PatienceMs);
     EXPECT_TRUE(taken) << "the stream stayed held with a full queue";
     EXPECT_EQ(stream->LastError(), TError::None) << stream->LastErrorText();
 }
