@@ -241,7 +241,7 @@ void TTrackProcessorRunPage::BtnShowFilterWindowsClick()
 
 void TTrackProcessorRunPage::ProcessFilterPositionTimerTimer()
 {
-    TFilterForm* form = chain.CurrentFilter();
+    TFilterForm* form = chain.ShownFilterWindow();
     if (!form || !form->screen())
         return;
     const int startBottom = BtnProcess->mapToGlobal(QPoint(0, BtnProcess->height())).y();

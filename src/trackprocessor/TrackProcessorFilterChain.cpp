@@ -1,154 +1,164 @@
 #include "trackprocessor/TrackProcessorFilterChain.h"
 
 #include "filters/catalogue/ArvFilter.h"
-#include "filters/plugin/ArvFilterPlugin.h"
 #include "foundation/TxtRscAbstract.h"
 #include "samplestore/WavTmpDocument.h"
 #include "trackprocessor/ArvTrackProcessorTrack.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
-#include <memory>
-
-namespace {
-
-// A plug-in's parameter -1 held at 0 while it runs without its window, given back on every way
-// out of the run.
-class THiddenPluginParameter {
+// The run's reports: held while paused, shown in the filter's window when it is shown, passed on
+// to the step's sink; false once the run is to stop.
+class TTrackProcessorFilterChain::TRunSink final : public TProgressSink {
 public:
-    explicit THiddenPluginParameter(TPluginFilterForm* aPlugin) : plugin(aPlugin)
+    TRunSink(TTrackProcessorFilterChain& aChain, TProgressSink& aOuter) : chain(aChain), outer(aOuter) {}
+
+    bool Report(const TTaskProgress& aProgress) override
     {
-        if (!plugin)
-            return;
-        saved = plugin->GetParameter(-1);
-        plugin->SetParameter(-1, 0);
+        chain.WaitWhilePaused();
+        if (chain.Stopped())
+            return false;
+        if (TFilterForm* form = chain.ShownFilterWindow();
+            form && !form->ReportProgress(aProgress.Text, aProgress.Position))
+            return false;
+        return outer.Report(aProgress) && !chain.Stopped();
     }
-    ~THiddenPluginParameter()
-    {
-        if (plugin)
-            plugin->SetParameter(-1, saved);
-    }
-    THiddenPluginParameter(const THiddenPluginParameter&) = delete;
-    THiddenPluginParameter& operator=(const THiddenPluginParameter&) = delete;
 
 private:
-    TPluginFilterForm* plugin;
-    int32_t saved = 0;
+    TTrackProcessorFilterChain& chain;
+    TProgressSink& outer;
 };
-
-}   // namespace
 
 TTrackProcessorFilterChain::TTrackProcessorFilterChain(QWidget* aOwner, const TTxtRscAbstract& aTexts)
     : owner(aOwner), texts(aTexts)
 {
 }
 
+TTrackProcessorFilterChain::~TTrackProcessorFilterChain() = default;
+
 TTaskResult TTrackProcessorFilterChain::RunEntry(const TTrackProcessorChainEntry& aEntry, TWav& aJob,
                                                  TProgressSink& aSink, const TTextEvent& aLogTrackStatus)
 {
     std::string why;
-    const std::unique_ptr<TFilterForm> form =
-        CreateChainFilterForm(owner, aEntry.FilterName, aEntry.UserProfile, aJob.Frequency, aJob.Stereo, &why);
-    if (!form) {
+    const TFilterEngine engine = CreateWindowThreadFilterEngine(aEntry.FilterName, aEntry.UserProfile, aJob.Frequency,
+                                                                aJob.Stereo, aJob.NumSamples, !showWindows, &why);
+    if (!engine) {
         aLogTrackStatus(texts.GetText("FilterNotFound") + " " + aEntry.FilterName + (why.empty() ? "" : ": " + why));
         return TTaskResult::Done();
     }
-    const THiddenPluginParameter parameter(showWindows ? nullptr : dynamic_cast<TPluginFilterForm*>(form.get()));
-
     std::string name = FilterNameFromId(aEntry.FilterName);
     if (name.empty())
         name = aEntry.FilterName;
-    if (!form->GetProfileName().empty())
-        name += " [" + form->GetProfileName() + "]";
+    if (!aEntry.UserProfile.empty())
+        name += " [" + aEntry.UserProfile + "]";
     aLogTrackStatus(name);
 
-    TFilterForm::TJob& job = form->Job;
-    job.Store = aJob.Store.get();
-    job.RangeStart = 0;
-    job.RangeEnd = aJob.NumSamples - 1;
-    job.DocumentLength = aJob.NumSamples;
-    job.Unattended = true;
-    job.OnProgress = [&aSink](TFilterForm& aForm, int aPercent) {
-        if (!aSink.Report({{}, aForm.Position(), aPercent}))
-            aForm.AbortProcessing();
-    };
-    job.OnPause = [this](TFilterForm& aForm) {
-        paused = aForm.Paused();
-        if (OnPauseChanged)
-            OnPauseChanged(paused);
-    };
+    running = std::make_unique<TRunning>(
+        TRunning{aEntry.FilterName, aEntry.UserProfile, aJob.Frequency, aJob.Stereo, aJob.NumSamples});
+    stopped = false;
     if (showWindows)
-        ConnectCancelQuery(*form);
-    current = form.get();
-    form->SetPaused(paused);
-    if (showWindows)
-        Show(*form);
-    QCoreApplication::processEvents();
-    const bool done = form->Execute();
-    current = nullptr;
-    job.OnProgress = nullptr;
-    job.OnPause = nullptr;
-    job.OnCancelQuery = nullptr;
-    job.CancelOnClose = false;
-    form->close();
+        ShowWindow();
+    TRunSink sink(*this, aSink);
+    TFilterRun run(*aJob.Store, {0, aJob.NumSamples - 1}, {aJob.Stereo, {true, true}}, sink);
+    TTaskResult result = engine(run);
+    CloseWindow();
+    window.reset();
+    running.reset();
     aJob.Store->Flush();
-    if (done)
-        return TTaskResult::Done();
-    if (form->Cancelled())
-        return TTaskResult::Cancelled();
-    const TTaskResult& run = form->RunResult();
-    return run == TTaskOutcome::Done ? TTaskResult::Failed(name) : run;
+    if (result == TTaskOutcome::Failed && result.Reason().empty())
+        return TTaskResult::Failed(name);
+    return result;
 }
 
-void TTrackProcessorFilterChain::ConnectCancelQuery(TFilterForm& aForm)
+TFilterForm* TTrackProcessorFilterChain::ShownFilterWindow() const
 {
-    aForm.Job.OnCancelQuery = [this](TFilterForm&, bool& aCancel) {
+    return window && window->isVisible() ? window.get() : nullptr;
+}
+
+bool TTrackProcessorFilterChain::Stopped() const { return stopped || (window && window->Cancelled()); }
+
+void TTrackProcessorFilterChain::WaitWhilePaused()
+{
+    while (paused && !Stopped()) {
+        QEventLoop wait;
+        pauseWait = &wait;
+        wait.exec();
+        pauseWait = nullptr;
+    }
+}
+
+void TTrackProcessorFilterChain::ShowWindow()
+{
+    if (!window) {
+        window = CreateChainFilterForm(owner, running->Name, running->Profile, running->Rate, running->Stereo);
+        if (!window)
+            return;
+        TFilterForm::TJob& job = window->Job;
+        job.RangeStart = 0;
+        job.RangeEnd = running->Length - 1;
+        job.DocumentLength = running->Length;
+        job.Unattended = true;
+        job.OnPause = [this](TFilterForm& aForm) {
+            SetPaused(aForm.Paused());
+            if (OnPauseChanged)
+                OnPauseChanged(paused);
+        };
+        // The window's progress display starts from the range's start.
+        window->ReportProgress({}, 0);
+    }
+    window->Job.OnCancelQuery = [this](TFilterForm&, bool& aCancel) {
         if (OnCancelQuery)
             OnCancelQuery(aCancel);
+        if (aCancel)
+            Abort();
     };
+    window->Job.CancelOnClose = true;
+    window->SetPaused(paused);
+    window->show();
+    window->raise();
+    if (OnShown)
+        OnShown(*window);
+    QCoreApplication::processEvents();
 }
 
-void TTrackProcessorFilterChain::Show(TFilterForm& aForm)
+void TTrackProcessorFilterChain::CloseWindow()
 {
-    aForm.show();
-    aForm.raise();
-    if (OnShown)
-        OnShown(aForm);
+    if (!window)
+        return;
+    // Closing the window must not cancel the run.
+    window->Job.OnCancelQuery = nullptr;
+    window->Job.CancelOnClose = false;
+    window->close();
 }
 
 void TTrackProcessorFilterChain::SetShowWindows(bool aOn)
 {
     showWindows = aOn;
-    TFilterForm* form = current.data();
-    if (!form)
+    if (!running)
         return;
-    if (aOn) {
-        ConnectCancelQuery(*form);
-        Show(*form);
-        return;
-    }
-    // Closing the window must not cancel its run.
-    form->Job.OnCancelQuery = nullptr;
-    form->Job.CancelOnClose = false;
-    form->close();
-    QCoreApplication::processEvents();
-    if (current)
-        current->Job.CancelOnClose = true;
+    if (aOn)
+        ShowWindow();
+    else
+        CloseWindow();
 }
 
 void TTrackProcessorFilterChain::SetPaused(bool aOn)
 {
     paused = aOn;
-    if (TFilterForm* form = current.data()) {
-        form->SetPaused(aOn);
-        if (form->isVisible())
-            form->raise();
+    if (window) {
+        window->SetPaused(aOn);
+        if (window->isVisible())
+            window->raise();
     }
+    if (!aOn && pauseWait)
+        pauseWait->quit();
 }
 
 void TTrackProcessorFilterChain::Abort()
 {
     paused = false;
-    if (TFilterForm* form = current.data())
-        form->AbortProcessing();
+    stopped = true;
+    if (pauseWait)
+        pauseWait->quit();
 }

@@ -432,7 +432,7 @@ TEST_F(TrackProcessorJobRun, StoppingInTheSecondFilterKeepsOnlyTheTracksBefore)
     EXPECT_FALSE(std::filesystem::exists(Out("track0002.wav")));
     EXPECT_EQ(FileNamesIn(host.Session.TargetFolder), std::set<std::string>{"track0001.wav"});
     EXPECT_NE(Log.back().find(host.Texts().GetText("aborted")), std::string::npos);
-    EXPECT_EQ(chain.CurrentFilter(), nullptr);
+    EXPECT_EQ(chain.ShownFilterWindow(), nullptr);
     // The filter did its work on the first track: the offset is gone.
     EXPECT_NEAR(SoxStat(Out("track0001.wav"), "DC offset"), 0.0, 0.01);
 }

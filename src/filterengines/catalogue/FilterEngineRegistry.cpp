@@ -2,6 +2,7 @@
 
 #include "filterengines/catalogue/BuiltInFilterEngines.h"
 #include "filterengines/catalogue/CaselessTable.h"
+#include "filterengines/plugin/ArvFilterPluginEngine.h"
 #include "filterengines/vst/ArvFilterPluginVSTEngine.h"
 
 #include "foundation/ArvCfg.h"
@@ -23,6 +24,29 @@ TCaselessTable<TFilterEngineEntry>& Entries()
     return entries;
 }
 
+// A plug-in's parameter -1 held at 0 for a run without its window, given back on every way out
+// of the run.
+class THiddenPluginParameter {
+public:
+    explicit THiddenPluginParameter(const TFilterPluginEngine* aPlugin)
+        : plugin(aPlugin), saved(aPlugin ? aPlugin->GetParameter(-1) : 0)
+    {
+        if (plugin)
+            plugin->SetParameter(-1, 0);
+    }
+    ~THiddenPluginParameter()
+    {
+        if (plugin)
+            plugin->SetParameter(-1, saved);
+    }
+    THiddenPluginParameter(const THiddenPluginParameter&) = delete;
+    THiddenPluginParameter& operator=(const THiddenPluginParameter&) = delete;
+
+private:
+    const TFilterPluginEngine* plugin;
+    int32_t saved;
+};
+
 }   // namespace
 
 void RegisterFilterEngine(const std::string& aId, TFilterEngineEntry aEntry) { Entries().Set(aId, std::move(aEntry)); }
@@ -36,6 +60,19 @@ TFilterEngine PluginFilterEngine(const std::string& aPath, int32_t aRate, bool a
     // Such a library keeps one state for all its users and expects every call on the window thread.
     aWhy = "the plug-in " + aPath + " runs on the window thread only, with its window";
     return {};
+}
+
+TFilterEngine WindowThreadPluginEngine(const std::string& aPath, int32_t aRate, bool aStereo, int64_t aDocumentLength,
+                                       bool aUnattended, std::string& aWhy)
+{
+    auto plugin = std::make_shared<TFilterPluginEngine>();
+    if (!plugin->Load(TLoadedPlugins::Instance(), aPath, PluginConfigFileName(aPath, ".ini"), aWhy))
+        return {};
+    plugin->SetTexts(FilterUnitText("arvgeneral.txr", "Processing"), FilterUnitText("arvgeneral.txr", "ScanningData"));
+    return [plugin, aRate, aStereo, aDocumentLength, aUnattended](TFilterRun& aRun) {
+        const THiddenPluginParameter hidden(aUnattended ? plugin.get() : nullptr);
+        return plugin->Run(aRun, aRate, aStereo, aDocumentLength);
+    };
 }
 
 std::string FilterUnitText(const std::string& aTxrFile, const std::string& aKey)

@@ -48,6 +48,12 @@ const TFilterEngineEntry* RegisteredFilterEngine(const std::string& aId);
 // stored for it, for a document of Rate and Stereo; made on any thread. None with Why when it
 // cannot be made: the program's own plug-ins are called on the window thread only.
 TFilterEngine PluginFilterEngine(const std::string& aPath, int32_t aRate, bool aStereo, std::string& aWhy);
+// The engine of the program's own plug-in at Path for runs on the window thread, the only thread
+// its library answers on, over a document of DocumentLength frames. Unattended: the plug-in's
+// parameter -1 is held at 0 during each run and given back after it. None with Why when the
+// library is refused or does not load.
+TFilterEngine WindowThreadPluginEngine(const std::string& aPath, int32_t aRate, bool aStereo, int64_t aDocumentLength,
+                                       bool aUnattended, std::string& aWhy);
 
 // The text of Key in the unit's language file TxrFile, in the program's language; Key itself
 // when the file lacks it.

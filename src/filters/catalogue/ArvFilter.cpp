@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <shared_mutex>
@@ -366,8 +367,13 @@ std::unique_ptr<TFilterForm> CreateChainFilterForm(QWidget* aOwner, const std::s
     return form;
 }
 
-TFilterEngine CreateFilterEngine(const std::string& aName, const std::string& aProfile, int32_t aRate, bool aStereo,
-                                 std::string* aWhy)
+namespace {
+
+// The plug-in at Path (the program's own, or a registered effect's URI) as its engine; none with Why.
+using TPluginEngineMaker = std::function<TFilterEngine(const std::string& aPath, std::string& aWhy)>;
+
+TFilterEngine FilterEngineNamed(const std::string& aName, const std::string& aProfile, int32_t aRate, bool aStereo,
+                                const TPluginEngineMaker& aPlugin, std::string* aWhy)
 {
     // Found as CreateChainFilterForm finds the filter: a built-in id, else a plug-in's name, else
     // the name of a built-in filter.
@@ -376,7 +382,7 @@ TFilterEngine CreateFilterEngine(const std::string& aName, const std::string& aP
     std::string why;
     TFilterEngine engine;
     if (const std::optional<std::string> plugin = builtInId ? std::nullopt : UsablePluginPath(aName))
-        engine = PluginFilterEngine(*plugin, aRate, aStereo, why);
+        engine = aPlugin(*plugin, why);
     else if (const std::string id = builtInId ? aName : FilterIdFromName(aName); id.empty())
         why = "no filter and no plug-in is called \"" + aName + "\"";
     else if (const TFilterEngineEntry* entry = RegisteredFilterEngine(id))
@@ -386,4 +392,30 @@ TFilterEngine CreateFilterEngine(const std::string& aName, const std::string& aP
     if (!engine)
         SetWhy(aWhy, std::move(why));
     return engine;
+}
+
+}   // namespace
+
+TFilterEngine CreateFilterEngine(const std::string& aName, const std::string& aProfile, int32_t aRate, bool aStereo,
+                                 std::string* aWhy)
+{
+    return FilterEngineNamed(
+        aName, aProfile, aRate, aStereo,
+        [&](const std::string& aPath, std::string& aPluginWhy) {
+            return PluginFilterEngine(aPath, aRate, aStereo, aPluginWhy);
+        },
+        aWhy);
+}
+
+TFilterEngine CreateWindowThreadFilterEngine(const std::string& aName, const std::string& aProfile, int32_t aRate,
+                                             bool aStereo, int64_t aDocumentLength, bool aUnattended, std::string* aWhy)
+{
+    return FilterEngineNamed(
+        aName, aProfile, aRate, aStereo,
+        [&](const std::string& aPath, std::string& aPluginWhy) {
+            return IsUriText(aPath)
+                       ? PluginFilterEngine(aPath, aRate, aStereo, aPluginWhy)
+                       : WindowThreadPluginEngine(aPath, aRate, aStereo, aDocumentLength, aUnattended, aPluginWhy);
+        },
+        aWhy);
 }

@@ -102,3 +102,9 @@ std::unique_ptr<TFilterForm> CreateChainFilterForm(QWidget* aOwner, const std::s
 // window.
 TFilterEngine CreateFilterEngine(const std::string& aName, const std::string& aProfile, int32_t aRate, bool aStereo,
                                  std::string* aWhy = nullptr);
+// The same for a run on the window thread, where the program's own plug-ins run too, over a
+// document of DocumentLength frames. Unattended: a plug-in's parameter -1 is held at 0 while it
+// runs (see WindowThreadPluginEngine).
+TFilterEngine CreateWindowThreadFilterEngine(const std::string& aName, const std::string& aProfile, int32_t aRate,
+                                             bool aStereo, int64_t aDocumentLength, bool aUnattended,
+                                             std::string* aWhy = nullptr);
