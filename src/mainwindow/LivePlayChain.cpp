@@ -17,7 +17,7 @@ bool TLivePlayChain::Begin(const TPluginListForm& aList, std::string& aWhy)
 {
     End();
     for (int i = 0; i < aList.Count(); ++i) {
-        if (TPluginFilterForm* form = aList.Form(i); form && !plugins.Add(form, form, aWhy)) {
+        if (TLiveEngine* engine = aList.Engine(i); engine && !plugins.Add(engine, aList.Form(i), aWhy)) {
             End();
             return false;
         }

@@ -3,6 +3,7 @@
 #include "filterengines/catalogue/BuiltInFilterEngines.h"
 #include "filterengines/catalogue/CaselessTable.h"
 #include "filterengines/plugin/ArvFilterPluginEngine.h"
+#include "filterengines/plugin/FilterPluginLiveEngine.h"
 #include "filterengines/vst/ArvFilterPluginVSTEngine.h"
 
 #include "foundation/ArvCfg.h"
@@ -60,6 +61,14 @@ TFilterEngine PluginFilterEngine(const std::string& aPath, int32_t aRate, bool a
     // Such a library keeps one state for all its users and expects every call on the window thread.
     aWhy = "the plug-in " + aPath + " runs on the window thread only, with its window";
     return {};
+}
+
+std::unique_ptr<TLiveEngine> PluginLiveEngine(const std::string& aPath, std::string& aWhy)
+{
+    auto engine = std::make_unique<TFilterPluginLiveEngine>();
+    if (!engine->Load(TLoadedPlugins::Instance(), aPath, PluginConfigFileName(aPath, ".ini"), aWhy))
+        return nullptr;
+    return engine;
 }
 
 TFilterEngine WindowThreadPluginEngine(const std::string& aPath, int32_t aRate, bool aStereo, int64_t aDocumentLength,

@@ -48,6 +48,10 @@ const TFilterEngineEntry* RegisteredFilterEngine(const std::string& aId);
 // stored for it, for a document of Rate and Stereo; made on any thread. None with Why when it
 // cannot be made: the program's own plug-ins are called on the window thread only.
 TFilterEngine PluginFilterEngine(const std::string& aPath, int32_t aRate, bool aStereo, std::string& aWhy);
+// The live engine of the program's own plug-in at Path, bound to its library as its window binds
+// it; none with Why when the library is refused or does not load. For the window thread, as the
+// plug-ins expect.
+std::unique_ptr<TLiveEngine> PluginLiveEngine(const std::string& aPath, std::string& aWhy);
 // The engine of the program's own plug-in at Path for runs on the window thread, the only thread
 // its library answers on, over a document of DocumentLength frames. Unattended: the plug-in's
 // parameter -1 is held at 0 during each run and given back after it. None with Why when the

@@ -2,9 +2,11 @@
 
 #include "filters/catalogue/ArvFilter.h"
 #include "filterengines/catalogue/BuiltInFilterEngines.h"
+#include "filterengines/catalogue/FilterEngineRegistry.h"
 #include "filters/catalogue/EffectRegistry.h"
 #include "filters/fftdnr/ArvFilterFFTDNR.h"
 #include "filters/limiter/ArvFilterLimiter.h"
+#include "foundation/ArvCfgKeys.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -54,17 +56,23 @@ void ShowModalCentred(QWidget& aWindow)
         window->setWindowModality(modality);
 }
 
+// The form of a filter with a live face, owned from now on through it, and Engine; none (and both
+// freed) without either.
+TLiveEffectParts LiveParts(std::unique_ptr<TFilterForm> aForm, std::unique_ptr<TLiveEngine> aEngine)
+{
+    TLiveEditor* editor = aForm ? aForm->LiveEditor() : nullptr;
+    if (!editor || !aEngine)
+        return {};
+    static_cast<void>(aForm.release());
+    return {std::unique_ptr<TLiveEditor>(editor), std::move(aEngine)};
+}
+
 // The form of a filter that runs its effect itself, owned from now on through its live faces;
 // none (and the form freed) without them.
 TLiveEffectParts LiveFace(std::unique_ptr<TFilterForm> aForm)
 {
-    TLiveEditor* editor = aForm ? aForm->LiveEditor() : nullptr;
     TLiveEngine* engine = aForm ? aForm->LiveEngine() : nullptr;
-    if (!editor || !engine)
-        return {};
-    std::unique_ptr<TLiveEngine> face = WindowEngine(*engine);
-    static_cast<void>(aForm.release());
-    return {std::unique_ptr<TLiveEditor>(editor), std::move(face)};
+    return LiveParts(std::move(aForm), engine ? WindowEngine(*engine) : nullptr);
 }
 
 // The live effects of this library's own filters: the limiter's and the FFT noise reduction's
@@ -108,8 +116,13 @@ TLiveEffectParts CreateRealTimeFilter(QWidget* aOwner, const std::string& aName,
     } else {
         std::vector<std::string> paths, names;
         GetRealTimePlugins(paths, names, true);
-        if (const auto found = std::find(names.begin(), names.end(), aName); found != names.end())
-            live = LiveFace(CreatePluginFilterForm(aOwner, paths[size_t(found - names.begin())], aWhy));
+        if (const auto found = std::find(names.begin(), names.end(), aName); found != names.end()) {
+            const std::string& path = paths[size_t(found - names.begin())];
+            if (std::unique_ptr<TFilterForm> form = CreatePluginFilterForm(aOwner, path, aWhy)) {
+                std::unique_ptr<TLiveEngine> engine = PluginLiveEngineFor(*form, path, aWhy);
+                live = LiveParts(std::move(form), std::move(engine));
+            }
+        }
     }
     if (!live.Engine) {
         if (aWhy && aWhy->empty())
@@ -122,6 +135,19 @@ TLiveEffectParts CreateRealTimeFilter(QWidget* aOwner, const std::string& aName,
     live.Engine->SetSampleRate(aRate);
     live.Engine->SetStereo(aStereo);
     return live;
+}
+
+std::unique_ptr<TLiveEngine> PluginLiveEngineFor(TFilterForm& aForm, const std::string& aPath, std::string* aWhy)
+{
+    std::string why = aPath + " does not run live";
+    std::unique_ptr<TLiveEngine> engine;
+    if (!IsUriText(aPath))
+        engine = PluginLiveEngine(aPath, why);
+    else if (TLiveEngine* face = aForm.LiveEngine())
+        engine = WindowEngine(*face);
+    if (!engine && aWhy)
+        *aWhy = why;
+    return engine;
 }
 
 bool ShowRealTimeFilterSetup(TLiveEditor* aEditor)

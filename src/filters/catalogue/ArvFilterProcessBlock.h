@@ -16,6 +16,7 @@
 #include <vector>
 
 class QWidget;
+class TFilterForm;
 
 // The live engine of the effect or filter Id (whatever its case) and its window: the ones an
 // effect registered, else the filter's own window when it runs live; none otherwise. Nothing is
@@ -29,6 +30,11 @@ bool CanMakeLiveEffect(const std::string& aId);
 // only hides it: the slot keeps it.
 TLiveEffectParts CreateRealTimeFilter(QWidget* aOwner, const std::string& aName, int32_t aRate, bool aStereo,
                                       std::string* aWhy = nullptr);
+// The engine that runs the plug-in of the window Form, loaded from Path, live: the registry's
+// for the program's own plug-ins; for a registered effect (Path its URI) the window's own, whose
+// controls change the effect as it plays, so the window must outlive it. None with Why.
+std::unique_ptr<TLiveEngine> PluginLiveEngineFor(TFilterForm& aForm, const std::string& aPath,
+                                                 std::string* aWhy = nullptr);
 // Opens the effect's settings: a plug-in's live set-up, a filter window's own, else the live
 // window itself, modal and centred on the screen; false without a window.
 bool ShowRealTimeFilterSetup(TLiveEditor* aEditor);

@@ -3,6 +3,7 @@
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "filters/catalogue/ArvFilter.h"
+#include "filters/catalogue/ArvFilterProcessBlock.h"
 #include "filters/plugin/ArvFilterPlugin.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
@@ -39,6 +40,7 @@ TPluginListForm::TPluginListForm(QWidget* aParent)
     std::vector<std::string> names;
     GetRealTimePlugins(paths, names, true);
     forms.resize(paths.size());
+    engines.resize(paths.size());
     ConfigMenu = new QMenu(this);
     ConfigMenu->setObjectName("ConfigMenu");
     for (size_t i = 0; i < names.size(); ++i) {
@@ -87,6 +89,7 @@ TPluginListForm::TPluginListForm(QWidget* aParent)
 
 TPluginListForm::~TPluginListForm()
 {
+    engines.clear();
     forms.clear();
     if (!closed)
         WriteRect();   // as the program ends, with no window left to report a failure
@@ -107,19 +110,25 @@ TPluginFilterForm* TPluginListForm::Form(int aIndex) const
     return dynamic_cast<TPluginFilterForm*>(forms.at(size_t(aIndex)).get());
 }
 
-void TPluginListForm::GiveDocument(TFilterForm& aForm) const
+void TPluginListForm::GiveDocument(int aIndex) const
 {
-    aForm.Job.Store = store;
-    aForm.SetSampleRate(sampleRate);
-    aForm.SetStereo(stereo);
-    aForm.Job.DocumentLength = documentLength;
+    TFilterForm* form = forms[size_t(aIndex)].get();
+    if (!form)
+        return;
+    form->Job.Store = store;
+    form->SetSampleRate(sampleRate);
+    form->SetStereo(stereo);
+    form->Job.DocumentLength = documentLength;
+    if (TLiveEngine* engine = Engine(aIndex)) {
+        engine->SetSampleRate(sampleRate);
+        engine->SetStereo(stereo);
+    }
 }
 
 void TPluginListForm::GiveDocumentToAll() const
 {
-    for (const auto& form : forms)
-        if (form)
-            GiveDocument(*form);
+    for (int i = 0; i < Count(); ++i)
+        GiveDocument(i);
 }
 
 void TPluginListForm::SetFrequency(int32_t aRate)
@@ -149,9 +158,9 @@ void TPluginListForm::SetWaveLength(int64_t aFrames)
 int32_t TPluginListForm::GetSampleDelay() const
 {
     int32_t delay = 0;
-    for (const auto& form : forms)
-        if (form)
-            delay += form->GetSampleDelay();
+    for (const auto& engine : engines)
+        if (engine)
+            delay += engine->GetSampleDelay();
     return delay;
 }
 
@@ -171,12 +180,18 @@ void TPluginListForm::SwitchEntry(int aIndex)
     if (aIndex < 0 || aIndex >= Count())
         return;
     std::unique_ptr<TFilterForm>& form = forms[size_t(aIndex)];
+    std::unique_ptr<TLiveEngine>& engine = engines[size_t(aIndex)];
     if (PluginCheckListBox->item(aIndex)->checkState() == Qt::Checked) {
         std::string why;
-        if (!form)
-            form = CreatePluginFilterForm(this, paths[size_t(aIndex)], &why);
+        if (!form) {
+            const std::string& path = paths[size_t(aIndex)];
+            form = CreatePluginFilterForm(this, path, &why);
+            engine = form ? PluginLiveEngineFor(*form, path, &why) : nullptr;
+            if (!engine)
+                form.reset();
+        }
         if (form) {
-            GiveDocument(*form);
+            GiveDocument(aIndex);
         } else {
             SetCheck(aIndex, false);   // the plug-in no longer loads
             if (OnFailure)
@@ -186,6 +201,7 @@ void TPluginListForm::SwitchEntry(int aIndex)
     } else {
         if (TPluginFilterForm* plugin = Form(aIndex))
             plugin->ConfigRTClose();
+        engine.reset();
         form.reset();
         ToggleItems[size_t(aIndex)]->setChecked(false);
     }

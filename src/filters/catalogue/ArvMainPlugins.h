@@ -1,7 +1,7 @@
 #pragma once
 // The plug-in list: the plug-ins that run live, each switched on and off for playback with its
-// check box. Every entry that is on has its live plug-in window, which the main window's play
-// loop runs on each block; the window also gives the main window's Tools menu a switch per
+// check box. Every entry that is on has its plug-in window and the live engine the main window's
+// play loop runs on each block; the list also gives the main window's Tools menu a switch per
 // plug-in and a sub-menu that opens a plug-in's live set-up. It keeps its place in the
 // settings file and frees itself when closed.
 #include <QWidget>
@@ -17,6 +17,7 @@ class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class TFilterForm;
+class TLiveEngine;
 class TPluginFilterForm;
 class TTxtRscAdapter;
 class TWavTmp;
@@ -40,8 +41,11 @@ public:
     int32_t GetSampleDelay() const;
 
     int Count() const { return int(paths.size()); }
-    // The live window of entry Index, none while the entry is off.
+    // The window of entry Index, none while the entry is off.
     TPluginFilterForm* Form(int aIndex) const;
+    // The engine playback runs for entry Index while it is on (PluginLiveEngineFor); it goes with
+    // the entry's window.
+    TLiveEngine* Engine(int aIndex) const { return engines.at(size_t(aIndex)).get(); }
     const std::string& Path(int aIndex) const { return paths.at(size_t(aIndex)); }
     bool Closed() const { return closed; }
 
@@ -73,13 +77,15 @@ private:
     // Makes entry Index's window follow its check box.
     void SwitchEntry(int aIndex);
     void SetCheck(int aIndex, bool aOn);
-    void GiveDocument(TFilterForm& aForm) const;
+    // Entry Index's window and engine, when it is on, take the current document.
+    void GiveDocument(int aIndex) const;
     void GiveDocumentToAll() const;
     bool WriteRect() const;
 
     TTxtRscAdapter* texts;
     std::vector<std::string> paths;
     std::vector<std::unique_ptr<TFilterForm>> forms;
+    std::vector<std::unique_ptr<TLiveEngine>> engines;   // freed before the forms they may use
     TWavTmp* store = nullptr;
     int32_t sampleRate = 44100;
     bool stereo = true;

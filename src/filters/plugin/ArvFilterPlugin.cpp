@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-TPluginFilterForm::TPluginFilterForm(QWidget* aOwner) : TFilterLiveEngineForm(aOwner)
+TPluginFilterForm::TPluginFilterForm(QWidget* aOwner) : TFilterLiveForm(aOwner)
 {
     setObjectName(QStringLiteral("PluginFilterForm"));
     engine.SetTexts(GeneralText("Processing").toStdString(), GeneralText("ScanningData").toStdString());

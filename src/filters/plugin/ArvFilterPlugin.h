@@ -1,15 +1,15 @@
 #pragma once
 // The window of one of the program's own filter plug-ins: it binds the library, shows the
-// plug-in's set-up, runs it offline over a range with the filter window's progress panel, and
-// hands it playback blocks for live use. TFilterPluginEngine does the work; the library stays
-// loaded for the whole program, so several windows may share it.
+// plug-in's set-up and runs it offline over a range with the filter window's progress panel; its
+// live face opens the set-up beside the live engine the registry makes (PluginLiveEngine).
+// TFilterPluginEngine does the work; the library stays loaded for the whole program, so several
+// windows and engines share it.
 #include "filters/base/ArvFilterLiveForm.h"
 #include "filterengines/plugin/ArvFilterPluginEngine.h"
 
-#include <span>
 #include <string>
 
-class TPluginFilterForm : public TFilterLiveEngineForm {
+class TPluginFilterForm : public TFilterLiveForm {
     Q_OBJECT
 public:
     explicit TPluginFilterForm(QWidget* aOwner = nullptr);
@@ -38,24 +38,12 @@ public:
     virtual std::string GetVersionText() const { return engine.VersionText(); }
     virtual void ConfigRT();
     virtual void ConfigRTClose() { engine.ConfigRTClose(); }
-    // Live use, after SetSampleRate and SetStereo: BeginProcess when playback starts, a block
-    // for each block played, EndProcess when it stops; the live face's start and end.
-    virtual void BeginProcess() { engine.BeginProcess(SampleRate(), Stereo()); }
-    virtual void EndProcess() { engine.EndProcess(); }
-    void ResetRealTime() override { BeginProcess(); }
-    void EndRealTime() override { EndProcess(); }
-    void ProcessBlock(std::span<TStereoSample> aFrames) override { engine.ProcessBlock(aFrames, Stereo()); }
-    void ProcessMonoBlock(std::span<float> aSamples) override { engine.ProcessMonoBlock(aSamples); }
     // The live set-up, placed at Left, Top.
     void ShowRealTimeAt(int aLeft, int aTop) override
     {
         move(aLeft, aTop);
         ConfigRT();
     }
-    // Why live use failed since BeginProcess; empty while it goes well.
-    std::string LiveFailure() const override { return engine.LiveFailure(); }
-    bool RunsLive() const override { return IsRealTime(); }
-    std::string LiveName() const override { return GetName(); }
     bool ShowSetup() override
     {
         ConfigRT();

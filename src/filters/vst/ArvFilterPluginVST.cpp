@@ -27,7 +27,7 @@ constexpr const char* NoEffectOpen = "no effect is open";
 
 }   // namespace
 
-TVstPluginFilterForm::TVstPluginFilterForm(QWidget* aOwner) : TPluginFilterForm(aOwner)
+TVstPluginFilterForm::TVstPluginFilterForm(QWidget* aOwner) : TFilterFormRunsLive(aOwner)
 {
     setObjectName(QStringLiteral("VstPluginFilterForm"));
     ObserverTimer = new QTimer(this);

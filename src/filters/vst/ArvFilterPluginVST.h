@@ -17,7 +17,7 @@ class TLv2EffectUi;
 class TTxtRscAdapter;
 class TVclxButton;
 
-class TVstPluginFilterForm : public TPluginFilterForm {
+class TVstPluginFilterForm : public TFilterFormRunsLive<TPluginFilterForm> {
     Q_OBJECT
 public:
     explicit TVstPluginFilterForm(QWidget* aOwner = nullptr);
@@ -42,8 +42,12 @@ public:
     std::string GetVersionText() const override { return {}; }
     void ConfigRT() override;
     void ConfigRTClose() override { close(); }
-    void BeginProcess() override { engine.BeginProcess(); }
-    void EndProcess() override { engine.EndProcess(); }
+    // Live use, after SetSampleRate and SetStereo: the effect runs in this window, whose controls
+    // change it as it plays.
+    void ResetRealTime() override { engine.BeginProcess(); }
+    void EndRealTime() override { engine.EndProcess(); }
+    bool RunsLive() const override { return IsRealTime(); }
+    std::string LiveName() const override { return GetName(); }
     void ProcessBlock(std::span<TStereoSample> aFrames) override { engine.ProcessBlock(aFrames, Stereo()); }
     void ProcessMonoBlock(std::span<float> aSamples) override { engine.ProcessMonoBlock(aSamples); }
     // An LV2 effect cannot refuse to start or to run a block: live use never fails.

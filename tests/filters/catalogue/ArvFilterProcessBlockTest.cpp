@@ -146,13 +146,19 @@ TEST(RealTimeFilters, PluginsRunLiveOnlyWhenTheyCan)
     EXPECT_FALSE(Same(frames, Frames(512)));
     EXPECT_TRUE(EndRealTimeFilter(riaa.Engine.get()));
 
-    const std::unique_ptr<TFilterForm> delay = CreatePluginFilterForm(nullptr, InstallTestPlugin("testdelay"));
+    const std::string delayPath = InstallTestPlugin("testdelay");
+    const std::unique_ptr<TFilterForm> delay = CreatePluginFilterForm(nullptr, delayPath);
     ASSERT_NE(delay, nullptr);
-    EXPECT_TRUE(BeginRealTimeFilter(delay->LiveEngine(), latency));
+    EXPECT_EQ(delay->LiveEngine(), nullptr) << "the window does not run the plug-in";
+    const std::unique_ptr<TLiveEngine> delayEngine = PluginLiveEngineFor(*delay, delayPath);
+    EXPECT_TRUE(BeginRealTimeFilter(delayEngine.get(), latency));
     EXPECT_EQ(latency, 100);
 
-    const std::unique_ptr<TFilterForm> form = CreatePluginFilterForm(nullptr, InstallTestPlugin("testnormalise"));
-    TLiveEngine* offline = form->LiveEngine();
+    const std::string normalisePath = InstallTestPlugin("testnormalise");
+    const std::unique_ptr<TFilterForm> form = CreatePluginFilterForm(nullptr, normalisePath);
+    ASSERT_NE(form, nullptr);
+    const std::unique_ptr<TLiveEngine> engine = PluginLiveEngineFor(*form, normalisePath);
+    TLiveEngine* offline = engine.get();
     ASSERT_NE(offline, nullptr);
     EXPECT_FALSE(BeginRealTimeFilter(offline, latency));
     EXPECT_EQ(latency, 0);
@@ -160,6 +166,33 @@ TEST(RealTimeFilters, PluginsRunLiveOnlyWhenTheyCan)
     EXPECT_FALSE(ProcessRealTimeFilterBlock(offline, frames));
     EXPECT_TRUE(Same(frames, Frames(512)));
     EXPECT_FALSE(EndRealTimeFilter(offline));
+}
+
+// One of the program's own plug-ins runs live in the registry's engine, not in its window: the
+// blocks go on, scaled by the plug-in, after the window is gone.
+TEST(RealTimeFilters, AnOwnPluginRunsLiveWithoutItsWindow)
+{
+    const std::string path = InstallTestPlugin("testgain32");
+    ResetTestGain(path);
+    std::unique_ptr<TFilterForm> window = CreatePluginFilterForm(nullptr, path);
+    ASSERT_NE(window, nullptr);
+    const std::unique_ptr<TLiveEngine> engine = PluginLiveEngineFor(*window, path);
+    ASSERT_NE(engine, nullptr);
+    static_cast<TPluginFilterForm&>(*window).SetParameter(2, 500);
+    window.reset();
+    engine->SetSampleRate(44100);
+    engine->SetStereo(true);
+    int32_t latency = -1;
+    ASSERT_TRUE(BeginRealTimeFilter(engine.get(), latency));
+    std::vector<TStereoSample> frames = Frames(512);
+    EXPECT_TRUE(ProcessRealTimeFilterBlock(engine.get(), frames));
+    EXPECT_TRUE(EndRealTimeFilter(engine.get()));
+    const std::vector<TStereoSample> before = Frames(512);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_NEAR(frames[i].Left, before[i].Left * 0.5f, 1e-6f) << i;
+        EXPECT_NEAR(frames[i].Right, before[i].Right * 0.5f, 1e-6f) << i;
+    }
+    ResetTestGain(path);
 }
 
 }   // namespace

@@ -174,7 +174,7 @@ TEST_P(VstFilterLive, BlocksEqualTheOfflineRun)
     std::vector<float> mono(x);
     for (int64_t i = 0; i < frames; ++i)
         played[size_t(i)] = {x[size_t(i)], 0.25f};
-    live->BeginProcess();
+    live->ResetRealTime();
     const int64_t delay = live->GetSampleDelay();
     EXPECT_EQ(delay, 99);
     for (int64_t p = 0; p < frames; p += c.Block) {
@@ -184,7 +184,7 @@ TEST_P(VstFilterLive, BlocksEqualTheOfflineRun)
         else
             live->ProcessMonoBlock(std::span(mono).subspan(size_t(p), n));
     }
-    live->EndProcess();
+    live->EndRealTime();
 
     auto offline = OpenForm(Hilbert, c.Stereo);
     ASSERT_TRUE(offline);
