@@ -12,7 +12,9 @@
 #include "help/ArvWebBrowser.h"
 #include "help/HtmlHelp.h"
 #include "help/HtmlHelpHandler.h"
+#include "mainwindow/MainDevices.h"
 #include "mainwindow/MainDisplays.h"
+#include "mainwindow/MainEffectsPanel.h"
 #include "mainwindow/MainSongList.h"
 #include "controls/MenuStylerXP.h"
 #include "controls/SettingsNotWritten.h"
@@ -123,7 +125,7 @@ void TMainForm::WmStartupConfig()
     ListAudioDevices(cfg.DriverMode, nullptr, &playbackDevices, nullptr, nullptr);
     playbackAvailable = !playbackDevices.empty() && switches.PlaybackAllowed;
     mixerAllowed = switches.MixerAllowed;
-    UpdateDeviceButtons();
+    devices->UpdateButtons();
     mainMixer->Start(playbackAvailable, mixerAllowed);
     btnMaster->SetDown(cfg.MasterPanel);
     BtnMasterClick(false);
@@ -239,13 +241,7 @@ void TMainForm::AfterWelcomeScreen()
     move(-9999, -9999);
     if (AllWindowsShown())
         show();
-    // The plug-in list comes back when it was open at the last close.
-    if (cfg.EffectsOn) {
-        btnEffects->SetDown(true);
-        BtnEffectsClick();
-    }
-    if (cfg.PluginsOn)
-        MnuToolsPluginsClick();
+    effectsPanel->Restore();
     if (cfg.SaveMDIPositions)
         ReadMDIPlacements(documents.EditorPlacements);
     mdiClient->update();

@@ -6,12 +6,16 @@
 #include "editor/WavEditor.h"
 #include "mainwindow/ControlStates.h"
 #include "mainwindow/MainAudioCD.h"
+#include "mainwindow/MainDevices.h"
+#include "mainwindow/MainEffectsPanel.h"
+#include "mainwindow/MainFocusHold.h"
 #include "mainwindow/MainSpeed.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/MainStream.h"
 #include "mainwindow/MainGenerator.h"
 #include "mainwindow/MainSongList.h"
 #include "mainwindow/MainTimer.h"
+#include "mainwindow/MainTrackProcessor.h"
 #include "mainwindow/MainWindowList.h"
 #include "mainwindow/SessionTimePanel.h"
 
@@ -73,11 +77,10 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     btnMaster->setEnabled(states.Master);
     mnuViewMaster->setEnabled(states.Master);
     recorder.EnableButtons(states.RecordLevelButton, states.Record);
-    // Through their panel, so that each button keeps whether its device exists.
-    btnPlayDev[0]->parentWidget()->setEnabled(states.DeviceButtons);
+    devices->Enable(states.DeviceButtons);
     mnuEditOpen->setEnabled(states.EditOpen);
     mnuEditClose->setEnabled(states.EditClose);
-    UpdateTrackProcessorCommands(states.TrackProcessorButton, states.TrackProcessorMenu);
+    trackProcessor->Enable(states.TrackProcessorButton, states.TrackProcessorMenu);
     // While a recording runs into it, the editor only shows it.
     documents.EnableCurrentEditor(aEnable && !recorder.IsRecording());
     PostUpdateMenuChecks();
@@ -100,16 +103,15 @@ void TMainForm::WmUpdateMenuChecks()
     playback.UpdateRunMenuChecks();
     mnuEditOpen->setChecked(documents.Slots().EditorMode);
     mnuEditClose->setChecked(!documents.Slots().EditorMode);
-    mnuToolsPlugins->menuAction()->setChecked(btnPlugins->Down());
     mnuViewMaster->setChecked(btnMaster->Down());
     mainSongList->UpdateMenuCheck();
-    UpdateEffectsChecks();
+    effectsPanel->UpdateMenuChecks();
 }
 
 void TMainForm::TmrCheckTimer()
 {
     stream->TmrCheckTimer();
-    CountDownFocusHold();
+    focusHold->CountDown();
     mainTimer->TmrCheckTimer();
     if (isVisible())
         PostUpdateMenuChecks();

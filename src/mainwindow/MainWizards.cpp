@@ -12,6 +12,7 @@
 #include "mainwindow/MainAudioCD.h"
 #include "mainwindow/MainDisplays.h"
 #include "mainwindow/MainMixer.h"
+#include "mainwindow/MainTrackProcessor.h"
 #include "mainwindow/MenuItems.h"
 #include "mainwindow/WindowRoutines.h"
 
@@ -128,7 +129,7 @@ void TMainForm::RunStartWizardCommand(TArvMainWizardCommand aCommand)
         OpenInEditor();
         break;
     case TArvMainWizardCommand::mwzTrack:
-        MnuTrkProNewClick();
+        trackProcessor->MnuTrkProNewClick();
         break;
     case TArvMainWizardCommand::mwzCD:
         StartAudioCD();
@@ -212,7 +213,7 @@ bool TMainForm::GuidedWizardAction(TArvWizardAction aAction, int aParameter)
         return true;
     case TArvWizardAction::TrackProcessor: {
         if (aParameter <= 0) {
-            BtnTrackProcessorClick();
+            trackProcessor->BtnTrackProcessorClick();
             return true;
         }
         if (!documents.Slots().EditorMode)
