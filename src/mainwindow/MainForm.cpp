@@ -5,7 +5,6 @@
 #include "help/HtmlHelp.h"
 #include "displays/ArvFFTdisplay.h"
 #include "devices/WavInp.h"
-#include "mainwindow/ArvWizard.h"
 #include "mainwindow/MainDisplays.h"
 #include "mainwindow/MainEffectsPanel.h"
 #include "mainwindow/MainMessages.h"
@@ -45,11 +44,6 @@ TMainForm::TMainForm(QWidget* aParent)
             if (auto* child = qobject_cast<QMdiSubWindow*>(spectrum->parentWidget()))
                 child->setGeometry(aPlace);
     };
-    // The guided wizard comes to the front with the program.
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState aState) {
-        if (aState == Qt::ApplicationActive && guidedWizard)
-            guidedWizard->PostRaise();
-    });
     // The settings ask their questions in boxes and keep stored windows on this screen.
     InstallQtCfgWindowSystem();
     const auto toFront = [this] { QMetaObject::invokeMethod(&tray, &TMainTray::BringToFront, Qt::QueuedConnection); };

@@ -26,8 +26,6 @@
 #include <vector>
 
 class QAction;
-class QBoxLayout;
-class QHBoxLayout;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -38,9 +36,6 @@ class QWheelEvent;
 class TArvMainToolDockPanel;
 class TMainAudioCD;
 class TWavLoadAspiCD;
-class TArvWizardForm;
-enum class TArvMainWizardCommand;
-enum class TArvWizardAction;
 class TEffectsForm;
 class TPluginListForm;
 class TVclxToolBarButton;
@@ -58,6 +53,7 @@ class TMainSpeed;
 class TMainStream;
 class TMainTimer;
 class TMainTrackProcessor;
+class TMainWizards;
 class TMainRemote;
 class TMainSongInfo;
 class TMainSongList;
@@ -66,7 +62,6 @@ class TMenuStylerXP;
 class TTxtRscAdapter;
 class TVclxAudioLevelVolumePanel;
 class TWavEditor;
-class TWavInp;
 class TWelcomeSound;
 struct TSetupChanges;
 
@@ -236,19 +231,6 @@ private:
     // MainDrops: the document area takes dropped files and shows the background picture.
     void SetupClientArea();
     void ClientDropFiles(const std::vector<std::string>& aFiles);
-    // MainWizards: the start wizard (true when it ended with a choice) and its task run 100 ms
-    // after it closed; the guided wizard's steps answered.
-    void MnuFileWizardClick();
-    bool ShowStartWizard(bool aFromMenu);
-    void RunStartWizardCommand(TArvMainWizardCommand aCommand);
-    void OpenAndPlay();
-    void OpenInEditor();
-    void StartAudioCD();
-    // The wizard button with its pop-up of the start and audio wizards.
-    void BuildWizardButton(QBoxLayout& aRow);
-    void BtnWizardClick();
-    bool GuidedWizardAction(TArvWizardAction aAction, int aParameter);
-    void GuidedWizardClosed();
 
     TCfg cfg;
     TStartupSwitches switches;
@@ -299,13 +281,10 @@ private:
     TVclxToolBarButton* btnMaster = nullptr;
     QAction* mnuViewMaster = nullptr;
     TMainTrackProcessor* trackProcessor = nullptr;   // its commands (MainTrackProcessor)
-    TVclxToolBarButton* btnWizard = nullptr;         // MainWizards
-    QMenu* btnWizardPopupMenu = nullptr;
-    QPointer<QWidget> splash;           // the about box while it is the splash
-    QAction* mnuFileWizard = nullptr;   // MainWizards
-    QPointer<TArvWizardForm> guidedWizard;
-    std::array<QAction*, 7> editForwardItems{};   // MainEditMenu
-    TMainSongInfo* songInfo = nullptr;            // the tag lines and their dialog (MainSongInfo)
+    TMainWizards* wizards = nullptr;                 // the start and guided wizards (MainWizards)
+    QPointer<QWidget> splash;                        // the about box while it is the splash
+    std::array<QAction*, 7> editForwardItems{};      // MainEditMenu
+    TMainSongInfo* songInfo = nullptr;               // the tag lines and their dialog (MainSongInfo)
     bool arrangeIconsRequest = false;
     int defaultViewRequest = 0;
 

@@ -25,6 +25,7 @@
 #include "mainwindow/MainStream.h"
 #include "mainwindow/MainTimer.h"
 #include "mainwindow/MainTrackProcessor.h"
+#include "mainwindow/MainWizards.h"
 #include "mainwindow/SessionTimePanel.h"
 
 #include <QApplication>
@@ -253,6 +254,10 @@ void TMainForm::BuildWindow()
     column->addLayout(work, 1);
     stream = new TMainStream(*this, documents, playback, body, column);
     audioCD = new TMainAudioCD(*this, documents, playback, cfg);
+    trackProcessor = new TMainTrackProcessor(*this, documents);
+    wizards = new TMainWizards(
+        *this, cfg, {playback, documents, recorder, *displays, *mainMixer, *audioCD, *trackProcessor},
+        [this] { return startupComplete; }, [this] { MnuFileMixerWizardClick(); });
     setCentralWidget(body);
 
     QStatusBar* status = statusBar();
@@ -277,7 +282,7 @@ void TMainForm::BuildWindow()
     auto* cornerLayout = new QHBoxLayout(corner);
     cornerLayout->setContentsMargins(0, 0, 0, 0);
     cornerLayout->setSpacing(2);
-    BuildWizardButton(*cornerLayout);
+    wizards->BuildButton(*cornerLayout);
     sessionTimePanel = new TSessionTimePanel(corner);
     cornerLayout->addWidget(sessionTimePanel);
     menuBar()->setCornerWidget(corner, Qt::TopRightCorner);
@@ -301,7 +306,7 @@ void TMainForm::BuildWindow()
     menuStyler->CheckImages = MenuCheckImages();
     menuStyler->StyleMainMenu(menuBar());
     menuStyler->StyleMenu(helpPopupMenu);
-    menuStyler->StyleMenu(btnWizardPopupMenu);
+    menuStyler->StyleMenu(wizards->ButtonMenu());
     BuildControlBarMenu();
 }
 
@@ -336,8 +341,7 @@ void TMainForm::BuildMenus()
     devices->AddFileItems(file);
     connect(AddItem(file, "MnuFileMixerWizard", "MnuFileMixerWizard"), &QAction::triggered, this,
             &TMainForm::MnuFileMixerWizardClick);
-    mnuFileWizard = AddItem(file, "MnuFileWizard", "MnuFileWizard");
-    connect(mnuFileWizard, &QAction::triggered, this, &TMainForm::MnuFileWizardClick);
+    wizards->AddFileItem(file);
     connect(AddItem(file, "MnuFileRecorder", "MnuFileRecorder"), &QAction::triggered, &recorder,
             &TMainRecorder::ShowRecorderWizard);
     historySeparator = file->addSeparator();
@@ -411,7 +415,6 @@ void TMainForm::BuildMenus()
     mainGenerator->AddToolsItem(tools);
     mainCDPlayer->AddToolsItems(tools);
     mainSongList->AddToolsItem(tools);
-    trackProcessor = new TMainTrackProcessor(*this, documents);
     trackProcessor->Build(static_cast<QHBoxLayout*>(toolBarPanel->layout()), btnEdit, tools);
     audioCD->BuildButtons(static_cast<QHBoxLayout*>(toolBarPanel->layout()), trackProcessor->Button(), toolBarPanel);
     audioCD->AddToolsItem(tools);

@@ -14,6 +14,7 @@
 #include "help/HtmlHelpHandler.h"
 #include "mainwindow/MainDevices.h"
 #include "mainwindow/MainDisplays.h"
+#include "mainwindow/MainWizards.h"
 #include "mainwindow/MainEffectsPanel.h"
 #include "mainwindow/MainSongList.h"
 #include "controls/MenuStylerXP.h"
@@ -175,7 +176,7 @@ void TMainForm::WmStartupFiles()
             playback.SetAutoClose(cfg.AutoCloseCommandLine || switches.AutoClose);
             playback.PostPlay(false, 1);
         } else if (cfg.Wizard) {
-            MnuFileWizardClick();
+            wizards->MnuFileWizardClick();
         }
     }
     if (!CheckConfiguredFolders()) {
@@ -248,7 +249,8 @@ void TMainForm::AfterWelcomeScreen()
     // A task chosen in the start wizard takes the place of what was open at the last close.
     // The song list started from the command line holds the player: nothing of the last run
     // replaces its song.
-    if ((CmdLineFiles().empty() || DebugMode()) && !switches.SongList && !(cfg.Wizard && ShowStartWizard(false))) {
+    if ((CmdLineFiles().empty() || DebugMode()) && !switches.SongList &&
+        !(cfg.Wizard && wizards->ShowStartWizard(false))) {
         if (cfg.ReloadLastFile)
             documents.ReopenLastFile();
         if (cfg.ReloadLastEditors)

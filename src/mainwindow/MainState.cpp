@@ -16,6 +16,7 @@
 #include "mainwindow/MainSongList.h"
 #include "mainwindow/MainTimer.h"
 #include "mainwindow/MainTrackProcessor.h"
+#include "mainwindow/MainWizards.h"
 #include "mainwindow/MainWindowList.h"
 #include "mainwindow/SessionTimePanel.h"
 
@@ -65,8 +66,7 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     mnuFileNew->setEnabled(states.FileOpen);
     audioCD->Enable(states.FileOpen, states.CDBurn);
     mnuFileSetup->setEnabled(states.Setup);
-    btnWizard->setEnabled(states.NotRecording);
-    mnuFileWizard->setEnabled(states.NotRecording);
+    wizards->Enable(states.NotRecording);
     mnuFileSave->setEnabled(states.Save);
     mnuFileSaveAs->setEnabled(states.SaveAs);
     btnEdit->setEnabled(states.Edit);
