@@ -47,7 +47,7 @@ class TMainDisplays;
 class TMainEffectsPanel;
 class TMainFocusHold;
 class TMainGenerator;
-class TMainWindowList;
+class TMainWindowMenu;
 class TMainMixer;
 class TMainSpeed;
 class TMainStream;
@@ -204,19 +204,6 @@ private:
     void BuildEditMenu(QMenu* aEdit);
     TWavEditor* MenuEditor();
     void UpdateEditMenu();
-    // MainWindowMenu: the document windows closed, cascaded, tiled (Horizontal: one above the
-    // other), their icons arranged or minimised; the view requests the housekeeping runs.
-    void BuildWindowMenu(QMenuBar* aMainMenu);
-    void MnuWindowCloseAllClick();
-    void TileDocumentWindows(Qt::Orientation aOrientation);
-    void ArrangeIcons();
-    void MnuWindowMinimizeClick();
-    void RequestArrangeIcons();
-    void RequestDefaultView();
-    void ApplyDefaultView();
-    // The tool dock's height for the next start.
-    void StoreToolDockHeight(int aHeight);
-    void RunViewRequests();
     // MainControlBar: the bar's context menu puts it at the top or the bottom; File > Close
     // closes the active editor (enabled only while an editor is the active document window).
     void BuildControlBarMenu();
@@ -273,7 +260,7 @@ private:
     TMainStream* stream = nullptr;           // opening HTTP streams and their panel
     TMainAudioCD* audioCD = nullptr;         // the audio-CD import and the CD burner
     TMainDisplays* displays = nullptr;       // the display windows and the mini spectrum
-    TMainWindowList* windowList = nullptr;   // the Window menu's document windows
+    TMainWindowMenu* windowMenu = nullptr;   // the Window menu and the view requests
     TMainSongList* mainSongList = nullptr;   // the song list and its button (MainSongList)
     TMainDevices* devices = nullptr;         // the device buttons and the priority (MainDevices)
     // The effects rack and the plug-in list beside the master panel (MainEffectsPanel).
@@ -285,8 +272,6 @@ private:
     QPointer<QWidget> splash;                        // the about box while it is the splash
     std::array<QAction*, 7> editForwardItems{};      // MainEditMenu
     TMainSongInfo* songInfo = nullptr;               // the tag lines and their dialog (MainSongInfo)
-    bool arrangeIconsRequest = false;
-    int defaultViewRequest = 0;
 
     QTimer* welcomeTimer = nullptr;
     int welcomeTag = 0;

@@ -25,6 +25,7 @@
 #include "mainwindow/MainStream.h"
 #include "mainwindow/MainTimer.h"
 #include "mainwindow/MainTrackProcessor.h"
+#include "mainwindow/MainWindowMenu.h"
 #include "mainwindow/MainWizards.h"
 #include "mainwindow/SessionTimePanel.h"
 
@@ -167,7 +168,9 @@ void TMainForm::BuildWindow()
     toolDock->hide();
     displays->SetPlaces(mdiClient, toolDock);
     toolDockSplitter->setSizes({1000, std::max(10, ReadToolDockHeight())});
-    connect(toolDockSplitter, &QSplitter::splitterMoved, this, [this] { StoreToolDockHeight(toolDock->height()); });
+    windowMenu = new TMainWindowMenu(*this, *toolDockSplitter, [this] { return startupComplete; });
+    connect(toolDockSplitter, &QSplitter::splitterMoved, windowMenu,
+            [this] { windowMenu->StoreToolDockHeight(toolDock->height()); });
 
     focusHold = new TMainFocusHold(*this, body);
 
@@ -395,8 +398,8 @@ void TMainForm::BuildMenus()
     QMenu* view = AddMenu(mainMenu, "MnuView");
     connect(AddItem(view, "MnuViewDefaultPos", "MnuViewDefaultPos"), &QAction::triggered, this,
             &TMainForm::MnuViewDefaultPosClick);
-    connect(AddItem(view, "MnuViewDefault", "MnuViewDefault"), &QAction::triggered, this,
-            &TMainForm::RequestDefaultView);
+    connect(AddItem(view, "MnuViewDefault", "MnuViewDefault"), &QAction::triggered, windowMenu,
+            &TMainWindowMenu::RequestDefaultView);
     mnuViewMaster = AddItem(view, "MnuViewMaster", "MnuViewMaster");
     mnuViewMaster->setCheckable(true);
     connect(mnuViewMaster, &QAction::triggered, this, [this] {
@@ -421,7 +424,7 @@ void TMainForm::BuildMenus()
     streamerItems.ToolsStreamer = AddItem(tools, "MnuToolsStreamer", "MnuToolsStreamer");
     recorder.ConnectStreamerMenu(streamerItems);
     mainMenu->addMenu(tools);
-    BuildWindowMenu(mainMenu);
+    windowMenu->Build(mainMenu);
 
     QMenu* helpMenu = AddMenu(mainMenu, "MnuHelp");
     connect(AddItem(helpMenu, "MnuHelpContent", "MnuHelpContent"), &QAction::triggered, help, &THtmlHelp::ShowContent);

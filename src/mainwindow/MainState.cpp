@@ -17,7 +17,7 @@
 #include "mainwindow/MainTimer.h"
 #include "mainwindow/MainTrackProcessor.h"
 #include "mainwindow/MainWizards.h"
-#include "mainwindow/MainWindowList.h"
+#include "mainwindow/MainWindowMenu.h"
 #include "mainwindow/SessionTimePanel.h"
 
 #include <QAction>
@@ -115,9 +115,7 @@ void TMainForm::TmrCheckTimer()
     mainTimer->TmrCheckTimer();
     if (isVisible())
         PostUpdateMenuChecks();
-    RunViewRequests();
-    windowList->UpdateWindowMenu();
-    windowList->TrackMDIChildState();
+    windowMenu->TmrCheckTimer();
     if (!peakTimer->isActive() && !PeaksWait() && (playback.Playing() || !documents.CompletePeaks(PeakBudgetMs)))
         PeakTimerTimer();
     // A document changed meanwhile gets its mark in the status line, and loses it once saved.
