@@ -98,7 +98,11 @@ public:
     // The remote-control commands; each acts only when its page button is enabled. Percent of
     // full level.
     void RunScaleToPercent(int aPercent);
+    void RunFadeIn(int aPercent, bool aLogarithmic);
     void RunFadeOut(int aPercent, bool aLogarithmic);
+    void RunSilence();
+    // Runs a filter window over the selection; false without one, or when its run did not complete.
+    bool RunFilter(TFilterForm* aForm);
     // One wheel step: only the sign of Delta counts; with Ctrl it zooms, else it scrolls.
     void HandleMouseWheel(int aDelta, bool aCtrl);
     // The recording view: the document grows while it is shown, nothing can be edited.
@@ -121,6 +125,9 @@ public:
     void MenuPaste();
     void MenuSelectAll();
     void MenuSpecialPaste();
+    // The Delete key and the remote commands.
+    void MenuDelete();
+    void MenuSelectNone();
 
     // The volume page: automatic scaling through the loudness settings shown on it, the fades and
     // the silence, and the quick pop-up that shows one of its tools below a tool-bar button.
@@ -178,18 +185,11 @@ private:
     TEditorPage ActivePage() const;
     // The page's own widget.
     QWidget* Page(TEditorPage aPage) const;
-    // The remote commands of the main window, which does not call them yet.
-    void MenuDelete();
-    void MenuSelectNone();
     void BtnInsOvlFileClick();
     void BtnInsOvlEditorClick();
     void BtnInsOvlClipBoardClick();
     void BtnSpecialPasteClick();
     TWavEditorDlgInsOvl* InsOvlDialog() const { return insOvlDialog; }
-    void RunSilence();
-    void RunFadeIn(int aPercent, bool aLogarithmic);
-    // Runs a filter window over the selection; false without one, or when its run did not complete.
-    bool RunFilter(TFilterForm* aForm);
     bool RecordingMode() const { return recordingMode; }
     void ApplyNewSettingsToView();
     // False when the view's peak file could not be written.
@@ -333,8 +333,6 @@ private:
     void RangeFieldChange(QLineEdit* aField, bool aStart);
     bool ClipboardHolds() const;
 
-    // Remote commands run the menu commands and the Run entries.
-    friend class TMainRemote;
     // What the pages use of the window; made before them.
     std::unique_ptr<TFrameAdapter> frame;
     TEditorFrame& Frame();

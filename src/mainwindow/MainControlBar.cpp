@@ -6,6 +6,7 @@
 #include "editor/WavEditor.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfg.h"
+#include "mainwindow/MainWindowMenu.h"
 #include "mainwindow/MenuItems.h"
 
 #include <QMdiArea>
@@ -22,8 +23,8 @@ void TMainForm::BuildControlBarMenu()
     connect(AddItem(menu, "MnuControlBarAlignBottom", "AlignBottom"), &QAction::triggered, this,
             &TMainForm::SetControlBarBottom);
     menu->addSeparator();
-    connect(AddItem(menu, "MnuControlBarAlignDefault", "MnuViewDefault"), &QAction::triggered, this,
-            &TMainForm::RequestDefaultView);
+    connect(AddItem(menu, "MnuControlBarAlignDefault", "MnuViewDefault"), &QAction::triggered, windowMenu,
+            &TMainWindowMenu::RequestDefaultView);
     menuStyler->StyleMenu(menu);
     // The bar's buttons leave a right click to the bar.
     toolBarPanel->setContextMenuPolicy(Qt::CustomContextMenu);

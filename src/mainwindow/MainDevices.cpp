@@ -1,23 +1,25 @@
-// The quick device buttons of the master panel, the process-priority menu and the audio
-// configuration wizard.
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainDevices.h"
 
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
+#include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgDevices.h"
 #include "foundation/ArvCfgKeys.h"
 #include "mainwindow/MainMixer.h"
+#include "mainwindow/MainPlayback.h"
 #include "mainwindow/MainRecorder.h"
+#include "mainwindow/MainWindowLink.h"
 #include "mainwindow/MenuItems.h"
 #include "platform/ProcessPriority.h"
 #include "platform/WavIOFactoryType.h"
-#include "setup/ArvAudioConfigWizard.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QGridLayout>
 #include <QMenu>
+
+#include <utility>
 
 namespace {
 
@@ -35,14 +37,21 @@ std::string DeviceNameOf(const QWidget* aButton) { return aButton->toolTip().toS
 
 }   // namespace
 
-void TMainForm::BuildDeviceButtons(QBoxLayout* aColumn)
+TMainDevices::TMainDevices(TMainWindowLink& aWindow, TCfg& aCfg, TMainPlayback& aPlayback, TMainRecorder& aRecorder,
+                           TMainMixer& aMixer, std::function<bool()> aSettingsLoaded)
+    : QObject(&aWindow.Window()), window(aWindow), cfg(aCfg), playback(aPlayback), recorder(aRecorder), mixer(aMixer),
+      settingsLoaded(std::move(aSettingsLoaded))
 {
-    auto* panel = new QWidget(masterPanel);
+}
+
+void TMainDevices::BuildButtons(QWidget* aMasterPanel, QBoxLayout* aColumn)
+{
+    panel = new QWidget(aMasterPanel);
     panel->setObjectName("MasterAudioDevicePanel");
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    const auto make = [panel, grid](const char* aPrefix, int aGroup, int aRow, size_t aButton) {
+    const auto make = [this, grid](const char* aPrefix, int aGroup, int aRow, size_t aButton) {
         auto* button = new TVclxToolBarButton(panel);
         button->setObjectName(QString("%1%2").arg(aPrefix).arg(aButton));
         button->setText(aButton == 0 ? QStringLiteral("M") : QString::number(aButton));
@@ -60,9 +69,9 @@ void TMainForm::BuildDeviceButtons(QBoxLayout* aColumn)
     aColumn->insertWidget(0, panel);
 }
 
-void TMainForm::BuildPriorityMenu(QMenu* aFileMenu)
+void TMainDevices::AddFileItems(QMenu* aFile)
 {
-    QMenu* menu = AddMenu(aFileMenu, "MnuFilePriority");
+    QMenu* menu = AddMenu(aFile, "MnuFilePriority");
     auto* group = new QActionGroup(menu);
     for (size_t n = 0; n < PriorityItems.size(); ++n) {
         QAction* item = AddItem(menu, PriorityItems[n], PriorityItems[n]);
@@ -71,21 +80,22 @@ void TMainForm::BuildPriorityMenu(QMenu* aFileMenu)
         connect(item, &QAction::triggered, this, [this, n] { MnuFilePriorityClick(int(n)); });
         mnuFilePriority[n] = item;
     }
-    aFileMenu->addMenu(menu);
-    connect(menu, &QMenu::aboutToShow, this, &TMainForm::UpdatePriorityChecks);
+    aFile->addMenu(menu);
+    connect(menu, &QMenu::aboutToShow, this, &TMainDevices::UpdatePriorityChecks);
 }
 
-std::string TMainForm::AudioDeviceName(bool aRecording, int aDevice) const
+std::string TMainDevices::ChosenDeviceName(bool aRecording) const
 {
+    const int device = aRecording ? cfg.RecorderDevice : cfg.PlaybackDevice;
     std::vector<std::string> recording, playback;
     ListAudioDevices(cfg.DriverMode, &recording, &playback, nullptr, nullptr);
     const std::vector<std::string>& names = aRecording ? recording : playback;
     // The system's PCM devices list the mapper (device -1) first.
-    const int entry = cfg.DriverMode == PcmKind ? aDevice - MapperDevice : aDevice;
+    const int entry = cfg.DriverMode == PcmKind ? device - MapperDevice : device;
     return entry >= 0 && entry < int(names.size()) ? names[size_t(entry)] : std::string();
 }
 
-void TMainForm::UpdateDeviceButtons()
+void TMainDevices::UpdateButtons()
 {
     std::vector<std::string> recording, playback;
     ListAudioDevices(cfg.DriverMode, &recording, &playback, nullptr, nullptr);
@@ -108,68 +118,41 @@ void TMainForm::UpdateDeviceButtons()
     }
 }
 
-void TMainForm::BtnPlayDevClick(int aDevice)
+void TMainDevices::Enable(bool aEnable) { panel->setEnabled(aEnable); }
+
+void TMainDevices::BtnPlayDevClick(int aDevice)
 {
     const bool wasPlaying = playback.Playing();
     playback.StopPlayback();
     cfg.PlaybackDevice = aDevice;
-    if (settingsLoaded)
+    if (settingsLoaded())
         SetPlaybackDevice(cfg, aDevice);
-    mainMixer->SelectMixerDeviceByName(DeviceNameOf(btnPlayDev[size_t(aDevice - MapperDevice)]), false);
+    mixer.SelectMixerDeviceByName(DeviceNameOf(btnPlayDev[size_t(aDevice - MapperDevice)]), false);
     if (wasPlaying)
         playback.PostPlayAgain();
 }
 
-void TMainForm::BtnRecDevClick(int aDevice)
+void TMainDevices::BtnRecDevClick(int aDevice)
 {
     recorder.StopAll();
     cfg.RecorderDevice = aDevice;
-    if (settingsLoaded)
+    if (settingsLoaded())
         SetRecorderDevice(cfg, aDevice);
-    mainMixer->SelectMixerDeviceByName(DeviceNameOf(btnRecDev[size_t(aDevice - MapperDevice)]), true);
+    mixer.SelectMixerDeviceByName(DeviceNameOf(btnRecDev[size_t(aDevice - MapperDevice)]), true);
 }
 
-void TMainForm::MnuFilePriorityClick(int aPriority)
+void TMainDevices::MnuFilePriorityClick(int aPriority)
 {
     std::string why;
     if (!SetProcessPriority(aPriority, why))
-        SetStatusText(5, texts->Text("PriorityStays") + " " + QString::fromStdString(why));
+        window.SetStatusText(5, window.Texts().Text("PriorityStays") + " " + QString::fromStdString(why));
     UpdatePriorityChecks();
 }
 
-void TMainForm::UpdatePriorityChecks()
+void TMainDevices::UpdatePriorityChecks()
 {
     // What the process really runs at, whatever was asked for last.
     const int niceness = CurrentNiceness();
     for (size_t n = 0; n < mnuFilePriority.size(); ++n)
         mnuFilePriority[n]->setChecked(NicenessOfPriority(int(n)) == niceness);
-}
-
-bool TMainForm::RunAudioConfigWizard()
-{
-    const uint8_t kindBefore = cfg.DriverMode;
-    const bool mixerBefore = cfg.Mixer;
-    if (!ExecuteAudioConfigWizard(this, cfg))
-        return false;
-    cfg.DeviceWizardOk = true;
-    SaveConfigReported(this, cfg);
-    // The main devices follow a new kind at once, as after the settings dialog.
-    if (cfg.DriverMode != kindBefore) {
-        playback.StopAll();
-        CreateDevices();
-    }
-    recorder.ResetRecorderSettings();
-    UpdateDeviceButtons();
-    // A mixer switched on or off shows at once; the wizard may also have chosen other mixer
-    // devices, which the side now marked takes up.
-    if (cfg.Mixer != mixerBefore && masterPanel->isVisibleTo(this))
-        mainMixer->Rebuild();
-    mainMixer->FollowMarkedSide();
-    return true;
-}
-
-void TMainForm::MnuFileMixerWizardClick()
-{
-    playback.StopAll();
-    RunAudioConfigWizard();
 }

@@ -4,6 +4,7 @@
 
 #include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
+#include "mainwindow/MainSongInfo.h"
 #include "mainwindow/MenuItems.h"
 
 #include <QAction>
@@ -47,8 +48,7 @@ void TMainForm::BuildEditMenu(QMenu* aEdit)
             aEdit->addSeparator();
     }
     aEdit->addSeparator();
-    mnuEditSongInfo = AddItem(aEdit, "MnuEditSongInfo", "MnuEditSongInfo");
-    connect(mnuEditSongInfo, &QAction::triggered, this, &TMainForm::MnuEditSongInfoClick);
+    songInfo->AddEditItem(aEdit);
     connect(aEdit, &QMenu::aboutToShow, this, &TMainForm::UpdateEditMenu);
 }
 
@@ -63,5 +63,5 @@ void TMainForm::UpdateEditMenu()
     const TWavEditor* editor = MenuEditor();
     for (size_t i = 0; i < EditForwards.size(); ++i)
         editForwardItems[i]->setEnabled(editor && (editor->ui.*EditForwards[i].Button)->isEnabled());
-    mnuEditSongInfo->setEnabled(SongInfoAvailable());
+    songInfo->UpdateEditItem();
 }

@@ -1,37 +1,44 @@
-// The focus hold of the time track bar: a user who clicks it may use its keys for a few seconds,
-// after which the keys go back to the window (Space plays, the arrows seek). The forms of the
-// effects panel hand the keys back to the window as they go.
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainFocusHold.h"
 
 #include <QApplication>
+#include <QWidget>
 
 namespace {
 
 constexpr int FocusHoldTicks = 5;   // counted on every other housekeeping tick
 
+bool IsTimeTrackBarOf(const QWidget* aWidget, const QWidget& aWindow)
+{
+    return aWidget && aWidget->objectName() == QLatin1String("TimeTrackBar") && aWidget->window() == &aWindow;
+}
+
 }   // namespace
 
-void TMainForm::WatchFocusHold()
+TMainFocusHold::TMainFocusHold(QWidget& aWindow, QWidget* aBody)
+    : QObject(&aWindow), window(aWindow), focusDummy(new QWidget(aBody))
 {
+    focusDummy->setObjectName("FocusDummy");
+    focusDummy->setFocusPolicy(Qt::StrongFocus);
+    focusDummy->setGeometry(0, -100, 1, 1);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* aNow) {
-        if (aNow && aNow->objectName() == QLatin1String("TimeTrackBar") && aNow->window() == this)
-            focusHold = FocusHoldTicks;
+        if (IsTimeTrackBarOf(aNow, window))
+            hold = FocusHoldTicks;
     });
     // Leaving the window leaves the track bar too.
     connect(qApp, &QApplication::applicationStateChanged, this, [this](Qt::ApplicationState aState) {
         if (aState != Qt::ApplicationActive)
-            ReleaseFocusHold();
+            Release();
     });
 }
 
-void TMainForm::CountDownFocusHold()
+void TMainFocusHold::CountDown()
 {
-    focusHoldTick = !focusHoldTick;
-    if (focusHoldTick && focusHold > 0 && --focusHold == 0)
-        ReleaseFocusHold();
+    tick = !tick;
+    if (tick && hold > 0 && --hold == 0)
+        Release();
 }
 
-void TMainForm::TakeFocusFrom(const QWidget& aLeaving)
+void TMainFocusHold::TakeFocusFrom(const QWidget& aLeaving)
 {
     // Left to itself, the focus would pass on to the next control in the window, which may be in
     // another document's window and would make that document the current one.
@@ -39,10 +46,11 @@ void TMainForm::TakeFocusFrom(const QWidget& aLeaving)
         focusDummy->setFocus();
 }
 
-void TMainForm::ReleaseFocusHold()
+void TMainFocusHold::FocusWindow() { focusDummy->setFocus(); }
+
+void TMainFocusHold::Release()
 {
-    focusHold = 0;
-    if (const QWidget* focused = QApplication::focusWidget();
-        focused && focused->objectName() == QLatin1String("TimeTrackBar") && focused->window() == this)
+    hold = 0;
+    if (IsTimeTrackBarOf(QApplication::focusWidget(), window))
         focusDummy->setFocus();
 }

@@ -5,8 +5,8 @@
 #include "help/HtmlHelp.h"
 #include "displays/ArvFFTdisplay.h"
 #include "devices/WavInp.h"
-#include "mainwindow/ArvWizard.h"
 #include "mainwindow/MainDisplays.h"
+#include "mainwindow/MainEffectsPanel.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/MainMixer.h"
 #include "mainwindow/MainRemote.h"
@@ -22,8 +22,8 @@
 #include <cstdio>
 
 TMainForm::TMainForm(QWidget* aParent)
-    : QMainWindow(aParent), playback(*this, documents, cfg), documents(*this, playback, cfg),
-      recorder(*this, documents, playback, cfg)
+    : QMainWindow(aParent), tray(*this, [this] { return startupComplete; }), playback(*this, documents, cfg),
+      documents(*this, playback, cfg), recorder(*this, documents, playback, cfg)
 {
     playback.SetRecorder(&recorder);
     recorder.PowerOffComputer = [this] { PowerOffAfterRecording(); };
@@ -44,14 +44,9 @@ TMainForm::TMainForm(QWidget* aParent)
             if (auto* child = qobject_cast<QMdiSubWindow*>(spectrum->parentWidget()))
                 child->setGeometry(aPlace);
     };
-    // The guided wizard comes to the front with the program.
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState aState) {
-        if (aState == Qt::ApplicationActive && guidedWizard)
-            guidedWizard->PostRaise();
-    });
     // The settings ask their questions in boxes and keep stored windows on this screen.
     InstallQtCfgWindowSystem();
-    const auto toFront = [this] { QMetaObject::invokeMethod(this, &TMainForm::BringToFront, Qt::QueuedConnection); };
+    const auto toFront = [this] { QMetaObject::invokeMethod(&tray, &TMainTray::BringToFront, Qt::QueuedConnection); };
     if (std::string why; !instanceAnswer.Start(toFront, why))
         std::fprintf(stderr, "aurivestra: other copies cannot see this one: %s\n", why.c_str());
     remote = std::make_unique<TMainRemote>(*this);
@@ -100,6 +95,10 @@ TMainForm::TMainForm(QWidget* aParent)
     PostMainMessage(this, MainMessage::StartupInit);
 }
 
+TPluginListForm* TMainForm::PluginList() const { return effectsPanel ? effectsPanel->PluginList() : nullptr; }
+
+TEffectsForm* TMainForm::EffectsRack() const { return effectsPanel ? effectsPanel->EffectsRack() : nullptr; }
+
 bool TMainForm::event(QEvent* aEvent)
 {
     if (aEvent->type() == QEvent::WindowTitleChange)
@@ -119,7 +118,7 @@ bool TMainForm::event(QEvent* aEvent)
         WmStartupFiles();
         break;
     case MainMessage::HideToTray:
-        HideToTray();
+        tray.HideToTray();
         return true;
     case MainMessage::StartPlayback:
         playback.WmStartPlayback(posted->WParam != 0, int(posted->LParam));

@@ -3,8 +3,8 @@
 // status line and tool dock. What plays is TMainPlayback's and what is loaded, edited and saved is
 // TMainDocuments'; the window keeps its own concerns in files of their own: building the window
 // (MainLayout), the start-up stages and the welcome (MainStartup), the close (MainShutdown), the
-// state of the controls and menus (MainState), the status line (MainStatus), the keys (MainKeys),
-// the plug-in list's panel (MainPlugins), the about box (MainAbout) and the tray icon (MainTray).
+// state of the controls and menus (MainState), the status line (MainStatus), the keys (MainKeys)
+// and the about box (MainAbout); its panels and commands are owned by classes of their own.
 
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
@@ -12,6 +12,7 @@
 #include "mainwindow/MainDocuments.h"
 #include "mainwindow/MainPlayback.h"
 #include "mainwindow/MainRecorder.h"
+#include "mainwindow/MainTray.h"
 #include "mainwindow/MainWindowLink.h"
 #include "mainwindow/SingleInstance.h"
 #include "mainwindow/StartupSwitches.h"
@@ -25,52 +26,47 @@
 #include <vector>
 
 class QAction;
-class QBoxLayout;
-class QHBoxLayout;
 class QLabel;
 class QMdiArea;
 class QMenu;
 class QMenuBar;
 class QSplitter;
-class QSystemTrayIcon;
 class QTimer;
-class QToolButton;
 class QWheelEvent;
 class TArvMainToolDockPanel;
 class TMainAudioCD;
 class TWavLoadAspiCD;
-class TArvWizardForm;
-enum class TArvMainWizardCommand;
-enum class TArvWizardAction;
 class TEffectsForm;
 class TPluginListForm;
-class TTagLinePanel;
 class TVclxToolBarButton;
 class THtmlHelp;
 class TMainCDPlayer;
 class TMainClientArea;
+class TMainDevices;
 class TMainDisplays;
+class TMainEffectsPanel;
+class TMainFocusHold;
 class TMainGenerator;
-class TMainWindowList;
+class TMainWindowMenu;
 class TMainMixer;
 class TMainSpeed;
 class TMainStream;
 class TMainTimer;
+class TMainTrackProcessor;
+class TMainWizards;
 class TMainRemote;
+class TMainSongInfo;
 class TMainSongList;
 class TSessionTimePanel;
 class TMenuStylerXP;
 class TTxtRscAdapter;
 class TVclxAudioLevelVolumePanel;
 class TWavEditor;
-class TWavInp;
 class TWelcomeSound;
 struct TSetupChanges;
 
 class TMainForm : public QMainWindow, private TMainWindowLink {
     Q_OBJECT
-    // Remote commands drive the window the way its own controls do.
-    friend class TMainRemote;
 
 public:
     static constexpr int StatusPanelCount = 6;   // document, type, format, size, free space, mode
@@ -84,6 +80,8 @@ public:
     TMainPlayback& Playback() { return playback; }
     TMainDocuments& Documents() { return documents; }
     TMainRecorder& Recorder() { return recorder; }
+    TMainTray& Tray() { return tray; }
+    TTxtRscAdapter& Texts() override { return *texts; }
     QMdiArea* MDIClient() const override { return mdiClient; }
     THtmlHelp* Help() const { return help; }
     QLabel* StatusPanel(int aIndex) const { return statusPanels.at(size_t(aIndex)); }
@@ -97,6 +95,9 @@ public:
     bool PlaybackAvailable() const { return playbackAvailable; }
     bool MixerAllowed() const { return mixerAllowed; }
     bool Closing() const override { return closing; }
+    // A long operation lets events through while it works on a store: the peaks and the
+    // remote commands wait for it.
+    bool PeaksWait() const;
     // Set when a changed setting needs a restart: the close is not questioned and the program
     // starts again once this window is gone.
     bool RestartPending = false;
@@ -109,16 +110,15 @@ public:
     // last time, 1 folders, 2 recorder, 3 editor), with the other main or audio pages free to
     // visit; true when it ended with OK.
     bool ShowSetupDialog(int aInitialPage, bool aMainPagesFree, bool aAudioPagesFree) override;
-    // The plug-in list in the effects panel (MainPlugins), while it is open.
+    // The plug-in list and the effects rack in the effects panel, while they are open.
     TPluginListForm* PluginList() const override;
+    TEffectsForm* EffectsRack() const override;
     // The audio-CD commands (MainAudioCD).
     TMainAudioCD& AudioCD() const { return *audioCD; }
     // The player's loader while it reads an audio CD's tracks out of editor mode; null otherwise.
     TWavLoadAspiCD* CurrentCDLoader();
     // The title of the CD track under the play position and the disc's track count.
     std::string CDTrackText();
-    // The effects rack in the effects panel (MainEffects), while it is open.
-    TEffectsForm* EffectsRack() const override;
 
 signals:
     // After each start-up stage, with its message number.
@@ -159,27 +159,9 @@ private:
     // The window's frame inside the screen's work area, shrunk where it is larger.
     void KeepOnScreen();
     void MnuViewDefaultPosClick();
-    // MainDevices: the quick device buttons and the priority menu.
-    void BuildDeviceButtons(QBoxLayout* aColumn);
-    void BuildPriorityMenu(QMenu* aFileMenu);
-    // Hints, enabled state and the pressed button from the device lists of the settings' kind.
-    void UpdateDeviceButtons();
-    // The name of a playback or recording device of the settings' kind; empty when there is none.
-    std::string AudioDeviceName(bool aRecording, int aDevice) const;
-    void BtnPlayDevClick(int aDevice);
-    void BtnRecDevClick(int aDevice);
-    // A refused change keeps the real priority checked and says why in the status line.
-    void MnuFilePriorityClick(int aPriority);
-    void UpdatePriorityChecks();
-    // The audio configuration wizard on the settings; true when the user finished it.
+    // MainSetup: the audio configuration wizard on the settings; true when the user finished it.
     bool RunAudioConfigWizard();
     void MnuFileMixerWizardClick();
-    // MainFocusHold: the time track bar keeps the focus for a few housekeeping ticks.
-    void WatchFocusHold();
-    void CountDownFocusHold();
-    void ReleaseFocusHold();
-    // A form of the effects panel that goes while it has the keys gives them to the window.
-    void TakeFocusFrom(const QWidget& aLeaving);
     // MainKeys: the editor the keys and the wheel act on (editor mode only).
     TWavEditor* ActiveEditor();
     void FunctionKeyUp(int aKey, bool aCtrl);
@@ -200,8 +182,6 @@ private:
     // The peaks of the editors' views are built between events while some are missing, and their
     // time bars follow a page that playback scrolls.
     void PeakTimerTimer();
-    // A long operation lets events through while it works on a store: the peaks wait for it.
-    bool PeaksWait() const;
     // Puts a file first in the history (once the start is complete) and shows the history.
     void UpdateFileHistory(const std::string& aFileName) override;
     // MainStatus: the status line and the time panels for the current document.
@@ -210,62 +190,20 @@ private:
     void SetStatusText(int aPanel, const QString& aText) override;
     // TMainWindowLink
     QWidget& Window() override { return *this; }
-    TTxtRscAdapter& Texts() override { return *texts; }
     bool ControlsEnabled() const override { return controlsEnabled; }
     TMenuStylerXP* MenuStyler() const override { return menuStyler; }
     void CloseAfterPlayList() override;
     const QWidget* KeptAboveWindow() const override;
     // MainSetup: takes the dialog's settings over, writes them and lets the program follow them.
     void ApplySettings(const TCfg& aNew, const TSetupChanges& aChanges);
-    // MainPlugins: the Plug-ins button opens and closes the list.
-    void BtnPluginsClick();
     // MainLayout: the master button shows and hides the master panel; the user's choice is kept
     // for the next start.
     void BtnMasterClick(bool aUserClick);
-    void MnuToolsPluginsClick();
-    void PluginListClosed();
-    void ClosePluginList();
-    void PluginFailed(const std::string& aWhy);
-    // MainEffects: the Effects button opens and closes the rack; the Tools menu switches its
-    // effects.
-    void BuildEffectsMenu(QMenu* aTools);
-    void BtnEffectsClick();
-    void MnuToolsEffectsClick(QAction* aItem, int aRow);
-    void MnuToolsEffectsOffClick();
-    void EffectsRackClosed();
-    void UpdateEffectsChecks();
-    bool HasEffectsForms() const;
-    void ShowEffectsPanel(bool aShow);
-    void LayoutEffectsPanel();
-    void MasterEffectsPanelResize();
-    // MainTray
-    void HideToTray();
-    void AddTrayIcon();
-    // Where the desktop has no tray: a small button in the corner of the screen, on top of the
-    // other windows, that brings the program back as the icon's click does.
-    void AddTrayStandIn();
-    void RemoveTrayIcon();
-    // Out of the tray or the minimised state, in front of the other windows (a second start
-    // of the program asks for it).
-    void BringToFront();
     // MainEditMenu: the Edit menu's commands go to the current slot's editor while it is the
     // active document window (MenuEditor; null otherwise), enabled as its buttons are.
     void BuildEditMenu(QMenu* aEdit);
     TWavEditor* MenuEditor();
     void UpdateEditMenu();
-    // MainWindowMenu: the document windows closed, cascaded, tiled (Horizontal: one above the
-    // other), their icons arranged or minimised; the view requests the housekeeping runs.
-    void BuildWindowMenu(QMenuBar* aMainMenu);
-    void MnuWindowCloseAllClick();
-    void TileDocumentWindows(Qt::Orientation aOrientation);
-    void ArrangeIcons();
-    void MnuWindowMinimizeClick();
-    void RequestArrangeIcons();
-    void RequestDefaultView();
-    void ApplyDefaultView();
-    // The tool dock's height for the next start.
-    void StoreToolDockHeight(int aHeight);
-    void RunViewRequests();
     // MainControlBar: the bar's context menu puts it at the top or the bottom; File > Close
     // closes the active editor (enabled only while an editor is the active document window).
     void BuildControlBarMenu();
@@ -277,39 +215,15 @@ private:
     // The title names the program and, while it is maximised, the current document window, as
     // the document area's own bookkeeping would leave names of closed or renamed documents.
     void KeepMainTitle();
-    // MainSongInfo: the tag lines of the current document (shown when Show and the settings say
-    // so) and the song information dialog on its tags.
-    void UpdateTagLines(bool aShow);
-    bool SongInfoAvailable();
-    void MnuEditSongInfoClick();
     // MainDrops: the document area takes dropped files and shows the background picture.
     void SetupClientArea();
     void ClientDropFiles(const std::vector<std::string>& aFiles);
-    // MainTrackProcessor: the tool button, the Tools entry and their pop-up menu; a new track
-    // processor through the start-method forms, or the current editor's.
-    void BuildTrackProcessorCommands(QHBoxLayout* aBar, QMenu* aTools);
-    void UpdateTrackProcessorCommands(bool aButton, bool aMenu);
-    void BtnTrackProcessorClick();
-    void MnuTrkProNewClick();
-    void MnuTrkProEditClick();
-    // MainWizards: the start wizard (true when it ended with a choice) and its task run 100 ms
-    // after it closed; the guided wizard's steps answered.
-    void MnuFileWizardClick();
-    bool ShowStartWizard(bool aFromMenu);
-    void RunStartWizardCommand(TArvMainWizardCommand aCommand);
-    void OpenAndPlay();
-    void OpenInEditor();
-    void StartAudioCD();
-    // The wizard button with its pop-up of the start and audio wizards.
-    void BuildWizardButton(QBoxLayout& aRow);
-    void BtnWizardClick();
-    bool GuidedWizardAction(TArvWizardAction aAction, int aParameter);
-    void GuidedWizardClosed();
 
     TCfg cfg;
     TStartupSwitches switches;
     TFatalErrorBoxes fatalErrorBoxes;
     TInstanceAnswer instanceAnswer;
+    TMainTray tray;
     std::unique_ptr<TMainRemote> remote;
     std::unique_ptr<TWelcomeSound> welcomeSound;
     std::unique_ptr<TMainTimer> mainTimer;           // scheduled recordings (MainTimer)
@@ -321,7 +235,7 @@ private:
     TArvMainToolDockPanel* toolDock = nullptr;
     QWidget* toolBarPanel = nullptr;
     TSessionTimePanel* sessionTimePanel = nullptr;   // the clocks at the end of the menu bar
-    QWidget* focusDummy = nullptr;
+    TMainFocusHold* focusHold = nullptr;             // the time track bar's hold on the keys
     std::array<QLabel*, StatusPanelCount> statusPanels{};
     std::array<QAction*, 9> historyItems{};
     QAction* mnuFileOpen = nullptr;
@@ -335,12 +249,9 @@ private:
     QAction* mnuFileSaveAs = nullptr;
     QAction* mnuFileClose = nullptr;
     QAction* historySeparator = nullptr;
-    QMenu* helpPopupMenu = nullptr;
     TMenuStylerXP* menuStyler = nullptr;
     TTxtRscAdapter* texts = nullptr;
     THtmlHelp* help = nullptr;
-    QSystemTrayIcon* trayIcon = nullptr;
-    QToolButton* trayStandIn = nullptr;
     QWidget* masterPanel = nullptr;
     TVclxAudioLevelVolumePanel* audioLevelVolumePanel = nullptr;
     TMainMixer* mainMixer = nullptr;         // the mixer half of the master panel (MainMixer)
@@ -349,45 +260,18 @@ private:
     TMainStream* stream = nullptr;           // opening HTTP streams and their panel
     TMainAudioCD* audioCD = nullptr;         // the audio-CD import and the CD burner
     TMainDisplays* displays = nullptr;       // the display windows and the mini spectrum
-    TMainWindowList* windowList = nullptr;   // the Window menu's document windows
+    TMainWindowMenu* windowMenu = nullptr;   // the Window menu and the view requests
     TMainSongList* mainSongList = nullptr;   // the song list and its button (MainSongList)
-    // The effects panel beside the master panel, holding the plug-in list under its title.
-    QSplitter* masterEffectsHSplitPanel = nullptr;
-    QWidget* masterEffectsPanel = nullptr;
-    QLabel* masterEffectsVSplitPanel1 = nullptr;
-    QLabel* masterEffectsVSplitPanel2 = nullptr;
-    TVclxToolBarButton* btnPlugins = nullptr;
+    TMainDevices* devices = nullptr;         // the device buttons and the priority (MainDevices)
+    // The effects rack and the plug-in list beside the master panel (MainEffectsPanel).
+    TMainEffectsPanel* effectsPanel = nullptr;
     TVclxToolBarButton* btnMaster = nullptr;
     QAction* mnuViewMaster = nullptr;
-    TVclxToolBarButton* btnEffects = nullptr;
-    QMenu* mnuToolsEffects = nullptr;
-    std::array<QAction*, 11> effectItems{};   // the Tools entry of each rack row, none for the de-esser
-    QPointer<TEffectsForm> effectsForm;
-    std::array<TVclxToolBarButton*, 5> btnPlayDev{};   // MainDevices
-    std::array<TVclxToolBarButton*, 5> btnRecDev{};
-    std::array<QAction*, 4> mnuFilePriority{};
-    int focusHold = 0;   // MainFocusHold
-    bool focusHoldTick = false;
-    QMenu* mnuToolsPlugins = nullptr;
-    TVclxToolBarButton* btnTrackProcessor = nullptr;   // MainTrackProcessor
-    QAction* mnuToolsTrackProcessor = nullptr;
-    QMenu* mnuToolsTrackProcessorItems = nullptr;
-    QMenu* trackProcessorPopupMenu = nullptr;
-    TVclxToolBarButton* btnWizard = nullptr;   // MainWizards
-    QMenu* btnWizardPopupMenu = nullptr;
-    QPointer<TPluginListForm> pluginList;
-    int pluginListHeight = 0;   // its height when made: the most it gets
-    // Added to the Tools menu's plug-in entry with the list, removed with it.
-    std::vector<QAction*> pluginListItems;
-    QPointer<QWidget> splash;           // the about box while it is the splash
-    QAction* mnuFileWizard = nullptr;   // MainWizards
-    QPointer<TArvWizardForm> guidedWizard;
-    std::array<QAction*, 7> editForwardItems{};   // MainEditMenu
-    QAction* mnuEditSongInfo = nullptr;
-    TTagLinePanel* tagLineV2Panel = nullptr;   // made on first need
-    TTagLinePanel* tagLineV1Panel = nullptr;
-    bool arrangeIconsRequest = false;
-    int defaultViewRequest = 0;
+    TMainTrackProcessor* trackProcessor = nullptr;   // its commands (MainTrackProcessor)
+    TMainWizards* wizards = nullptr;                 // the start and guided wizards (MainWizards)
+    QPointer<QWidget> splash;                        // the about box while it is the splash
+    std::array<QAction*, 7> editForwardItems{};      // MainEditMenu
+    TMainSongInfo* songInfo = nullptr;               // the tag lines and their dialog (MainSongInfo)
 
     QTimer* welcomeTimer = nullptr;
     int welcomeTag = 0;

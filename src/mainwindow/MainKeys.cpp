@@ -26,8 +26,6 @@ bool FunctionKey(int aKey) { return aKey == Qt::Key_F2 || (aKey >= Qt::Key_F4 &&
 
 bool TMainForm::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
-    if (aWatched == masterEffectsPanel && aEvent->type() == QEvent::Resize)
-        MasterEffectsPanelResize();
     if (aEvent->type() == QEvent::Wheel && aWatched->isWidgetType() &&
         WheelToEditor(static_cast<QWidget*>(aWatched), *static_cast<QWheelEvent*>(aEvent)))
         return true;

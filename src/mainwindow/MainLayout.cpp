@@ -14,12 +14,19 @@
 #include "recorder/ArvRecorderWizard.h"
 #include "mainwindow/MainAudioCD.h"
 #include "mainwindow/MainCDPlayer.h"
+#include "mainwindow/MainDevices.h"
 #include "mainwindow/MainDisplays.h"
+#include "mainwindow/MainEffectsPanel.h"
+#include "mainwindow/MainFocusHold.h"
 #include "mainwindow/MainGenerator.h"
+#include "mainwindow/MainSongInfo.h"
 #include "mainwindow/MainSongList.h"
 #include "mainwindow/MenuItems.h"
 #include "mainwindow/MainStream.h"
 #include "mainwindow/MainTimer.h"
+#include "mainwindow/MainTrackProcessor.h"
+#include "mainwindow/MainWindowMenu.h"
+#include "mainwindow/MainWizards.h"
 #include "mainwindow/SessionTimePanel.h"
 
 #include <QApplication>
@@ -113,7 +120,7 @@ void TMainForm::BuildWindow()
             return;
         }
         activateWindow();
-        focusDummy->setFocus();
+        focusHold->FocusWindow();
     };
     playback.SetDisplays(displays);
     mainGenerator = std::make_unique<TMainGenerator>(static_cast<TMainWindowLink&>(*this), playback, documents,
@@ -130,6 +137,7 @@ void TMainForm::BuildWindow()
 
     toolBarPanel = new QWidget(body);
     toolBarPanel->setObjectName("ToolBarPanel");
+    songInfo = new TMainSongInfo(*this, documents, cfg, body, toolBarPanel);
     auto* bar = new QHBoxLayout(toolBarPanel);
     bar->setContentsMargins(4, 2, 4, 2);
     auto* btnHelp = new TVclxToolBarButton(toolBarPanel);
@@ -160,13 +168,11 @@ void TMainForm::BuildWindow()
     toolDock->hide();
     displays->SetPlaces(mdiClient, toolDock);
     toolDockSplitter->setSizes({1000, std::max(10, ReadToolDockHeight())});
-    connect(toolDockSplitter, &QSplitter::splitterMoved, this, [this] { StoreToolDockHeight(toolDock->height()); });
+    windowMenu = new TMainWindowMenu(*this, *toolDockSplitter, [this] { return startupComplete; });
+    connect(toolDockSplitter, &QSplitter::splitterMoved, windowMenu,
+            [this] { windowMenu->StoreToolDockHeight(toolDock->height()); });
 
-    focusDummy = new QWidget(body);
-    focusDummy->setObjectName("FocusDummy");
-    focusDummy->setFocusPolicy(Qt::StrongFocus);
-    focusDummy->setGeometry(0, -100, 1, 1);
-    WatchFocusHold();
+    focusHold = new TMainFocusHold(*this, body);
 
     // The master panel at the left holds the level meter of what plays and the plug-in button.
     masterPanel = new QWidget(body);
@@ -208,11 +214,11 @@ void TMainForm::BuildWindow()
         return row;
     };
     QHBoxLayout* effectsRow = buttonRow();
-    btnEffects = OnOffButton(masterPanel, "BtnEffects", "Effects", 8);
+    TVclxToolBarButton* btnEffects = OnOffButton(masterPanel, "BtnEffects", "Effects", 8);
     effectsRow->addWidget(btnEffects);
-    connect(btnEffects, &QAbstractButton::clicked, this, &TMainForm::BtnEffectsClick);
-    btnPlugins = OnOffButton(masterPanel, "BtnPlugins", "Plugins", 4);
+    TVclxToolBarButton* btnPlugins = OnOffButton(masterPanel, "BtnPlugins", "Plugins", 4);
     effectsRow->addWidget(btnPlugins);
+    effectsPanel = new TMainEffectsPanel(*this, playback, cfg, *focusHold, masterPanel, btnEffects, btnPlugins);
     // The control bar has no room left: the song list's glyph sits beside the effects.
     effectsRow->addWidget(mainSongList->BuildButton(masterPanel));
     QHBoxLayout* displaysRow = buttonRow();
@@ -228,26 +234,12 @@ void TMainForm::BuildWindow()
         small.setPixelSize(MasterButtonPixels);
         button->setFont(small);
     }
-    BuildDeviceButtons(masterColumn);
-    connect(btnPlugins, &QAbstractButton::clicked, this, &TMainForm::BtnPluginsClick);
+    devices = new TMainDevices(*this, cfg, playback, recorder, *mainMixer, [this] { return settingsLoaded; });
+    devices->BuildButtons(masterPanel, masterColumn);
     // The effects panel beside it holds the effects rack and the live plug-in list, each under
     // its title; it shows while either is open.
-    masterEffectsHSplitPanel = FirmSplitter(Qt::Horizontal, body, "MasterEffectsHSplitPanel");
-    masterEffectsPanel = new QWidget(masterEffectsHSplitPanel);
-    masterEffectsPanel->setObjectName("MasterEffectsPanel");
-    masterEffectsPanel->installEventFilter(this);
-    const auto titlePanel = [this](const char* aName, const char* aCaption) {
-        auto* title = new QLabel(QString("#") + aCaption, masterEffectsPanel);
-        title->setObjectName(aName);
-        title->setFrameShape(QFrame::Panel);
-        title->setFrameShadow(QFrame::Raised);
-        title->setAlignment(Qt::AlignCenter);
-        title->hide();
-        return title;
-    };
-    masterEffectsVSplitPanel1 = titlePanel("MasterEffectsVSplitPanel1", "Effects");
-    masterEffectsVSplitPanel2 = titlePanel("MasterEffectsVSplitPanel2", "Plugins");
-    masterEffectsPanel->hide();
+    QSplitter* masterEffectsHSplitPanel = FirmSplitter(Qt::Horizontal, body, "MasterEffectsHSplitPanel");
+    effectsPanel->BuildPanel(masterEffectsHSplitPanel);
     masterEffectsHSplitPanel->addWidget(toolDockSplitter);
     masterEffectsHSplitPanel->setStretchFactor(1, 1);
     auto* work = new QHBoxLayout;
@@ -265,6 +257,10 @@ void TMainForm::BuildWindow()
     column->addLayout(work, 1);
     stream = new TMainStream(*this, documents, playback, body, column);
     audioCD = new TMainAudioCD(*this, documents, playback, cfg);
+    trackProcessor = new TMainTrackProcessor(*this, documents);
+    wizards = new TMainWizards(
+        *this, cfg, {playback, documents, recorder, *displays, *mainMixer, *audioCD, *trackProcessor},
+        [this] { return startupComplete; }, [this] { MnuFileMixerWizardClick(); });
     setCentralWidget(body);
 
     QStatusBar* status = statusBar();
@@ -289,11 +285,11 @@ void TMainForm::BuildWindow()
     auto* cornerLayout = new QHBoxLayout(corner);
     cornerLayout->setContentsMargins(0, 0, 0, 0);
     cornerLayout->setSpacing(2);
-    BuildWizardButton(*cornerLayout);
+    wizards->BuildButton(*cornerLayout);
     sessionTimePanel = new TSessionTimePanel(corner);
     cornerLayout->addWidget(sessionTimePanel);
     menuBar()->setCornerWidget(corner, Qt::TopRightCorner);
-    helpPopupMenu = new QMenu(this);   // the window owns it
+    auto* helpPopupMenu = new QMenu(this);   // the window owns it
     helpPopupMenu->setObjectName("HelpPopupMenu");
     connect(AddItem(helpPopupMenu, "PopMnuHelpContent", "MnuHelpContent"), &QAction::triggered, help,
             &THtmlHelp::ShowContent);
@@ -302,7 +298,7 @@ void TMainForm::BuildWindow()
     connect(AddItem(helpPopupMenu, "PopMnuHelpSearch", "MnuHelpSearch"), &QAction::triggered, help,
             &THtmlHelp::ShowSearch);
     connect(btnHelp, &QAbstractButton::clicked, this,
-            [this, btnHelp] { helpPopupMenu->popup(btnHelp->mapToGlobal(QPoint(0, btnHelp->height()))); });
+            [helpPopupMenu, btnHelp] { helpPopupMenu->popup(btnHelp->mapToGlobal(QPoint(0, btnHelp->height()))); });
 
     menuStyler = new TMenuStylerXP(this);
     TMenuStylerColors& colors = menuStyler->Layout().Colors;
@@ -313,7 +309,7 @@ void TMainForm::BuildWindow()
     menuStyler->CheckImages = MenuCheckImages();
     menuStyler->StyleMainMenu(menuBar());
     menuStyler->StyleMenu(helpPopupMenu);
-    menuStyler->StyleMenu(btnWizardPopupMenu);
+    menuStyler->StyleMenu(wizards->ButtonMenu());
     BuildControlBarMenu();
 }
 
@@ -345,11 +341,10 @@ void TMainForm::BuildMenus()
     connect(mnuFileSaveAs, &QAction::triggered, &documents, &TMainDocuments::MnuFileSaveAsClick);
     mnuFileSetup = AddItem(file, "MnuFileSetup", "MnuFileSetup");
     connect(mnuFileSetup, &QAction::triggered, &documents, &TMainDocuments::BtnSetupClick);
-    BuildPriorityMenu(file);
+    devices->AddFileItems(file);
     connect(AddItem(file, "MnuFileMixerWizard", "MnuFileMixerWizard"), &QAction::triggered, this,
             &TMainForm::MnuFileMixerWizardClick);
-    mnuFileWizard = AddItem(file, "MnuFileWizard", "MnuFileWizard");
-    connect(mnuFileWizard, &QAction::triggered, this, &TMainForm::MnuFileWizardClick);
+    wizards->AddFileItem(file);
     connect(AddItem(file, "MnuFileRecorder", "MnuFileRecorder"), &QAction::triggered, &recorder,
             &TMainRecorder::ShowRecorderWizard);
     historySeparator = file->addSeparator();
@@ -361,7 +356,7 @@ void TMainForm::BuildMenus()
         historyItems[n - 1] = item;
     }
     file->addSeparator();
-    connect(AddItem(file, "MnuFileHide", "MnuFileHide"), &QAction::triggered, this, &TMainForm::HideToTray);
+    connect(AddItem(file, "MnuFileHide", "MnuFileHide"), &QAction::triggered, &tray, &TMainTray::HideToTray);
     file->addSeparator();
     QAction* quit = AddItem(file, "MnuFileQuit", "MnuFileQuit");
     quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
@@ -403,8 +398,8 @@ void TMainForm::BuildMenus()
     QMenu* view = AddMenu(mainMenu, "MnuView");
     connect(AddItem(view, "MnuViewDefaultPos", "MnuViewDefaultPos"), &QAction::triggered, this,
             &TMainForm::MnuViewDefaultPosClick);
-    connect(AddItem(view, "MnuViewDefault", "MnuViewDefault"), &QAction::triggered, this,
-            &TMainForm::RequestDefaultView);
+    connect(AddItem(view, "MnuViewDefault", "MnuViewDefault"), &QAction::triggered, windowMenu,
+            &TMainWindowMenu::RequestDefaultView);
     mnuViewMaster = AddItem(view, "MnuViewMaster", "MnuViewMaster");
     mnuViewMaster->setCheckable(true);
     connect(mnuViewMaster, &QAction::triggered, this, [this] {
@@ -417,24 +412,19 @@ void TMainForm::BuildMenus()
     mainMenu->addMenu(view);
 
     QMenu* tools = AddMenu(mainMenu, "MnuTools");
-    // Opening the entry opens the plug-in list, whose switches it then holds.
-    mnuToolsPlugins = AddMenu(tools, "MnuToolsPlugins");
-    mnuToolsPlugins->menuAction()->setCheckable(true);
-    connect(mnuToolsPlugins, &QMenu::aboutToShow, this, &TMainForm::MnuToolsPluginsClick);
-    tools->addMenu(mnuToolsPlugins);
-    BuildEffectsMenu(tools);
+    effectsPanel->AddToolsItems(tools);
     mainMixer->AddToolsItems(tools);
     mainTimer->AddToolsItem(tools);
     mainGenerator->AddToolsItem(tools);
     mainCDPlayer->AddToolsItems(tools);
     mainSongList->AddToolsItem(tools);
-    BuildTrackProcessorCommands(static_cast<QHBoxLayout*>(toolBarPanel->layout()), tools);
-    audioCD->BuildButtons(static_cast<QHBoxLayout*>(toolBarPanel->layout()), btnTrackProcessor, toolBarPanel);
+    trackProcessor->Build(static_cast<QHBoxLayout*>(toolBarPanel->layout()), btnEdit, tools);
+    audioCD->BuildButtons(static_cast<QHBoxLayout*>(toolBarPanel->layout()), trackProcessor->Button(), toolBarPanel);
     audioCD->AddToolsItem(tools);
     streamerItems.ToolsStreamer = AddItem(tools, "MnuToolsStreamer", "MnuToolsStreamer");
     recorder.ConnectStreamerMenu(streamerItems);
     mainMenu->addMenu(tools);
-    BuildWindowMenu(mainMenu);
+    windowMenu->Build(mainMenu);
 
     QMenu* helpMenu = AddMenu(mainMenu, "MnuHelp");
     connect(AddItem(helpMenu, "MnuHelpContent", "MnuHelpContent"), &QAction::triggered, help, &THtmlHelp::ShowContent);
@@ -474,7 +464,7 @@ void TMainForm::BtnMasterClick(bool aUserClick)
 {
     const bool down = btnMaster->Down();
     masterPanel->setVisible(down);
-    ShowEffectsPanel(down);
+    effectsPanel->ShowPanel(down);
     mainMixer->ShowPanel(down);
     mainSpeed->ShowPanels();
     mainCDPlayer->ShowPanel(down);

@@ -29,10 +29,12 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPalette>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -341,6 +343,56 @@ void TMainPlayback::BindSlotToPlayChain()
         displays->SourceChanged(CurrentWav());
     if (BindGenerator)
         BindGenerator(CurrentWav());
+}
+
+void TMainPlayback::RestartPlaybackIfRunning()
+{
+    if (Playing())
+        PostPlay(playEngine->Backward(), playEngine->SpeedFactor());
+}
+
+bool TMainPlayback::PlaysThroughPlugins() const { return liveChain.RunsPlugins() && Playing(); }
+
+void TMainPlayback::JoinEffectsRack(TEffectsForm& aRack)
+{
+    if (Playing())
+        liveChain.BeginEffects(aRack, playBufferFrames);
+}
+
+bool TMainPlayback::PseudoStereoChecked() const
+{
+    const TPluginListForm* pluginList = window.PluginList();
+    if (!pluginList)
+        return false;
+    const QList<QListWidgetItem*> items =
+        pluginList->PluginCheckListBox->findItems("Pseudostereo", Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    return std::any_of(items.begin(), items.end(),
+                       [](const QListWidgetItem* aItem) { return aItem->checkState() == Qt::Checked; });
+}
+
+void TMainPlayback::BindLiveEffects()
+{
+    const TWav& wav = CurrentWav();
+    const bool stereo = (wav.Stereo || pseudoStereo) && cfg.PlayStereo;
+    if (TPluginListForm* pluginList = window.PluginList()) {
+        pluginList->SetWavTmp(wav.Store.get());
+        pluginList->SetFrequency(wav.Frequency);
+        pluginList->SetStereo(stereo);
+    }
+    if (TEffectsForm* rack = window.EffectsRack()) {
+        rack->Rack().SetWavTmp(wav.Store.get());
+        rack->Rack().SetFrequency(wav.Frequency);
+        rack->Rack().SetStereo(stereo);
+    }
+    UpdateEffectsLength();
+}
+
+void TMainPlayback::UpdateEffectsLength()
+{
+    if (TPluginListForm* pluginList = window.PluginList())
+        pluginList->SetWaveLength(CurrentWav().NumSamples);
+    if (TEffectsForm* rack = window.EffectsRack())
+        rack->Rack().SetWaveLength(CurrentWav().NumSamples);
 }
 
 void TMainPlayback::ApplyPriority(int aPriority)

@@ -111,13 +111,13 @@ void TMainRemote::PowerOffFailed(const QString& aWhy)
 
 bool TMainRemote::WindowBusy() const
 {
-    return !form.startupComplete || form.closing || form.PeaksWait() || QApplication::activeModalWidget();
+    return !form.StartupComplete() || form.Closing() || form.PeaksWait() || QApplication::activeModalWidget();
 }
 
 int64_t TMainRemote::ExecuteRemoteCommand(const std::string& aLine)
 {
     const QPointer<QWidget> active = QApplication::activeWindow();
-    const TWav& wav = form.documents.Slots().CurrentSlot();
+    const TWav& wav = form.Documents().Slots().CurrentSlot();
     const TRemoteTimeConverter toFrames = [&wav](int aMs) {
         return int(MsToSamples(aMs, wav.Frequency, wav.NumSamples));
     };
@@ -130,7 +130,7 @@ int64_t TMainRemote::ExecuteRemoteCommand(const std::string& aLine)
     ParseRemoteCommand(aLine, remote, toFrames, debugBox);
     const TRemotePlan plan = PlanRemoteCommand(remote, wav.NumSamples);
 
-    bool& running = form.documents.RemoteCommandRunning;
+    bool& running = form.Documents().RemoteCommandRunning;
     running = true;
     const int64_t result = Run(plan);
     running = false;
@@ -141,8 +141,8 @@ int64_t TMainRemote::ExecuteRemoteCommand(const std::string& aLine)
 
 int64_t TMainRemote::Run(const TRemotePlan& aPlan)
 {
-    TMainPlayback& playback = form.playback;
-    TMainDocuments& documents = form.documents;
+    TMainPlayback& playback = form.Playback();
+    TMainDocuments& documents = form.Documents();
     switch (aPlan.Action) {
     case TRemoteAction::Refuse:
         return aPlan.Code;
@@ -199,7 +199,7 @@ int64_t TMainRemote::Run(const TRemotePlan& aPlan)
         return Record(aPlan);
     case TRemoteAction::Hide:
         if (form.isVisible() && AllWindowsShown())
-            form.HideToTray();
+            form.Tray().HideToTray();
         return RemoteCode::Done;
     case TRemoteAction::Show:
         return RunShow(aPlan);
@@ -214,8 +214,8 @@ int64_t TMainRemote::Run(const TRemotePlan& aPlan)
 
 int64_t TMainRemote::RunEdit(const TRemotePlan& aPlan)
 {
-    TMainDocuments& documents = form.documents;
-    form.playback.StopAll();
+    TMainDocuments& documents = form.Documents();
+    form.Playback().StopAll();
     if (aPlan.Action == TRemoteAction::EditorOff) {
         if (documents.Slots().EditorMode)
             documents.SetEditorMode(false);
@@ -286,7 +286,7 @@ int64_t TMainRemote::RunFilter(TWavEditor& aEditor, const TRemotePlan& aPlan)
 int64_t TMainRemote::RunShow(const TRemotePlan& aPlan)
 {
     if (!AllWindowsShown()) {
-        form.RemoveTrayIcon();
+        form.Tray().RemoveTrayIcon();
         ShowAllWindows(true);
     }
     switch (aPlan.ShowKind) {
@@ -338,22 +338,23 @@ int64_t TMainRemote::Status(const TRemotePlan& aPlan)
 {
     if (aPlan.Recorder)
         return RecorderStatus(aPlan.Query);
-    const TWav& wav = form.documents.Slots().CurrentSlot();
+    const TWav& wav = form.Documents().Slots().CurrentSlot();
     switch (aPlan.Query) {
     case TRemoteQuery::Running:
-        return form.playback.Playing() ? 1 : 0;
+        return form.Playback().Playing() ? 1 : 0;
     case TRemoteQuery::FileSize:
         return wav.FileSize;
     case TRemoteQuery::TotalSamples:
         return wav.NumSamples;
     case TRemoteQuery::Position:
         // The slot's position follows playback only when it stops; meanwhile it is the play time's.
-        return form.playback.Playing() ? MsToSamples(double(form.playback.PlayTimeMs()), wav.Frequency, wav.NumSamples)
-                                       : wav.Position;
+        return form.Playback().Playing()
+                   ? MsToSamples(double(form.Playback().PlayTimeMs()), wav.Frequency, wav.NumSamples)
+                   : wav.Position;
     case TRemoteQuery::Time:
-        return form.playback.PlayTimeMs();
+        return form.Playback().PlayTimeMs();
     case TRemoteQuery::TotalTime:
-        return form.playback.TotalTimeMs();
+        return form.Playback().TotalTimeMs();
     case TRemoteQuery::Other:
         break;
     }
@@ -362,23 +363,23 @@ int64_t TMainRemote::Status(const TRemotePlan& aPlan)
 
 int64_t TMainRemote::Record(const TRemotePlan& aPlan)
 {
-    form.playback.StopAll();
-    TRecorderSettings& next = form.recorder.RecorderSettings();
+    form.Playback().StopAll();
+    TRecorderSettings& next = form.Recorder().RecorderSettings();
     if (aPlan.RecordTarget == TRemotePlan::TRecordTarget::Document) {
         next.FileType = 0;
         next.FileFormat = 1;
     } else if (aPlan.RecordTarget == TRemotePlan::TRecordTarget::File) {
-        SetRecordingFile(next, aPlan.Text, form.cfg);
+        SetRecordingFile(next, aPlan.Text, form.Cfg());
     }
     next.Remote = true;
-    form.recorder.NewUnattendedDocument();
-    form.recorder.StartRecording(false);
+    form.Recorder().NewUnattendedDocument();
+    form.Recorder().StartRecording(false);
     return RemoteCode::Done;
 }
 
 int64_t TMainRemote::RecorderStatus(TRemoteQuery aQuery) const
 {
-    const TMainRecorder& recorder = form.recorder;
+    const TMainRecorder& recorder = form.Recorder();
     switch (aQuery) {
     case TRemoteQuery::Running:
         return recorder.IsRecording() ? 1 : 0;
@@ -399,20 +400,20 @@ int64_t TMainRemote::RecorderStatus(TRemoteQuery aQuery) const
 int64_t TMainRemote::Save(const std::string& aFile)
 {
     const auto [fileType, fileFormat] = SaveTypeOf(aFile);
-    return form.documents.SaveForRemote(aFile, fileType, fileFormat) ? RemoteCode::Done : RemoteCode::SaveFailed;
+    return form.Documents().SaveForRemote(aFile, fileType, fileFormat) ? RemoteCode::Done : RemoteCode::SaveFailed;
 }
 
 void TMainRemote::SeekTo(int64_t aPosition)
 {
-    TWav& wav = form.documents.Slots().CurrentSlot();
+    TWav& wav = form.Documents().Slots().CurrentSlot();
     wav.Position = aPosition;
-    form.playback.SetPlayTime(SamplesToMs(aPosition, wav.Frequency));
-    form.playback.UpdatePositionDisplays(true, true);
+    form.Playback().SetPlayTime(SamplesToMs(aPosition, wav.Frequency));
+    form.Playback().UpdatePositionDisplays(true, true);
 }
 
 bool TMainRemote::HasSomethingToPlay() const
 {
-    TDocumentSlots& docSlots = form.documents.Slots();
+    TDocumentSlots& docSlots = form.Documents().Slots();
     const TWav& wav = docSlots.CurrentSlot();
     // A stream plays while it arrives, from its first frames on.
     return !wav.FileName.empty() && (wav.NumSamples > 0 || (docSlots.Streaming && !docSlots.EditorMode));
@@ -420,7 +421,7 @@ bool TMainRemote::HasSomethingToPlay() const
 
 TWavEditor* TMainRemote::EditorOn()
 {
-    TMainDocuments& documents = form.documents;
+    TMainDocuments& documents = form.Documents();
     if (!documents.Slots().EditorMode)
         documents.SetEditorMode(true);
     return documents.SlotEditor(documents.Slots().Current);
@@ -428,7 +429,7 @@ TWavEditor* TMainRemote::EditorOn()
 
 void TMainRemote::CloseWithoutQuestions()
 {
-    bool& running = form.documents.RemoteCommandRunning;
+    bool& running = form.Documents().RemoteCommandRunning;
     running = true;
     form.close();
     running = false;

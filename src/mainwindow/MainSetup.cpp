@@ -1,6 +1,6 @@
 // The settings dialog on a copy of the settings, and what the window does with the copy it
 // returns: ask for a restart where one is needed, else take the settings over and let the
-// running program follow them.
+// running program follow them; the audio configuration wizard on the settings themselves.
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainTimer.h"
 
@@ -13,6 +13,7 @@
 #include "help/HtmlHelpHandler.h"
 #include "mainwindow/MainCDPlayer.h"
 #include "mainwindow/MainClientArea.h"
+#include "mainwindow/MainDevices.h"
 #include "mainwindow/MainMixer.h"
 #include "mainwindow/MainSpeed.h"
 #include "mainwindow/SetupChanges.h"
@@ -21,6 +22,7 @@
 #include "platform/MP3Encoder.h"
 #include "platform/ProcessPriority.h"
 #include "samplestore/WavTmpDocument.h"
+#include "setup/ArvAudioConfigWizard.h"
 #include "setup/DlgSetup.h"
 
 #include <QDateTime>
@@ -75,8 +77,7 @@ bool TMainForm::ShowSetupDialog(int aInitialPage, bool aMainPagesFree, bool aAud
     // The mixer follows a changed device by its name, on the side it shows.
     if (changes.DeviceChanged && cfg.Mixer) {
         const bool recording = !mainMixer->PlaySide();
-        mainMixer->SelectMixerDeviceByName(
-            AudioDeviceName(recording, recording ? cfg.RecorderDevice : cfg.PlaybackDevice), recording);
+        mainMixer->SelectMixerDeviceByName(devices->ChosenDeviceName(recording), recording);
     }
     UpdateInfoTexts();
     return true;
@@ -137,5 +138,34 @@ void TMainForm::ApplySettings(const TCfg& aNew, const TSetupChanges& aChanges)
         playback.StopAll();
         CreateDevices();
     }
-    UpdateDeviceButtons();
+    devices->UpdateButtons();
+}
+
+bool TMainForm::RunAudioConfigWizard()
+{
+    const uint8_t kindBefore = cfg.DriverMode;
+    const bool mixerBefore = cfg.Mixer;
+    if (!ExecuteAudioConfigWizard(this, cfg))
+        return false;
+    cfg.DeviceWizardOk = true;
+    SaveConfigReported(this, cfg);
+    // The main devices follow a new kind at once, as after the settings dialog.
+    if (cfg.DriverMode != kindBefore) {
+        playback.StopAll();
+        CreateDevices();
+    }
+    recorder.ResetRecorderSettings();
+    devices->UpdateButtons();
+    // A mixer switched on or off shows at once; the wizard may also have chosen other mixer
+    // devices, which the side now marked takes up.
+    if (cfg.Mixer != mixerBefore && masterPanel->isVisibleTo(this))
+        mainMixer->Rebuild();
+    mainMixer->FollowMarkedSide();
+    return true;
+}
+
+void TMainForm::MnuFileMixerWizardClick()
+{
+    playback.StopAll();
+    RunAudioConfigWizard();
 }

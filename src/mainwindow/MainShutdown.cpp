@@ -32,7 +32,7 @@ constexpr int CloseGraceMs = 5000;
 
 TMainForm::~TMainForm()
 {
-    RemoveTrayIcon();
+    tray.RemoveTrayIcon();
     if (welcomeSound)
         welcomeSound->Stop();
     if (RestartPending &&

@@ -1,14 +1,14 @@
-// The song information of the current document: the two tag lines at the bottom of the window,
-// and the dialog that edits its tags. A change is saved like any other, into the tags alone when
-// the document is otherwise unchanged.
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainSongInfo.h"
 
 #include "controls/TxtRscAdapter.h"
 #include "filedialogs/MP3ID3Editor.h"
 #include "foundation/ArvCfg.h"
+#include "mainwindow/MainDocuments.h"
+#include "mainwindow/MainWindowLink.h"
 #include "mainwindow/SavePlan.h"
 #include "mainwindow/TagLinePanel.h"
 #include "mainwindow/TagLines.h"
+#include "mainwindow/MenuItems.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -23,7 +23,21 @@ bool Shows(const auto* aTag, bool aShow) { return aShow && aTag && aTag->Enabled
 
 }   // namespace
 
-void TMainForm::UpdateTagLines(bool aShow)
+TMainSongInfo::TMainSongInfo(TMainWindowLink& aWindow, TMainDocuments& aDocuments, TCfg& aCfg, QWidget* aBody,
+                             QWidget* aBar)
+    : QObject(aBody), window(aWindow), documents(aDocuments), cfg(aCfg), body(aBody), bar(aBar)
+{
+}
+
+void TMainSongInfo::AddEditItem(QMenu* aEdit)
+{
+    mnuEditSongInfo = AddItem(aEdit, "MnuEditSongInfo", "MnuEditSongInfo");
+    connect(mnuEditSongInfo, &QAction::triggered, this, &TMainSongInfo::MnuEditSongInfoClick);
+}
+
+void TMainSongInfo::UpdateEditItem() { mnuEditSongInfo->setEnabled(Available()); }
+
+void TMainSongInfo::UpdateTagLines(bool aShow)
 {
     const TWav& wav = documents.Slots().CurrentSlot();
     const bool show = aShow && cfg.ShowID3Tags;
@@ -33,14 +47,14 @@ void TMainForm::UpdateTagLines(bool aShow)
         if (!showV2 && !showV1)
             return;
         // Above the control bar when that is at the bottom, the ID3v2 line over the ID3v1 line.
-        auto* column = static_cast<QVBoxLayout*>(centralWidget()->layout());
-        const int at = cfg.MainControlPanelAlignTop ? column->count() : column->indexOf(toolBarPanel);
-        tagLineV2Panel = new TTagLinePanel(centralWidget(), "TagLineV2Panel");
-        tagLineV1Panel = new TTagLinePanel(centralWidget(), "TagLineV1Panel");
+        auto* column = static_cast<QVBoxLayout*>(body->layout());
+        const int at = cfg.MainControlPanelAlignTop ? column->count() : column->indexOf(bar);
+        tagLineV2Panel = new TTagLinePanel(body, "TagLineV2Panel");
+        tagLineV1Panel = new TTagLinePanel(body, "TagLineV1Panel");
         column->insertWidget(at, tagLineV1Panel);
         column->insertWidget(at, tagLineV2Panel);
         for (TTagLinePanel* line : {tagLineV2Panel, tagLineV1Panel})
-            connect(line, &TTagLinePanel::DoubleClicked, this, &TMainForm::MnuEditSongInfoClick);
+            connect(line, &TTagLinePanel::DoubleClicked, this, &TMainSongInfo::MnuEditSongInfoClick);
     }
     if (showV2)
         tagLineV2Panel->setText(QString::fromStdString(TagLineV2Text(*wav.ID3v2)));
@@ -50,23 +64,23 @@ void TMainForm::UpdateTagLines(bool aShow)
     tagLineV1Panel->setVisible(showV1);
 }
 
-bool TMainForm::SongInfoAvailable()
+bool TMainSongInfo::Available()
 {
     TDocumentSlots& documentSlots = documents.Slots();
-    return controlsEnabled && !documentSlots.Streaming && documentSlots.CurrentSlot().NumSamples > 0;
+    return window.ControlsEnabled() && !documentSlots.Streaming && documentSlots.CurrentSlot().NumSamples > 0;
 }
 
-void TMainForm::MnuEditSongInfoClick()
+void TMainSongInfo::MnuEditSongInfoClick()
 {
-    if (!SongInfoAvailable())
+    if (!Available())
         return;
     TWav& wav = documents.Slots().CurrentSlot();
     bool edit = true;
     if (!HoldsTags(wav.FileType)) {
         QStringList lines;
         for (int n = 1; n <= NotSupportedLines; ++n)
-            lines << texts->Text("QueryEditID3NotSupported" + std::to_string(n));
-        edit = QMessageBox::question(this, texts->Text("Question"), lines.join("\n\n"),
+            lines << window.Texts().Text("QueryEditID3NotSupported" + std::to_string(n));
+        edit = QMessageBox::question(&window.Window(), window.Texts().Text("Question"), lines.join("\n\n"),
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
     if (edit) {
@@ -74,15 +88,15 @@ void TMainForm::MnuEditSongInfoClick()
         TMP3ID3v2* v2 = wav.ID3v2.get();
         const bool v1Enabled = v1 && v1->Enabled();
         const bool v2Enabled = v2 && v2->Enabled();
-        TMP3ID3EditorForm dialog(this);
+        TMP3ID3EditorForm dialog(&window.Window());
         dialog.SetLanguage(GetAppLanguage());
         dialog.SetID3v1(v1);
         dialog.SetID3v2(v2);
         if (dialog.exec() == QDialog::Accepted && ((v1 && (v1->Modified() || v1->Enabled() != v1Enabled)) ||
                                                    (v2 && (v2->Modified() || v2->Enabled() != v2Enabled)))) {
             wav.TagsModified = true;
-            UpdateControlStates(controlsEnabled);
+            window.UpdateControlStates(window.ControlsEnabled());
         }
     }
-    UpdateInfoTexts();
+    window.UpdateInfoTexts();
 }

@@ -12,7 +12,10 @@
 #include "help/ArvWebBrowser.h"
 #include "help/HtmlHelp.h"
 #include "help/HtmlHelpHandler.h"
+#include "mainwindow/MainDevices.h"
 #include "mainwindow/MainDisplays.h"
+#include "mainwindow/MainWizards.h"
+#include "mainwindow/MainEffectsPanel.h"
 #include "mainwindow/MainSongList.h"
 #include "controls/MenuStylerXP.h"
 #include "controls/SettingsNotWritten.h"
@@ -123,7 +126,7 @@ void TMainForm::WmStartupConfig()
     ListAudioDevices(cfg.DriverMode, nullptr, &playbackDevices, nullptr, nullptr);
     playbackAvailable = !playbackDevices.empty() && switches.PlaybackAllowed;
     mixerAllowed = switches.MixerAllowed;
-    UpdateDeviceButtons();
+    devices->UpdateButtons();
     mainMixer->Start(playbackAvailable, mixerAllowed);
     btnMaster->SetDown(cfg.MasterPanel);
     BtnMasterClick(false);
@@ -173,7 +176,7 @@ void TMainForm::WmStartupFiles()
             playback.SetAutoClose(cfg.AutoCloseCommandLine || switches.AutoClose);
             playback.PostPlay(false, 1);
         } else if (cfg.Wizard) {
-            MnuFileWizardClick();
+            wizards->MnuFileWizardClick();
         }
     }
     if (!CheckConfiguredFolders()) {
@@ -239,20 +242,15 @@ void TMainForm::AfterWelcomeScreen()
     move(-9999, -9999);
     if (AllWindowsShown())
         show();
-    // The plug-in list comes back when it was open at the last close.
-    if (cfg.EffectsOn) {
-        btnEffects->SetDown(true);
-        BtnEffectsClick();
-    }
-    if (cfg.PluginsOn)
-        MnuToolsPluginsClick();
+    effectsPanel->Restore();
     if (cfg.SaveMDIPositions)
         ReadMDIPlacements(documents.EditorPlacements);
     mdiClient->update();
     // A task chosen in the start wizard takes the place of what was open at the last close.
     // The song list started from the command line holds the player: nothing of the last run
     // replaces its song.
-    if ((CmdLineFiles().empty() || DebugMode()) && !switches.SongList && !(cfg.Wizard && ShowStartWizard(false))) {
+    if ((CmdLineFiles().empty() || DebugMode()) && !switches.SongList &&
+        !(cfg.Wizard && wizards->ShowStartWizard(false))) {
         if (cfg.ReloadLastFile)
             documents.ReopenLastFile();
         if (cfg.ReloadLastEditors)

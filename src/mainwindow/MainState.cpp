@@ -6,13 +6,18 @@
 #include "editor/WavEditor.h"
 #include "mainwindow/ControlStates.h"
 #include "mainwindow/MainAudioCD.h"
+#include "mainwindow/MainDevices.h"
+#include "mainwindow/MainEffectsPanel.h"
+#include "mainwindow/MainFocusHold.h"
 #include "mainwindow/MainSpeed.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/MainStream.h"
 #include "mainwindow/MainGenerator.h"
 #include "mainwindow/MainSongList.h"
 #include "mainwindow/MainTimer.h"
-#include "mainwindow/MainWindowList.h"
+#include "mainwindow/MainTrackProcessor.h"
+#include "mainwindow/MainWizards.h"
+#include "mainwindow/MainWindowMenu.h"
 #include "mainwindow/SessionTimePanel.h"
 
 #include <QAction>
@@ -61,8 +66,7 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     mnuFileNew->setEnabled(states.FileOpen);
     audioCD->Enable(states.FileOpen, states.CDBurn);
     mnuFileSetup->setEnabled(states.Setup);
-    btnWizard->setEnabled(states.NotRecording);
-    mnuFileWizard->setEnabled(states.NotRecording);
+    wizards->Enable(states.NotRecording);
     mnuFileSave->setEnabled(states.Save);
     mnuFileSaveAs->setEnabled(states.SaveAs);
     btnEdit->setEnabled(states.Edit);
@@ -73,11 +77,10 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     btnMaster->setEnabled(states.Master);
     mnuViewMaster->setEnabled(states.Master);
     recorder.EnableButtons(states.RecordLevelButton, states.Record);
-    // Through their panel, so that each button keeps whether its device exists.
-    btnPlayDev[0]->parentWidget()->setEnabled(states.DeviceButtons);
+    devices->Enable(states.DeviceButtons);
     mnuEditOpen->setEnabled(states.EditOpen);
     mnuEditClose->setEnabled(states.EditClose);
-    UpdateTrackProcessorCommands(states.TrackProcessorButton, states.TrackProcessorMenu);
+    trackProcessor->Enable(states.TrackProcessorButton, states.TrackProcessorMenu);
     // While a recording runs into it, the editor only shows it.
     documents.EnableCurrentEditor(aEnable && !recorder.IsRecording());
     PostUpdateMenuChecks();
@@ -100,22 +103,19 @@ void TMainForm::WmUpdateMenuChecks()
     playback.UpdateRunMenuChecks();
     mnuEditOpen->setChecked(documents.Slots().EditorMode);
     mnuEditClose->setChecked(!documents.Slots().EditorMode);
-    mnuToolsPlugins->menuAction()->setChecked(btnPlugins->Down());
     mnuViewMaster->setChecked(btnMaster->Down());
     mainSongList->UpdateMenuCheck();
-    UpdateEffectsChecks();
+    effectsPanel->UpdateMenuChecks();
 }
 
 void TMainForm::TmrCheckTimer()
 {
     stream->TmrCheckTimer();
-    CountDownFocusHold();
+    focusHold->CountDown();
     mainTimer->TmrCheckTimer();
     if (isVisible())
         PostUpdateMenuChecks();
-    RunViewRequests();
-    windowList->UpdateWindowMenu();
-    windowList->TrackMDIChildState();
+    windowMenu->TmrCheckTimer();
     if (!peakTimer->isActive() && !PeaksWait() && (playback.Playing() || !documents.CompletePeaks(PeakBudgetMs)))
         PeakTimerTimer();
     // A document changed meanwhile gets its mark in the status line, and loses it once saved.

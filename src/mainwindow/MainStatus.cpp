@@ -9,6 +9,7 @@
 #include "devices/SlotTime.h"
 #include "editor/WavEditor.h"
 #include "mainwindow/MainAudioCD.h"
+#include "mainwindow/MainSongInfo.h"
 #include "mainwindow/MainSongList.h"
 #include "mainwindow/StatusTexts.h"
 #include "platform/FolderSpace.h"
@@ -60,7 +61,7 @@ void TMainForm::UpdateInfoTexts(bool aWithMs)
     else if (documentSlots.PlayerLoader())
         mode = texts->Text("PlayMode");
     SetStatusText(5, mode);
-    UpdateTagLines(true);
+    songInfo->UpdateTagLines(true);
 }
 
 TWavLoadAspiCD* TMainForm::CurrentCDLoader()

@@ -1,12 +1,11 @@
-// The track processor's commands of the main window: its tool button, its Tools entry and the
-// pop-up menu they share, which start a new track processor on an empty document through the
-// start-method forms or open the current editor's.
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainTrackProcessor.h"
 
 #include "controls/DrawingRoutines.h"
 #include "controls/MenuStylerXP.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
+#include "mainwindow/MainDocuments.h"
+#include "mainwindow/MainWindowLink.h"
 #include "mainwindow/MenuItems.h"
 #include "trackprocessor/ArvTrackProcessorWelcome.h"
 
@@ -36,59 +35,68 @@ QImage TracksGlyph()
 
 }   // namespace
 
-void TMainForm::BuildTrackProcessorCommands(QHBoxLayout* aBar, QMenu* aTools)
+TMainTrackProcessor::TMainTrackProcessor(TMainWindowLink& aWindow, TMainDocuments& aDocuments)
+    : QObject(&aWindow.Window()), window(aWindow), documents(aDocuments)
 {
-    btnTrackProcessor = new TVclxToolBarButton(toolBarPanel);
+}
+
+void TMainTrackProcessor::Build(QHBoxLayout* aBar, QWidget* aBeside, QMenu* aTools)
+{
+    btnTrackProcessor = new TVclxToolBarButton(aBeside->parentWidget());
     btnTrackProcessor->setObjectName("BtnTrackProcessor");
     btnTrackProcessor->SetGlyph(TracksGlyph());
     // It takes the bar's spare room only: the window keeps the smallest width it had without it.
     btnTrackProcessor->setMaximumWidth(ButtonWidth);
     btnTrackProcessor->setSizePolicy(QSizePolicy::Ignored, btnTrackProcessor->sizePolicy().verticalPolicy());
     btnTrackProcessor->setToolTip("#HintBtnTrackProcessor");
-    aBar->insertWidget(aBar->indexOf(btnEdit) + 1, btnTrackProcessor);
-    connect(btnTrackProcessor, &QAbstractButton::clicked, this, &TMainForm::BtnTrackProcessorClick);
+    aBar->insertWidget(aBar->indexOf(aBeside) + 1, btnTrackProcessor);
+    connect(btnTrackProcessor, &QAbstractButton::clicked, this, &TMainTrackProcessor::BtnTrackProcessorClick);
 
     // The pop-up menu and, in editor mode, the Tools entry hold the same two commands.
     const auto addCommands = [this](QMenu* aMenu, const char* aNew, const char* aEdit) {
-        connect(AddItem(aMenu, aNew, "MnuTrkProNew"), &QAction::triggered, this, &TMainForm::MnuTrkProNewClick);
-        connect(AddItem(aMenu, aEdit, "MnuTrkProEdit"), &QAction::triggered, this, &TMainForm::MnuTrkProEditClick);
+        connect(AddItem(aMenu, aNew, "MnuTrkProNew"), &QAction::triggered, this,
+                &TMainTrackProcessor::MnuTrkProNewClick);
+        connect(AddItem(aMenu, aEdit, "MnuTrkProEdit"), &QAction::triggered, this,
+                &TMainTrackProcessor::MnuTrkProEditClick);
     };
     // Pop-up menus without a title of their own.
-    trackProcessorPopupMenu = new QMenu(this);
+    trackProcessorPopupMenu = new QMenu(&window.Window());
     trackProcessorPopupMenu->setObjectName("TrackProcessorPopupMenu");
     addCommands(trackProcessorPopupMenu, "MnuTrkProNew", "MnuTrkProEdit");
     mnuToolsTrackProcessor = AddItem(aTools, "MnuToolsTrackProcessor", "MnuToolsTrackProcessor");
-    connect(mnuToolsTrackProcessor, &QAction::triggered, this, &TMainForm::BtnTrackProcessorClick);
-    mnuToolsTrackProcessorItems = new QMenu(this);
+    connect(mnuToolsTrackProcessor, &QAction::triggered, this, &TMainTrackProcessor::BtnTrackProcessorClick);
+    mnuToolsTrackProcessorItems = new QMenu(&window.Window());
     mnuToolsTrackProcessorItems->setObjectName("MnuToolsTrackProcessorItems");
     addCommands(mnuToolsTrackProcessorItems, "MnuToolsTrkProNew", "MnuToolsTrkProEdit");
 }
 
-void TMainForm::UpdateTrackProcessorCommands(bool aButton, bool aMenu)
+QWidget* TMainTrackProcessor::Button() const { return btnTrackProcessor; }
+
+void TMainTrackProcessor::Enable(bool aButton, bool aMenu)
 {
     btnTrackProcessor->setEnabled(aButton);
     mnuToolsTrackProcessor->setEnabled(aMenu);
     QMenu* items = documents.Slots().EditorMode ? mnuToolsTrackProcessorItems : nullptr;
     if (mnuToolsTrackProcessor->menu() != items) {
         mnuToolsTrackProcessor->setMenu(items);
-        if (items && menuStyler)
-            menuStyler->StyleMenu(items);
+        if (items && window.MenuStyler())
+            window.MenuStyler()->StyleMenu(items);
     }
 }
 
-void TMainForm::BtnTrackProcessorClick()
+void TMainTrackProcessor::BtnTrackProcessorClick()
 {
     if (documents.Slots().EditorMode || documents.Slots().NewDocumentPending)
         trackProcessorPopupMenu->popup(btnTrackProcessor->mapToGlobal(QPoint(0, btnTrackProcessor->height())));
     else
         MnuTrkProNewClick();
-    UpdateInfoTexts();
+    window.UpdateInfoTexts();
 }
 
-void TMainForm::MnuTrkProNewClick()
+void TMainTrackProcessor::MnuTrkProNewClick()
 {
-    const std::optional<int> method =
-        ChooseStartMethod([this](TTrackProcessorWelcomeKind aKind) { return AskTrackProcessorWelcome(aKind, this); });
+    const std::optional<int> method = ChooseStartMethod(
+        [this](TTrackProcessorWelcomeKind aKind) { return AskTrackProcessorWelcome(aKind, &window.Window()); });
     if (!method)
         return;
     documents.BtnNewClick();
@@ -97,12 +105,12 @@ void TMainForm::MnuTrkProNewClick()
     documents.SetEditorMode(true);
     if (TWavEditor* editor = documents.SlotEditor(documents.Slots().Current); editor && !editor->TrackProcessorOpen())
         editor->StartTrackProcessor(*method);
-    UpdateInfoTexts();
+    window.UpdateInfoTexts();
 }
 
-void TMainForm::MnuTrkProEditClick()
+void TMainTrackProcessor::MnuTrkProEditClick()
 {
     if (TWavEditor* editor = documents.SlotEditor(documents.Slots().Current); editor && !editor->TrackProcessorOpen())
         editor->StartTrackProcessor(0);
-    UpdateInfoTexts();
+    window.UpdateInfoTexts();
 }

@@ -1,5 +1,4 @@
-// The tray icon of a program hidden from the desktop.
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainTray.h"
 
 #include "controls/WindowOnScreen.h"
 #include "foundation/ArvCfg.h"
@@ -10,7 +9,14 @@
 #include <QSystemTrayIcon>
 #include <QToolButton>
 
-void TMainForm::HideToTray()
+#include <utility>
+
+TMainTray::TMainTray(QWidget& aWindow, std::function<bool()> aStartupComplete)
+    : window(aWindow), startupComplete(std::move(aStartupComplete))
+{
+}
+
+void TMainTray::HideToTray()
 {
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         AddTrayIcon();
@@ -22,7 +28,7 @@ void TMainForm::HideToTray()
     }
     // Without a tray there would be no way back to hidden windows but for the button that stands
     // in for the icon (a quiet start's window is minimised when it is placed).
-    if (!startupComplete)
+    if (!startupComplete())
         return;
     AddTrayStandIn();
     ShowAllWindows(false);
@@ -30,11 +36,11 @@ void TMainForm::HideToTray()
     trayStandIn->raise();
 }
 
-void TMainForm::AddTrayStandIn()
+void TMainTray::AddTrayStandIn()
 {
     if (trayStandIn)
         return;
-    trayStandIn = new QToolButton(this);
+    trayStandIn = new QToolButton(&window);
     trayStandIn->setObjectName(QStringLiteral("TrayStandIn"));
     trayStandIn->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     trayStandIn->setIcon(QApplication::windowIcon());
@@ -42,13 +48,13 @@ void TMainForm::AddTrayStandIn()
     trayStandIn->setToolTip(trayStandIn->text());
     trayStandIn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     trayStandIn->adjustSize();
-    connect(trayStandIn, &QToolButton::clicked, this, &TMainForm::BringToFront);
-    const QRect area = screen()->availableGeometry();
+    connect(trayStandIn, &QToolButton::clicked, this, &TMainTray::BringToFront);
+    const QRect area = window.screen()->availableGeometry();
     trayStandIn->move(area.bottomRight() - QPoint(trayStandIn->width(), trayStandIn->height()));
     KeepWindowOnScreen(*trayStandIn);
 }
 
-void TMainForm::AddTrayIcon()
+void TMainTray::AddTrayIcon()
 {
     if (trayIcon)
         return;
@@ -63,18 +69,18 @@ void TMainForm::AddTrayIcon()
     trayIcon->show();
 }
 
-void TMainForm::BringToFront()
+void TMainTray::BringToFront()
 {
     RemoveTrayIcon();
     ShowAllWindows(true);
-    if (isMinimized())
-        showNormal();
-    show();
-    raise();
-    activateWindow();
+    if (window.isMinimized())
+        window.showNormal();
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
-void TMainForm::RemoveTrayIcon()
+void TMainTray::RemoveTrayIcon()
 {
     // Either may be the sender of the click being answered.
     if (trayIcon) {

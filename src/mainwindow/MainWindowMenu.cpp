@@ -1,8 +1,7 @@
-// The Window menu over the document windows, and the view requests that the housekeeping timer
-// carries out once the start is complete.
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainWindowMenu.h"
 
 #include "controls/SettingsNotWritten.h"
+#include "mainwindow/MainWindowLink.h"
 #include "mainwindow/MainWindowList.h"
 #include "mainwindow/MenuItems.h"
 
@@ -33,11 +32,19 @@ std::vector<QMdiSubWindow*> ShownWindows(const QMdiArea& aArea)
 
 }   // namespace
 
-void TMainForm::BuildWindowMenu(QMenuBar* aMainMenu)
+TMainWindowMenu::TMainWindowMenu(TMainWindowLink& aWindow, QSplitter& aToolDockSplitter,
+                                 std::function<bool()> aStartupComplete)
+    : QObject(&aWindow.Window()), window(aWindow), toolDockSplitter(aToolDockSplitter),
+      startupComplete(std::move(aStartupComplete))
 {
+}
+
+void TMainWindowMenu::Build(QMenuBar* aMainMenu)
+{
+    QMdiArea* mdiClient = window.MDIClient();
     QMenu* menu = AddMenu(aMainMenu, "MnuWindow");
     connect(AddItem(menu, "MnuWindowCloseAll", "MnuWindowCloseAll"), &QAction::triggered, this,
-            &TMainForm::MnuWindowCloseAllClick);
+            &TMainWindowMenu::MnuWindowCloseAllClick);
     menu->addSeparator();
     connect(AddItem(menu, "MnuWindowCascade", "MnuWindowCascade"), &QAction::triggered, mdiClient,
             &QMdiArea::cascadeSubWindows);
@@ -46,37 +53,37 @@ void TMainForm::BuildWindowMenu(QMenuBar* aMainMenu)
     connect(AddItem(menu, "MnuWindowVTile", "MnuWindowVTile"), &QAction::triggered, this,
             [this] { TileDocumentWindows(Qt::Vertical); });
     connect(AddItem(menu, "MnuWindowArrange", "MnuWindowArrange"), &QAction::triggered, this,
-            &TMainForm::RequestArrangeIcons);
+            [this] { arrangeIconsRequest = true; });
     connect(AddItem(menu, "MnuWindowMinimize", "MnuWindowMinimize"), &QAction::triggered, this,
-            &TMainForm::MnuWindowMinimizeClick);
-    windowList = new TMainWindowList(*this, *mdiClient);
+            &TMainWindowMenu::MnuWindowMinimizeClick);
+    windowList = new TMainWindowList(window.Window(), *mdiClient);
     windowList->Build(menu);
     aMainMenu->addMenu(menu);
 }
 
-void TMainForm::MnuWindowCloseAllClick()
+void TMainWindowMenu::MnuWindowCloseAllClick()
 {
     // A window that stays open (an editor whose question was cancelled) ends the round.
-    for (std::vector<QMdiSubWindow*> shown = ShownWindows(*mdiClient); !shown.empty();) {
+    for (std::vector<QMdiSubWindow*> shown = ShownWindows(*window.MDIClient()); !shown.empty();) {
         shown.front()->close();
         QApplication::processEvents();
         const size_t before = shown.size();
-        shown = ShownWindows(*mdiClient);
+        shown = ShownWindows(*window.MDIClient());
         if (shown.size() == before)
             break;
     }
-    UpdateInfoTexts();
-    UpdateControlStates(controlsEnabled);
+    window.UpdateInfoTexts();
+    window.UpdateControlStates(window.ControlsEnabled());
 }
 
-void TMainForm::TileDocumentWindows(Qt::Orientation aOrientation)
+void TMainWindowMenu::TileDocumentWindows(Qt::Orientation aOrientation)
 {
     // The document area tiles in one pattern of its own: both directions are laid out here.
     std::vector<QMdiSubWindow*> tiled;
-    for (QMdiSubWindow* window : ShownWindows(*mdiClient))
+    for (QMdiSubWindow* window : ShownWindows(*window.MDIClient()))
         if (!window->isMinimized())
             tiled.push_back(window);
-    const QSize area = mdiClient->viewport()->size();
+    const QSize area = window.MDIClient()->viewport()->size();
     const int count = int(tiled.size());
     for (int i = 0; i < count; ++i) {
         QMdiSubWindow* window = tiled[size_t(i)];
@@ -92,12 +99,12 @@ void TMainForm::TileDocumentWindows(Qt::Orientation aOrientation)
     }
 }
 
-void TMainForm::ArrangeIcons()
+void TMainWindowMenu::ArrangeIcons()
 {
     // Minimised windows in a row along the bottom, from the left.
-    const QSize area = mdiClient->viewport()->size();
+    const QSize area = window.MDIClient()->viewport()->size();
     int left = 0;
-    for (QMdiSubWindow* window : ShownWindows(*mdiClient)) {
+    for (QMdiSubWindow* window : ShownWindows(*window.MDIClient())) {
         if (!window->isMinimized())
             continue;
         window->move(left, area.height() - window->height());
@@ -105,40 +112,39 @@ void TMainForm::ArrangeIcons()
     }
 }
 
-void TMainForm::MnuWindowMinimizeClick()
+void TMainWindowMenu::MnuWindowMinimizeClick()
 {
-    for (QMdiSubWindow* window : ShownWindows(*mdiClient))
+    for (QMdiSubWindow* window : ShownWindows(*window.MDIClient()))
         window->showMinimized();
 }
 
-void TMainForm::RequestArrangeIcons() { arrangeIconsRequest = true; }
+void TMainWindowMenu::RequestDefaultView() { defaultViewRequest = true; }
 
-void TMainForm::RequestDefaultView() { defaultViewRequest = 1; }
-
-void TMainForm::ApplyDefaultView()
+void TMainWindowMenu::ApplyDefaultView()
 {
-    if (!isMaximized() && width() < minimumWidth())
-        resize(minimumWidth(), height());
-    const QList<int> sizes = toolDockSplitter->sizes();
+    QWidget& form = window.Window();
+    if (!form.isMaximized() && form.width() < form.minimumWidth())
+        form.resize(form.minimumWidth(), form.height());
+    const QList<int> sizes = toolDockSplitter.sizes();
     const int total = sizes.value(0) + sizes.value(1);
-    toolDockSplitter->setSizes({std::max(0, total - DefaultToolDockHeight), DefaultToolDockHeight});
+    toolDockSplitter.setSizes({std::max(0, total - DefaultToolDockHeight), DefaultToolDockHeight});
     StoreToolDockHeight(DefaultToolDockHeight);
 }
 
-void TMainForm::StoreToolDockHeight(int aHeight)
+void TMainWindowMenu::StoreToolDockHeight(int aHeight)
 {
     if (!WriteToolDockHeight(aHeight))
-        ShowSettingsNotWritten(this, windowTitle(), ConfigFileName());
+        ShowSettingsNotWritten(&window.Window(), window.Window().windowTitle(), ConfigFileName());
 }
 
-void TMainForm::RunViewRequests()
+void TMainWindowMenu::TmrCheckTimer()
 {
-    if (!startupComplete)
-        return;
-    if (std::exchange(arrangeIconsRequest, false))
-        ArrangeIcons();
-    if (defaultViewRequest > 0) {
-        defaultViewRequest = 0;
-        ApplyDefaultView();
+    if (startupComplete()) {
+        if (std::exchange(arrangeIconsRequest, false))
+            ArrangeIcons();
+        if (std::exchange(defaultViewRequest, false))
+            ApplyDefaultView();
     }
+    windowList->UpdateWindowMenu();
+    windowList->TrackMDIChildState();
 }

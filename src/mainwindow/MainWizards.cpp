@@ -1,17 +1,21 @@
-// The start wizard and the guided wizard: the start wizard's choice run a moment after it closed,
-// and the main window's answers to the guided wizard's steps.
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainWizards.h"
 
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
 #include "controls/WindowOnScreen.h"
 #include "editor/WavEditor.h"
+#include "foundation/ArvCfg.h"
 #include "mainwindow/ArvMainWizard.h"
 #include "mainwindow/ArvWizard.h"
 #include "mainwindow/MainAudioCD.h"
 #include "mainwindow/MainDisplays.h"
+#include "mainwindow/MainDocuments.h"
 #include "mainwindow/MainMixer.h"
+#include "mainwindow/MainPlayback.h"
+#include "mainwindow/MainRecorder.h"
+#include "mainwindow/MainTrackProcessor.h"
+#include "mainwindow/MainWindowLink.h"
 #include "mainwindow/MenuItems.h"
 #include "mainwindow/WindowRoutines.h"
 
@@ -47,79 +51,108 @@ QPoint InsideWork(const QRect& aRect, const QRect& aWork) { return FitFrameIntoA
 
 }   // namespace
 
-void TMainForm::MnuFileWizardClick() { ShowStartWizard(true); }
+TMainWizards::TMainWizards(TMainWindowLink& aWindow, TCfg& aCfg, const TParts& aParts,
+                           std::function<bool()> aStartupComplete, std::function<void()> aRunMixerWizard)
+    : QObject(&aWindow.Window()), window(aWindow), cfg(aCfg), parts(aParts),
+      startupComplete(std::move(aStartupComplete)), runMixerWizard(std::move(aRunMixerWizard))
+{
+    // The guided wizard comes to the front with the program.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState aState) {
+        if (aState == Qt::ApplicationActive && guidedWizard)
+            guidedWizard->PostRaise();
+    });
+}
 
-void TMainForm::BuildWizardButton(QBoxLayout& aRow)
+void TMainWizards::AddFileItem(QMenu* aFile)
+{
+    mnuFileWizard = AddItem(aFile, "MnuFileWizard", "MnuFileWizard");
+    connect(mnuFileWizard, &QAction::triggered, this, &TMainWizards::MnuFileWizardClick);
+}
+
+void TMainWizards::Enable(bool aEnable)
+{
+    btnWizard->setEnabled(aEnable);
+    mnuFileWizard->setEnabled(aEnable);
+}
+
+void TMainWizards::MnuFileWizardClick() { ShowStartWizard(true); }
+
+void TMainWizards::BuildButton(QBoxLayout& aRow)
 {
     btnWizard = new TVclxToolBarButton(aRow.parentWidget());
     btnWizard->setObjectName("BtnWizard");
     btnWizard->setText("#BtnWizard");
     btnWizard->setToolTip("#HintBtnWizard");
     aRow.addWidget(btnWizard);
-    connect(btnWizard, &QAbstractButton::clicked, this, &TMainForm::BtnWizardClick);
-    btnWizardPopupMenu = new QMenu(this);
+    connect(btnWizard, &QAbstractButton::clicked, this, &TMainWizards::BtnWizardClick);
+    btnWizardPopupMenu = new QMenu(&window.Window());
     btnWizardPopupMenu->setObjectName("BtnWizardPopupMenu");
     connect(AddItem(btnWizardPopupMenu, "MnuBtnWizardFile", "MnuFileWizard"), &QAction::triggered, this,
-            &TMainForm::MnuFileWizardClick);
+            &TMainWizards::MnuFileWizardClick);
     connect(AddItem(btnWizardPopupMenu, "MnuBtnWizardMixer", "MnuFileMixerWizard"), &QAction::triggered, this,
-            &TMainForm::MnuFileMixerWizardClick);
+            [this] { runMixerWizard(); });
 }
 
-void TMainForm::BtnWizardClick() { btnWizardPopupMenu->popup(btnWizard->mapToGlobal(QPoint(0, btnWizard->height()))); }
+void TMainWizards::BtnWizardClick()
+{
+    btnWizardPopupMenu->popup(btnWizard->mapToGlobal(QPoint(0, btnWizard->height())));
+}
 
-bool TMainForm::ShowStartWizard(bool aFromMenu)
+bool TMainWizards::ShowStartWizard(bool aFromMenu)
 {
     if (guidedWizard) {
         guidedWizard->close();
         return false;
     }
-    playback.StopAll();
-    recorder.CloseRecorderWizard();
+    parts.Playback.StopAll();
+    parts.Recorder.CloseRecorderWizard();
     if (aFromMenu) {
-        displays->SaveExtraDisplayState();
+        parts.Displays.SaveExtraDisplayState();
         Settle();
-        mainMixer->ShowMixerDialog(false, -2, mdpDevice, -2);
+        parts.Mixer.ShowMixerDialog(false, -2, mdpDevice, -2);
         Settle();
-        if (documents.Slots().EditorMode)
-            documents.SetEditorMode(false);
+        if (parts.Documents.Slots().EditorMode)
+            parts.Documents.SetEditorMode(false);
         Settle();
     }
-    TArvMainWizardForm wizard(this);
+    QWidget& form = window.Window();
+    TArvMainWizardForm wizard(&form);
     wizard.SetShowOnStartup(cfg.Wizard);
     wizard.adjustSize();
-    const QRect work = screen()->availableGeometry();
-    const QRect area = startupComplete ? QRect(mdiClient->mapToGlobal(QPoint(0, 0)), mdiClient->size()) : work;
+    const QRect work = form.screen()->availableGeometry();
+    const QMdiArea* mdiClient = window.MDIClient();
+    const QRect area = startupComplete() ? QRect(mdiClient->mapToGlobal(QPoint(0, 0)), mdiClient->size()) : work;
     const QSize size = wizard.frameGeometry().size();
     wizard.move(InsideWork(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size), work));
     const bool confirmed = wizard.exec() == QDialog::Accepted;
     // The keys come back to this window, also where the start is still placing it.
-    activateWindow();
+    form.activateWindow();
     const TArvMainWizardCommand command = confirmed ? wizard.Command() : TArvMainWizardCommand::mwzNone;
     // The box counts whatever the ending: Esc keeps a changed choice too.
     if (wizard.GetShowOnStartup() != cfg.Wizard) {
         cfg.Wizard = wizard.GetShowOnStartup();
-        SaveConfigReported(this, cfg);
+        SaveConfigReported(&form, cfg);
     }
     if (command != TArvMainWizardCommand::mwzNone)
         QTimer::singleShot(RunCommandDelayMs, this, [this, command] { RunStartWizardCommand(command); });
     return confirmed;
 }
 
-void TMainForm::RunStartWizardCommand(TArvMainWizardCommand aCommand)
+void TMainWizards::RunStartWizardCommand(TArvMainWizardCommand aCommand)
 {
     switch (aCommand) {
     case TArvMainWizardCommand::mwzWizard:
-        guidedWizard = new TArvWizardForm(this);
+        guidedWizard = new TArvWizardForm(&window.Window());
         guidedWizard->OnClose = [this] { GuidedWizardClosed(); };
         guidedWizard->OnAction = [this](TArvWizardAction aAction, int aParameter) {
             return GuidedWizardAction(aAction, aParameter);
         };
         guidedWizard->show();
-        PostUpdateMenuChecks();
+        window.PostUpdateMenuChecks();
         mnuFileWizard->setProperty("Tag", GuidedWizardOpen);
         break;
     case TArvMainWizardCommand::mwzRecorder:
-        recorder.ShowRecorderWizard();
+        parts.Recorder.ShowRecorderWizard();
         break;
     case TArvMainWizardCommand::mwzPlay:
         OpenAndPlay();
@@ -128,61 +161,56 @@ void TMainForm::RunStartWizardCommand(TArvMainWizardCommand aCommand)
         OpenInEditor();
         break;
     case TArvMainWizardCommand::mwzTrack:
-        MnuTrkProNewClick();
+        parts.TrackProcessor.MnuTrkProNewClick();
         break;
     case TArvMainWizardCommand::mwzCD:
-        StartAudioCD();
+        // As the control bar's button: a button that is off (while another task runs) does nothing.
+        parts.AudioCD.ClickAudioCDButton();
         break;
     case TArvMainWizardCommand::mwzNone:
         break;
     }
 }
 
-void TMainForm::OpenAndPlay()
+void TMainWizards::OpenAndPlay()
 {
-    if (documents.Slots().EditorMode)
-        documents.SetEditorMode(false);
+    if (parts.Documents.Slots().EditorMode)
+        parts.Documents.SetEditorMode(false);
     // Played, not edited: the setting stays as it was afterwards.
     const bool openEditor = std::exchange(cfg.AutoOpenEditor, false);
-    const bool loaded = documents.BtnLoadClick();
+    const bool loaded = parts.Documents.BtnLoadClick();
     cfg.AutoOpenEditor = openEditor;
     if (loaded)
-        playback.PostPlay(false, 1);
+        parts.Playback.PostPlay(false, 1);
 }
 
-void TMainForm::StartAudioCD()
+void TMainWizards::OpenInEditor()
 {
-    // As the control bar's button: a button that is off (while another task runs) does nothing.
-    audioCD->ClickAudioCDButton();
+    if (parts.Documents.BtnLoadClick() && !parts.Documents.Slots().EditorMode)
+        parts.Documents.SetEditorMode(true);
 }
 
-void TMainForm::OpenInEditor()
-{
-    if (documents.BtnLoadClick() && !documents.Slots().EditorMode)
-        documents.SetEditorMode(true);
-}
-
-bool TMainForm::GuidedWizardAction(TArvWizardAction aAction, int aParameter)
+bool TMainWizards::GuidedWizardAction(TArvWizardAction aAction, int aParameter)
 {
     switch (aAction) {
     case TArvWizardAction::Mixer:
-        if (mainMixer->Mixer())
-            mainMixer->ShowMixerDialog(aParameter == 1, -1, mdpDevice, -1);
+        if (parts.Mixer.Mixer())
+            parts.Mixer.ShowMixerDialog(aParameter == 1, -1, mdpDevice, -1);
         return true;
     case TArvWizardAction::Monitoring:
-        if (mainMixer->Mixer()) {
+        if (parts.Mixer.Mixer()) {
             mnuFileWizard->setProperty("Tag", GuidedWizardOpen);
-            recorder.SetRecordLevel(aParameter == 1);
+            parts.Recorder.SetRecordLevel(aParameter == 1);
         }
         return true;
     case TArvWizardAction::Record: {
         if (aParameter == 0) {
-            playback.StopAll();
+            parts.Playback.StopAll();
             return true;
         }
-        const QRect wizard = guidedWizard ? guidedWizard->frameGeometry() : geometry();
-        const QRect work = screen()->availableGeometry();
-        const bool started = recorder.RunStartDialog([&](QSize aSize) {
+        const QRect wizard = guidedWizard ? guidedWizard->frameGeometry() : window.Window().geometry();
+        const QRect work = window.Window().screen()->availableGeometry();
+        const bool started = parts.Recorder.RunStartDialog([&](QSize aSize) {
             return InsideWork(QRect(QPoint(wizard.center().x() - aSize.width() / 2,
                                            wizard.top() - StartDialogAboveWizard - aSize.height()),
                                     aSize),
@@ -190,34 +218,34 @@ bool TMainForm::GuidedWizardAction(TArvWizardAction aAction, int aParameter)
         });
         if (!started)
             return false;
-        documents.BtnNewClick();
-        recorder.ResetRecorderSettings();
-        recorder.StartRecording(false);
-        return recorder.IsRecording();
+        parts.Documents.BtnNewClick();
+        parts.Recorder.ResetRecorderSettings();
+        parts.Recorder.StartRecording(false);
+        return parts.Recorder.IsRecording();
     }
     case TArvWizardAction::SaveAs: {
-        documents.MnuFileSaveAsClick();
-        const TWav& wav = documents.Slots().CurrentSlot();
+        parts.Documents.MnuFileSaveAsClick();
+        const TWav& wav = parts.Documents.Slots().CurrentSlot();
         return !wav.Modified && !wav.TagsModified;
     }
     case TArvWizardAction::Load:
-        return documents.BtnLoadClick();
+        return parts.Documents.BtnLoadClick();
     case TArvWizardAction::Edit:
-        if (!documents.Slots().EditorMode) {
-            documents.SetEditorMode(true);
+        if (!parts.Documents.Slots().EditorMode) {
+            parts.Documents.SetEditorMode(true);
             // The document just loaded or recorded goes on to its restoration.
-            if (TWavEditor* editor = documents.SlotEditor(documents.Slots().Current))
+            if (TWavEditor* editor = parts.Documents.SlotEditor(parts.Documents.Slots().Current))
                 editor->ShowWizardPage();
         }
         return true;
     case TArvWizardAction::TrackProcessor: {
         if (aParameter <= 0) {
-            BtnTrackProcessorClick();
+            parts.TrackProcessor.BtnTrackProcessorClick();
             return true;
         }
-        if (!documents.Slots().EditorMode)
-            documents.SetEditorMode(true);
-        TWavEditor* editor = documents.SlotEditor(documents.Slots().Current);
+        if (!parts.Documents.Slots().EditorMode)
+            parts.Documents.SetEditorMode(true);
+        TWavEditor* editor = parts.Documents.SlotEditor(parts.Documents.Slots().Current);
         if (editor)
             editor->StartTrackProcessor(0);
         return editor && editor->TrackProcessorOpen();
@@ -226,10 +254,10 @@ bool TMainForm::GuidedWizardAction(TArvWizardAction aAction, int aParameter)
     return false;
 }
 
-void TMainForm::GuidedWizardClosed()
+void TMainWizards::GuidedWizardClosed()
 {
     guidedWizard = nullptr;
     mnuFileWizard->setProperty("Tag", 0);
-    PostUpdateMenuChecks();
-    displays->PostOpenExtraDisplays();
+    window.PostUpdateMenuChecks();
+    parts.Displays.PostOpenExtraDisplays();
 }
