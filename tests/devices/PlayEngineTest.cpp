@@ -4,6 +4,7 @@
 #include "audiofiles/WavSaveRiffPcm.h"
 #include "devices/WavIOFactory.h"
 #include "devices/WavOutFile.h"
+#include "filterengines/catalogue/FilterEngineRegistry.h"
 #include "filters/catalogue/ArvFilter.h"
 #include "filters/catalogue/ArvFilterProcessBlock.h"
 #include "filters/plugin/ArvFilterPlugin.h"
@@ -336,41 +337,42 @@ TEST(PlayEngine, ThroughTheSoundServerThePositionAdvancesAtTheRealRate)
 
 namespace {
 
-// Live plug-ins begun for playback, run in turn on each block as the main window runs them.
+// Live plug-ins begun for playback, run in turn on each block as the main window runs them: the
+// engine plays, its window sets the parameters the library keeps for both.
 struct TLivePlugins {
     explicit TLivePlugins(const std::vector<std::string>& aNames)
     {
         for (const std::string& name : aNames) {
             std::string why;
-            forms.push_back(CreatePluginFilterForm(nullptr, InstallTestPlugin(name), &why));
+            const std::string path = InstallTestPlugin(name);
+            forms.push_back(CreatePluginFilterForm(nullptr, path, &why));
             EXPECT_NE(forms.back(), nullptr) << why;
-            forms.back()->SetSampleRate(44100);
-            forms.back()->SetStereo(true);
+            engines.push_back(PluginLiveEngine(path, why));
+            EXPECT_NE(engines.back(), nullptr) << why;
+            engines.back()->SetSampleRate(44100);
+            engines.back()->SetStereo(true);
         }
     }
     void Apply(TPlayEngine::TRequest& aRequest)
     {
-        for (const auto& form : forms) {
+        for (const auto& engine : engines) {
             int32_t delay = 0;
-            EXPECT_TRUE(BeginRealTimeFilter(&Plugin(form), delay));
+            EXPECT_TRUE(BeginRealTimeFilter(engine.get(), delay));
             latency += delay;
         }
         aRequest.LiveLatency = [this] { return latency; };
         aRequest.LiveChain = [this](std::span<TStereoSample> aFrames, std::string& aWhy) {
-            for (const auto& form : forms)
-                if (!ProcessRealTimeFilterBlock(&Plugin(form), aFrames)) {
-                    aWhy = RealTimeFilterFailure(&Plugin(form));
+            for (const auto& engine : engines)
+                if (!ProcessRealTimeFilterBlock(engine.get(), aFrames)) {
+                    aWhy = RealTimeFilterFailure(engine.get());
                     return false;
                 }
             return true;
         };
     }
-    static TPluginFilterForm& Plugin(const std::unique_ptr<TFilterForm>& aForm)
-    {
-        return dynamic_cast<TPluginFilterForm&>(*aForm);
-    }
-    TPluginFilterForm& Plugin(size_t aIndex) { return Plugin(forms.at(aIndex)); }
+    TPluginFilterForm& Plugin(size_t aIndex) { return dynamic_cast<TPluginFilterForm&>(*forms.at(aIndex)); }
     std::vector<std::unique_ptr<TFilterForm>> forms;
+    std::vector<std::unique_ptr<TLiveEngine>> engines;
     int64_t latency = 0;
 };
 
