@@ -10,10 +10,11 @@ namespace {
 
 using V4 = float __attribute__((vector_size(16)));
 using V8 = float __attribute__((vector_size(32)));
+using V16 = float __attribute__((vector_size(64)));
 
 // A run of the block loop rounds up to a whole number of these outputs, which the kernels split
-// into groups of eight vectors.
-constexpr int BlockGroup = 64;
+// into groups of eight vectors of up to sixteen floats.
+constexpr int BlockGroup = 128;
 // The most outputs of one pass of the block loop.
 constexpr int BlockRun = 4 * BlockGroup;
 
@@ -71,14 +72,26 @@ void ConvolvePortable(const float* aLine, const float* aCoefficients, int aLengt
     ConvolveGroups<V4>(aLine, aCoefficients, aLength, aOut, aCount);
 }
 
-// Eight floats a step where the processor has AVX2, chosen once.
+// Eight floats a step where the processor has AVX2, sixteen where it has AVX-512, chosen once.
+// The loads of the inputs bound the kernel, and wider ones halve them. Multiplies and adds stay
+// apart, so that every kernel rounds as the portable one does.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 [[gnu::target("avx2")]] void ConvolveAvx2(const float* aLine, const float* aCoefficients, int aLength, float* aOut,
                                           int aCount) noexcept
 {
     ConvolveGroups<V8>(aLine, aCoefficients, aLength, aOut, aCount);
 }
-auto ChosenConvolve() noexcept { return __builtin_cpu_supports("avx2") ? ConvolveAvx2 : ConvolvePortable; }
+[[gnu::target("avx512f"), gnu::optimize("fp-contract=off")]] void
+ConvolveAvx512(const float* aLine, const float* aCoefficients, int aLength, float* aOut, int aCount) noexcept
+{
+    ConvolveGroups<V16>(aLine, aCoefficients, aLength, aOut, aCount);
+}
+auto ChosenConvolve() noexcept
+{
+    if (__builtin_cpu_supports("avx512f"))
+        return ConvolveAvx512;
+    return __builtin_cpu_supports("avx2") ? ConvolveAvx2 : ConvolvePortable;
+}
 #else
 auto ChosenConvolve() noexcept { return ConvolvePortable; }
 #endif
