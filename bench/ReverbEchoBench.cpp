@@ -92,12 +92,12 @@ void Ours(benchmark::State& aState, const std::function<std::unique_ptr<TFilterF
 
 void OursLargeRoom(benchmark::State& aState)
 {
-    Ours(aState, [] { return std::make_unique<TArvReverbFilterForm>(); });
+    Ours(aState, [] { return std::make_unique<TArvEffectFilterForm>(nullptr, ReverbFilterKind()); });
 }
 
 void OursEcho(benchmark::State& aState)
 {
-    Ours(aState, [] { return std::make_unique<TArvEchoFilterForm>(); });
+    Ours(aState, [] { return std::make_unique<TArvEffectFilterForm>(nullptr, EchoFilterKind()); });
 }
 
 // The engine alone over the same hour, block by block, without the store: the share of the run

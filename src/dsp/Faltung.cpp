@@ -10,10 +10,11 @@ namespace {
 
 using V4 = float __attribute__((vector_size(16)));
 using V8 = float __attribute__((vector_size(32)));
+using V16 = float __attribute__((vector_size(64)));
 
 // A run of the block loop rounds up to a whole number of these outputs, which the kernels split
-// into groups of eight vectors.
-constexpr int BlockGroup = 64;
+// into groups of eight vectors of up to sixteen floats.
+constexpr int BlockGroup = 128;
 // The most outputs of one pass of the block loop.
 constexpr int BlockRun = 4 * BlockGroup;
 
@@ -71,18 +72,37 @@ void ConvolvePortable(const float* aLine, const float* aCoefficients, int aLengt
     ConvolveGroups<V4>(aLine, aCoefficients, aLength, aOut, aCount);
 }
 
-// Eight floats a step where the processor has AVX2, chosen once.
+// Eight floats a step where the processor has AVX2, sixteen where it has AVX-512, chosen once.
+// The loads of the inputs bound the kernel, and wider ones halve them. Multiplies and adds stay
+// apart, so that every kernel rounds as the portable one does.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 [[gnu::target("avx2")]] void ConvolveAvx2(const float* aLine, const float* aCoefficients, int aLength, float* aOut,
                                           int aCount) noexcept
 {
     ConvolveGroups<V8>(aLine, aCoefficients, aLength, aOut, aCount);
 }
-auto ChosenConvolve() noexcept { return __builtin_cpu_supports("avx2") ? ConvolveAvx2 : ConvolvePortable; }
+[[gnu::target("avx512f"), gnu::optimize("fp-contract=off")]] void
+ConvolveAvx512(const float* aLine, const float* aCoefficients, int aLength, float* aOut, int aCount) noexcept
+{
+    ConvolveGroups<V16>(aLine, aCoefficients, aLength, aOut, aCount);
+}
+auto ChosenConvolve() noexcept
+{
+    if (__builtin_cpu_supports("avx512f"))
+        return ConvolveAvx512;
+    return __builtin_cpu_supports("avx2") ? ConvolveAvx2 : ConvolvePortable;
+}
 #else
 auto ChosenConvolve() noexcept { return ConvolvePortable; }
 #endif
 #pragma GCC diagnostic pop
+
+// The kernel for this processor, chosen at the first use.
+void Convolve(const float* aLine, const float* aCoefficients, int aLength, float* aOut, int aCount) noexcept
+{
+    static const auto chosen = ChosenConvolve();
+    chosen(aLine, aCoefficients, aLength, aOut, aCount);
+}
 
 }   // namespace
 
@@ -155,9 +175,28 @@ float TFaltung::Process(float aX) noexcept
     return sum;
 }
 
+void TFaltung::ProcessLine(std::span<const float> aLine, std::span<float> aOut) noexcept
+{
+    const size_t before = size_t(length - 1);
+    if (aLine.size() <= before)
+        return;
+    const size_t n = std::min(aLine.size() - before, aOut.size());
+    // Whole groups straight from the line; the kernel reads a group's inputs to its end only.
+    const size_t whole = n / BlockGroup * BlockGroup;
+    if (whole > 0)
+        Convolve(aLine.data(), coefficients.data(), length, aOut.data(), int(whole));
+    // The rest through the padded line, which the kernel may read to a whole group.
+    const size_t rest = n - whole;
+    if (rest == 0)
+        return;
+    std::copy_n(aLine.data() + whole, before + rest, line.data());
+    std::fill(line.begin() + ptrdiff_t(before + rest), line.begin() + ptrdiff_t(before + BlockGroup), 0.0f);
+    Convolve(line.data(), coefficients.data(), length, result.data(), BlockGroup);
+    std::copy_n(result.data(), rest, aOut.data() + whole);
+}
+
 void TFaltung::ProcessBlock(std::span<const float> aIn, std::span<float> aOut) noexcept
 {
-    static const auto convolve = ChosenConvolve();
     const size_t n = std::min(aIn.size(), aOut.size()), before = size_t(length - 1);
     for (size_t at = 0; at < n; at += BlockRun) {
         const size_t count = std::min(n - at, size_t(BlockRun));
@@ -166,7 +205,7 @@ void TFaltung::ProcessBlock(std::span<const float> aIn, std::span<float> aOut) n
         std::copy_n(history.data() + pos + 1, before, line.data());
         std::copy_n(aIn.data() + at, count, line.data() + before);
         std::fill(line.begin() + ptrdiff_t(before + count), line.begin() + ptrdiff_t(before + padded), 0.0f);
-        convolve(line.data(), coefficients.data(), length, result.data(), int(padded));
+        Convolve(line.data(), coefficients.data(), length, result.data(), int(padded));
         std::copy_n(result.data(), count, aOut.data() + at);
         for (size_t j = 0; j < count; ++j) {
             const float x = line[before + j];

@@ -18,6 +18,10 @@ public:
     // Process over every sample of In into Out (as long as In), many outputs at a time: the same
     // filter, its sums only rounded in another order.
     void ProcessBlock(std::span<const float> aIn, std::span<float> aOut) noexcept;
+    // The same outputs for a caller that keeps the input's past itself: Line holds the Length - 1
+    // inputs before the outputs' own, then theirs, and Out gets Line.size() - Length + 1 outputs.
+    // The filter's own past is neither read nor changed.
+    void ProcessLine(std::span<const float> aLine, std::span<float> aOut) noexcept;
 
     int Length() const noexcept { return length; }
     std::span<const float> Coefficients() const noexcept { return coefficients; }

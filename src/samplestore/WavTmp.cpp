@@ -155,6 +155,52 @@ void TWavTmp::PutFrameSlow(int64_t aIndex, TStereoSample aFrame)
     RememberBlock(buffer);
 }
 
+template <class TVisit>
+void TWavTmp::VisitFrames(int64_t aFirst, size_t aCount, TVisit&& aVisit)
+{
+    ForgetBlock();
+    TCallGuard guard(*this);
+    TWavTmpCacheBuffer* last = nullptr;
+    for (size_t done = 0; done < aCount;) {
+        const int64_t index = aFirst + int64_t(done);
+        // Frames before 0 are a run of their own up to frame 0.
+        const size_t share = index < 0 ? size_t(std::min<int64_t>(-index, int64_t(aCount - done)))
+                                       : std::min(aCount - done, size_t(WavTmpBlockFrames - (index & 0xFFFF)));
+        // After an Abort the store closes once this call returns: nothing more is touched.
+        if (!opened || aborted || index < 0 || !ValidBlock(index >> 16)) {
+            aVisit(static_cast<TWavTmpCacheBuffer*>(nullptr), size_t(0), done, share);
+        } else {
+            last = &cache->GetBlock(int32_t(index >> 16));
+            aVisit(last, size_t(index & 0xFFFF), done, share);
+        }
+        done += share;
+    }
+    if (last && !aborted)
+        RememberBlock(*last);
+}
+
+void TWavTmp::GetFrames(int64_t aFirst, std::span<TStereoSample> aFrames)
+{
+    VisitFrames(aFirst, aFrames.size(),
+                [&](const TWavTmpCacheBuffer* aBuffer, size_t aOffset, size_t aDone, size_t aShare) {
+                    if (aBuffer)
+                        std::memcpy(aFrames.data() + aDone, aBuffer->Frames + aOffset, aShare * sizeof(TStereoSample));
+                    else
+                        std::fill_n(aFrames.data() + aDone, aShare, TStereoSample{0, 0});
+                });
+}
+
+void TWavTmp::PutFrames(int64_t aFirst, std::span<const TStereoSample> aFrames)
+{
+    VisitFrames(aFirst, aFrames.size(), [&](TWavTmpCacheBuffer* aBuffer, size_t aOffset, size_t aDone, size_t aShare) {
+        if (!aBuffer)
+            return;
+        std::memcpy(aBuffer->Frames + aOffset, aFrames.data() + aDone, aShare * sizeof(TStereoSample));
+        aBuffer->Modified = true;
+        highestBlock = std::max(highestBlock, int32_t(aBuffer->Block));
+    });
+}
+
 void TWavTmp::ReadBlock(int32_t aBlock, TStereoSample* aBuffer)
 {
     ForgetBlock();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 class TWavLoad;
@@ -56,6 +57,10 @@ public:
         }
         PutFrameSlow(aIndex, aFrame);
     }
+    // The frames from First on, each as GetFrame gives it and PutFrame takes it, copied a block
+    // at a time.
+    void GetFrames(int64_t aFirst, std::span<TStereoSample> aFrames);
+    void PutFrames(int64_t aFirst, std::span<const TStereoSample> aFrames);
     void ReadBlock(int32_t aBlock, TStereoSample* aBuffer);
     void WriteBlock(int32_t aBlock, const TStereoSample* aBuffer);
     void Truncate(int64_t aFrameCount);
@@ -111,6 +116,12 @@ private:
     void AttachLoader(TWavLoad* aLoader, std::unique_ptr<TWavLoad> aOwned);
     TStereoSample GetFrameSlow(int64_t aIndex);
     void PutFrameSlow(int64_t aIndex, TStereoSample aFrame);
+    // Visit(Buffer, Offset, Done, Share) for each block's share of the Count frames from First
+    // on, in turn: Share frames from Offset in Buffer, which are frames Done .. Done + Share - 1
+    // of the run. Buffer is null where GetFrame would give silence. The last buffer visited
+    // serves the next frame access.
+    template <class TVisit>
+    void VisitFrames(int64_t aFirst, size_t aCount, TVisit&& aVisit);
     void RememberBlock(TWavTmpCacheBuffer& aBuffer);
     void ForgetBlock()
     {

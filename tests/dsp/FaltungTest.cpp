@@ -77,6 +77,26 @@ TEST(TFaltung, BlocksGiveWhatSamplesGive)
     }
 }
 
+// A caller's own past gives the block loop's outputs exactly, for runs of whole kernel groups,
+// of a few samples and of groups and a rest, and leaves the filter's own past alone.
+TEST(TFaltung, LineGivesWhatBlocksGive)
+{
+    const std::vector<float> m = SeededNoise(64, 7), x = SeededNoise(3000, 8);
+    TFaltung blocks(m, 64, false), lines(m, 64, false);
+    const size_t before = size_t(lines.Length() - 1);
+    std::vector<float> past(before, 0.0f);
+    past.insert(past.end(), x.begin(), x.end());
+    size_t at = 0;
+    for (const size_t length : {64u, 1u, 7u, 256u, 300u, 63u, 129u}) {
+        std::vector<float> expected(length), got(length, 9.0f);
+        blocks.ProcessBlock(std::span(x).subspan(at, length), expected);
+        lines.ProcessLine(std::span(past).subspan(at, before + length), got);
+        EXPECT_EQ(got, expected) << "a run of " << length;
+        at += length;
+    }
+    EXPECT_EQ(lines.Process(0.0f), TFaltung(m, 64, false).Process(0.0f)) << "its own past is still silence";
+}
+
 TEST(TFaltung, CoefficientsAreSymmetricAboutTheMiddle)
 {
     const std::vector<float> m = SeededNoise(64, 3);

@@ -64,6 +64,35 @@ TEST_P(WavTmpTest, FramesRoundTripThroughStorage)
     }
 }
 
+// Runs of frames read and written at once are the frames in turn: across block edges, more blocks
+// than the cache holds, and partly before frame 0 or past the last block.
+TEST_P(WavTmpTest, FrameRunsAreFramesInTurn)
+{
+    ASSERT_TRUE(Open(store));
+    const int64_t frames = 10 * 65536;
+    for (int64_t i = 0; i < frames; ++i)
+        store.PutFrame(i, Pattern(i));
+    struct TRun {
+        int64_t First, Count;
+    };
+    for (const TRun run : {TRun{-7, 20}, TRun{65530, 12}, TRun{2 * 65536, 65536}, TRun{65535, 6 * 65536 + 2},
+                           TRun{WavTmpMaxFrames - 3, 8}}) {
+        std::vector<TStereoSample> got(size_t(run.Count), TStereoSample{9, 9});
+        store.GetFrames(run.First, got);
+        for (int64_t j = 0; j < run.Count; ++j)
+            ASSERT_TRUE(SameFrame(got[size_t(j)], store.GetFrame(run.First + j))) << run.First << " + " << j;
+        for (TStereoSample& f : got)
+            f = {-f.Left, f.Right + 1};
+        store.PutFrames(run.First, got);
+        for (int64_t j = 0; j < run.Count; ++j) {
+            const int64_t i = run.First + j;
+            const bool kept = i >= 0 && i < WavTmpMaxFrames;
+            ASSERT_TRUE(SameFrame(store.GetFrame(i), kept ? got[size_t(j)] : TStereoSample{0, 0})) << i;
+        }
+    }
+    EXPECT_EQ(store.HighestBlock(), WavTmpMaxBlocks - 1);
+}
+
 // Reading a block and then writing into it, also after a flush cleared its modified mark, must
 // make the write stick when the block leaves the cache.
 TEST_P(WavTmpTest, WritesAfterReadsAndFlushesStick)
@@ -352,6 +381,21 @@ TEST(WavTmp, AbortOnWriteBackClosesAfterTheCall)
         store.PutFrame(int64_t(b) << 16, {1, 1});
     EXPECT_TRUE(store.Opened());
     store.PutFrame(3 << 16, {1, 1});   // evicts block 0: the write fails
+    EXPECT_FALSE(store.Opened());
+    EXPECT_TRUE(store.Aborted());
+    EXPECT_EQ(errors.Asked.size(), 1u);
+}
+
+// A run written over more blocks than the cache holds, whose first write-back fails: one
+// question, nothing more is touched, and the store closes after the call.
+TEST(WavTmp, AbortInAFrameRunAsksOnce)
+{
+    TTempDir dir;
+    TWavTmp store;
+    ASSERT_TRUE(store.Open(dir.File("gone/~arv1~.tmp"), nullptr, true));
+    TScriptedErrors errors({TFatalErrorAnswer::Abort, TFatalErrorAnswer::Abort});
+    const std::vector<TStereoSample> run(6 * 65536, TStereoSample{1, 1});
+    store.PutFrames(0, run);
     EXPECT_FALSE(store.Opened());
     EXPECT_TRUE(store.Aborted());
     EXPECT_EQ(errors.Asked.size(), 1u);

@@ -166,9 +166,9 @@ TTaskResult TDeEsserFilterEngine::Run(TFilterRun& aRun, int64_t aDocumentLength,
     aRun.ProcessDelayedBlocks(
         aText, engine.SampleDelay(), DeEsserBlockFrames,
         [&](int64_t aFirst, int64_t aCount) {
-            for (int64_t j = 0; j < aCount; ++j)
-                block[size_t(j)] = aFirst + j < documentEnd ? aRun.ReadFrame(aFirst + j) : TStereoSample{};
-            ProcessBlock(std::span(block).first(size_t(aCount)));
+            const std::span<TStereoSample> frames = std::span(block).first(size_t(aCount));
+            aRun.ReadFrames(aFirst, frames, documentEnd);
+            ProcessBlock(frames);
             return true;
         },
         [&block](int64_t aIndex) { return block[size_t(aIndex)]; });

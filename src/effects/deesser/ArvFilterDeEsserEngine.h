@@ -3,6 +3,7 @@
 // built-in presets, and the de-esser with its two detection meters, run live block by block or
 // offline over a range with its delay made up for.
 #include "effects/deesser/DeEsser.h"
+#include "dsp/Fifo.h"
 #include "filterengines/base/FilterDocumentWork.h"
 
 #include <array>

@@ -1,6 +1,7 @@
 #include "effects/deesser/DeEsser.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -41,7 +42,7 @@ TDeEsser::TDeEsser() : lowFilter(SplitFilter(DeEsserLowMagnitudes(frequency, cut
     };
     // Nothing detected yet: nothing to lower.
     compressor.SetDepth(0);
-    Reset();
+    SizeHistories();
 }
 
 void TDeEsser::SetFrequency(int32_t aValue)
@@ -52,6 +53,13 @@ void TDeEsser::SetFrequency(int32_t aValue)
     detector.SetFrequency(frequency);
     compressor.SetFrequency(frequency);
     BuildFilters();
+    SizeHistories();
+}
+
+void TDeEsser::SetAttackTime(int32_t aValue)
+{
+    compressor.SetAttackTime(aValue);
+    SizeHistories();
 }
 
 void TDeEsser::SetCutFrequency(int32_t aValue)
@@ -85,19 +93,19 @@ int32_t TDeEsser::SampleDelay() const noexcept
     return DetectDelayLength() - 1 + SplitFilterDelay + compressor.SampleDelay();
 }
 
+void TDeEsser::SizeHistories()
+{
+    // The split filter reads its past from the input's.
+    input.SetSize(SampleDelay() + lowFilter.Length() - 1, DeEsserBlockRun);
+    lowBand.SetSize(compressor.SampleDelay(), DeEsserBlockRun);
+}
+
 void TDeEsser::Reset()
 {
     detector.Reset();
     detectSignal = 0;
-    lowFilter.Reset();
-    splitDelay.SetSize(SplitFilterDelay + 1);
-    splitDelay.Clear();
-    detectDelay.SetSize(DetectDelayLength());
-    detectDelay.Clear();
-    lowDelay.SetSize(compressor.SampleDelay() + 1);
-    lowDelay.Clear();
-    dryDelay.SetSize(SampleDelay() + 1);
-    dryDelay.Clear();
+    input.Clear();
+    lowBand.Clear();
 }
 
 float TDeEsser::Process(float aX) noexcept
@@ -108,34 +116,38 @@ float TDeEsser::Process(float aX) noexcept
 
 void TDeEsser::ProcessBlock(std::span<float> aX) noexcept
 {
+    // The delays of the paths, from the input: the split filter's input waits for the detection,
+    // the input the high band is taken from also for the filter's delay, and the dry path and
+    // the compressed bands also for the compressor's look-ahead.
+    const int32_t toSplit = DetectDelayLength() - 1, toHigh = toSplit + SplitFilterDelay, toDry = SampleDelay();
+    const int32_t lookAhead = compressor.SampleDelay();
     for (size_t at = 0; at < aX.size(); at += DeEsserBlockRun) {
         const std::span<float> x = aX.subspan(at, std::min(DeEsserBlockRun, aX.size() - at));
         const size_t n = x.size();
-        std::array<float, DeEsserBlockRun> a, low, high, dry;
+        std::array<float, DeEsserBlockRun> low, high, gain;
         const auto first = [n](std::array<float, DeEsserBlockRun>& aRun) { return std::span(aRun).first(n); };
-        std::copy(x.begin(), x.end(), a.begin());
-        detectDelay.Delay(first(a));
-        lowFilter.ProcessBlock(first(a), first(low));
+        input.Append(x);
+        lowFilter.ProcessLine(input.Delayed(toSplit, n + size_t(lowFilter.Length() - 1)), first(low));
         // The high band's filter is the complement of the low band's: the input at the filter's
         // delay minus the low band, which spares a second convolution.
-        std::copy_n(a.begin(), n, high.begin());
-        splitDelay.Delay(first(high));
+        const std::span<const float> split = input.Delayed(toHigh, n);
         for (size_t j = 0; j < n; ++j)
-            high[j] -= low[j];
-        lowDelay.Delay(first(low));
-        std::copy(x.begin(), x.end(), dry.begin());
-        dryDelay.Delay(first(dry));
+            high[j] = split[j] - low[j];
+        lowBand.Append(first(low));
         // An analysis sets the depth the compressor works with from the sample that completed it
         // on, so the compressor runs from one such sample to the next.
         for (size_t i = 0; i < n;) {
             detector.Process(x[i]);
             const size_t run = std::min(n - i, size_t(detector.FramesToAnalysis()));
             detector.Process(x.subspan(i + 1, run - 1));
-            compressor.ProcessBlock(std::span(high).subspan(i, run));
+            compressor.Gains(std::span(high).subspan(i, run), std::span(gain).subspan(i, run));
             i += run;
         }
+        // The gains act on the bands of the look-ahead before; the high band then is the dry
+        // input less the low band.
+        const std::span<const float> dry = input.Delayed(toDry, n), lowBefore = lowBand.Delayed(lookAhead, n);
         for (size_t j = 0; j < n; ++j) {
-            const float result = low[j] + high[j];
+            const float result = lowBefore[j] + (dry[j] - lowBefore[j]) * gain[j];
             x[j] = bypass ? dry[j] : (inverse ? result - dry[j] : result);
         }
     }

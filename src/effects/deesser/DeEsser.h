@@ -3,8 +3,8 @@
 // signal at the cut frequency, only the high band is compressed, and the detector's signal sets
 // how deep. The dry signal, the low band and the compressed high band are delayed onto one time
 // grid, so that each FFT block's detection acts on that block's own audio.
+#include "dsp/DelayHistory.h"
 #include "dsp/Faltung.h"
-#include "dsp/Fifo.h"
 #include "dsp/StereoSample.h"
 #include "effects/deesser/DeEsserCompressor.h"
 #include "effects/deesser/DeEsserDetect.h"
@@ -32,7 +32,8 @@ public:
     // The slope is 6 x FilterOrder dB per octave.
     float FilterOrder() const noexcept { return filterOrder; }
     void SetFilterOrder(float aValue);
-    void SetAttackTime(int32_t aValue) { compressor.SetAttackTime(aValue); }
+    // The look-ahead follows the attack time: a new one starts the delays from silence.
+    void SetAttackTime(int32_t aValue);
     void SetDecayTime(int32_t aValue) { compressor.SetDecayTime(aValue); }
     void SetHoldTime(int32_t aValue) { compressor.SetHoldTime(aValue); }
     // The greatest depth in dB; the detection signal scales it.
@@ -59,7 +60,8 @@ public:
     int32_t SampleDelay() const noexcept;
 
     // The detector forgets, the filters and delays start from silence; the compressor keeps its
-    // level and depth, so a live run goes on without a jump.
+    // level and depth, so a live run goes on without a jump. A new rate starts the delays from
+    // silence too.
     void Reset();
     float Process(float aX) noexcept;
     // Process over every sample, in place.
@@ -67,6 +69,8 @@ public:
 
 private:
     void BuildFilters();
+    // Sizes the delays to the rate and look-ahead, from silence.
+    void SizeHistories();
     int32_t DetectDelayLength() const noexcept;
 
     int32_t frequency = 44100;
@@ -75,12 +79,13 @@ private:
     TDeEsserDetect detector;
     float detectSignal = 0;
     TFaltung lowFilter;
-    TSingleFifo splitDelay, detectDelay, lowDelay;
+    // The input, read at the split filter's, the high band's and the dry path's delays, and
+    // the low band, read at the compressor's look-ahead.
+    TDelayHistory input, lowBand;
     TDeEsserCompressor compressor;
     float depth = 15;
     bool inverse = false;
     bool bypass = false;
-    TSingleFifo dryDelay;
 };
 
 class TDeEsserStereo {

@@ -78,11 +78,26 @@ float TDeEsserCompressor::Process(float aX) noexcept
 
 void TDeEsserCompressor::ProcessBlock(std::span<float> aX) noexcept
 {
-    // The followers run sample by sample; the gains of a run are then worked out together.
     constexpr size_t Run = 256;
-    std::array<float, Run> base, exponent;
+    std::array<float, Run> gains;
     for (size_t at = 0; at < aX.size(); at += Run) {
         const std::span<float> x = aX.subspan(at, std::min(Run, aX.size() - at));
+        const std::span<float> gain = std::span(gains).first(x.size());
+        Gains(x, gain);
+        lookAhead.Delay(x);
+        for (size_t j = 0; j < x.size(); ++j)
+            x[j] *= gain[j];
+    }
+}
+
+void TDeEsserCompressor::Gains(std::span<const float> aX, std::span<float> aGains) noexcept
+{
+    // The followers run sample by sample; the gains of a run are then worked out together.
+    constexpr size_t Run = 256;
+    std::array<float, Run> exponent;
+    for (size_t at = 0; at < aX.size(); at += Run) {
+        const std::span<const float> x = aX.subspan(at, std::min(Run, aX.size() - at));
+        const std::span<float> base = aGains.subspan(at, x.size());
         for (size_t j = 0; j < x.size(); ++j) {
             if (depth > currentDepth) {
                 currentDepth = depthAttack(currentDepth, depth);
@@ -103,10 +118,6 @@ void TDeEsserCompressor::ProcessBlock(std::span<float> aX) noexcept
             base[j] = std::max(envelope * (1 / Minus90Db), 1.0f);
             exponent[j] = currentDepth * (-1.0f / 90);
         }
-        const std::span<float> gain = std::span(base).first(x.size());
-        PowerBlock(gain, std::span(exponent).first(x.size()), gain);
-        lookAhead.Delay(x);
-        for (size_t j = 0; j < x.size(); ++j)
-            x[j] *= gain[j];
+        PowerBlock(base, std::span(exponent).first(x.size()), base);
     }
 }

@@ -38,6 +38,9 @@ public:
     float Process(float aX) noexcept;
     // Process over every sample, in place.
     void ProcessBlock(std::span<float> aX) noexcept;
+    // The gain for each sample that ProcessBlock applies to the sample SampleDelay frames
+    // earlier, for a caller that keeps the signal's past itself; the look-ahead is left alone.
+    void Gains(std::span<const float> aX, std::span<float> aGains) noexcept;
 
     static constexpr float MaxDepth = 85;
 

@@ -21,9 +21,9 @@ TTaskResult RunDelayedEffect(TFilterRun& aRun, int aDelay, int64_t aBlockFrames,
     aRun.ProcessDelayedBlocks(
         aText, aDelay, aBlockFrames,
         [&](int64_t aFirst, int64_t aCount) {
-            for (int64_t j = 0; j < aCount; ++j)
-                block[size_t(j)] = aFirst + j < documentEnd ? aRun.ReadFrame(aFirst + j) : TStereoSample{};
-            aProcess(std::span(block).first(size_t(aCount)));
+            const std::span<TStereoSample> frames = std::span(block).first(size_t(aCount));
+            aRun.ReadFrames(aFirst, frames, documentEnd);
+            aProcess(frames);
             return true;
         },
         [&block](int64_t aIndex) { return block[size_t(aIndex)]; });

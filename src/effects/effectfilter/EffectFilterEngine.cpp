@@ -34,9 +34,9 @@ TFilterEngine EffectFilterEngine(TEffectEngineMaker aMake, const std::string& aS
         aRun.ProcessDelayedBlocks(
             text, 0, EffectBlockFrames,
             [&](int64_t aFirst, int64_t aCount) {
-                for (int64_t j = 0; j < aCount; ++j)
-                    block[size_t(j)] = aRun.ReadFrame(aFirst + j);
-                engine->ProcessBlock(std::span(block.data(), size_t(aCount)));
+                const std::span<TStereoSample> frames(block.data(), size_t(aCount));
+                aRun.ReadFrames(aFirst, frames);
+                engine->ProcessBlock(frames);
                 return true;
             },
             [&](int64_t aIndex) { return block[size_t(aIndex)]; });

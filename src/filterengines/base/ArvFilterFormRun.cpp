@@ -12,32 +12,51 @@ TFilterRun::TFilterRun(TWavTmp& aStore, TFrameRange aRange, TChannelChoice aChan
 
 TStereoSample TFilterRun::StoredFrame(int64_t aIndex) const { return store->GetFrame(aIndex); }
 
+void TFilterRun::ReadFrames(int64_t aFirst, std::span<TStereoSample> aFrames, int64_t aSilentFrom) const
+{
+    const size_t stored = size_t(std::clamp<int64_t>(aSilentFrom - aFirst, 0, int64_t(aFrames.size())));
+    std::fill(aFrames.begin() + ptrdiff_t(stored), aFrames.end(), TStereoSample{0, 0});
+    const std::span<TStereoSample> read = aFrames.first(stored);
+    if (read.empty())
+        return;
+    // The block a loop is working on is already in memory.
+    if (aFirst >= heldFirst && aFirst + int64_t(read.size()) <= heldFirst + heldCount)
+        std::copy_n(held.begin() + ptrdiff_t(aFirst - heldFirst), read.size(), read.begin());
+    else
+        store->GetFrames(aFirst, read);
+}
+
 void TFilterRun::WriteFrames(int64_t aFirst, std::span<const TStereoSample> aFrames)
 {
     const int64_t from = std::max(aFirst, range.Start);
     const int64_t to = std::min(aFirst + int64_t(aFrames.size()) - 1, range.End);
     if (from > to)
         return;
+    std::span<const TStereoSample> frames = aFrames.subspan(size_t(from - aFirst), size_t(to - from + 1));
     const bool keepLeft = !channels.Enabled[0], keepRight = !channels.Enabled[1];
-    for (int64_t i = from; i <= to; ++i) {
-        TStereoSample frame = aFrames[size_t(i - aFirst)];
-        if (keepLeft || keepRight) {
-            const TStereoSample stored = store->GetFrame(i);
-            if (keepLeft)
-                frame.Left = stored.Left;
-            if (keepRight)
-                frame.Right = stored.Right;
+    if (keepLeft || keepRight || !channels.Stereo) {
+        adjusted.resize(frames.size());
+        if (keepLeft || keepRight)
+            store->GetFrames(from, adjusted);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            TStereoSample& frame = adjusted[i];
+            if (!keepLeft)
+                frame.Left = frames[i].Left;
+            if (!keepRight)
+                frame.Right = frames[i].Right;
+            // A mono document keeps both sides equal, whichever channel flags the caller set.
+            if (!channels.Stereo)
+                frame.Right = frame.Left;
         }
-        // A mono document keeps both sides equal, whichever channel flags the caller set.
-        if (!channels.Stereo)
-            frame.Right = frame.Left;
-        store->PutFrame(i, frame);
+        frames = adjusted;
     }
+    store->PutFrames(from, frames);
     wrote = true;
     // A frame written while a loop holds its block is read as it now stands.
     const int64_t heldFrom = std::max(from, heldFirst), heldTo = std::min(to, heldFirst + heldCount - 1);
-    for (int64_t i = heldFrom; i <= heldTo; ++i)
-        held[size_t(i - heldFirst)] = store->GetFrame(i);
+    if (heldFrom <= heldTo)
+        store->GetFrames(heldFrom,
+                         std::span(held).subspan(size_t(heldFrom - heldFirst), size_t(heldTo - heldFrom + 1)));
 }
 
 std::span<TStereoSample> TFilterRun::Hold(int64_t aFirst, int64_t aCount)
@@ -46,8 +65,7 @@ std::span<TStereoSample> TFilterRun::Hold(int64_t aFirst, int64_t aCount)
     if (held.size() < size_t(aCount))
         held.resize(size_t(aCount));
     const std::span<TStereoSample> block(held.data(), size_t(aCount));
-    for (size_t i = 0; i < block.size(); ++i)
-        block[i] = store->GetFrame(aFirst + int64_t(i));
+    store->GetFrames(aFirst, block);
     heldFirst = aFirst;
     heldCount = aCount;
     return block;

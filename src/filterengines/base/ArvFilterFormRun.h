@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,6 +62,9 @@ public:
             return held[size_t(aIndex - heldFirst)];
         return StoredFrame(aIndex);
     }
+    // The frames from First on as ReadFrame gives them, those from SilentFrom on as silence.
+    void ReadFrames(int64_t aFirst, std::span<TStereoSample> aFrames,
+                    int64_t aSilentFrom = std::numeric_limits<int64_t>::max()) const;
     // Writes one processed frame. A mono document stores (left, left); a disabled channel keeps
     // its stored sample whatever the filter computed. Frames outside the range are not written:
     // the caller saved only the range for its undo step.
@@ -173,7 +177,7 @@ private:
     TTaskResult state = TTaskResult::Done();
     bool wrote = false;
     int shareLow = 0, shareHigh = 100;
-    std::vector<TStereoSample> held, outgoing;
+    std::vector<TStereoSample> held, outgoing, adjusted;
     int64_t heldFirst = 0, heldCount = 0;
 };
 

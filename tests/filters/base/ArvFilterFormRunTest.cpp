@@ -197,4 +197,39 @@ TEST(BlockRunRead, DelayedOutputLandsOnItsFrames)
     }
 }
 
+// Runs of frames read at once are what ReadFrame gives frame by frame, silence from the frame
+// asked on: within the held block, across its edges onto frames already written back, and past
+// the range and a store block's end.
+TEST(BlockRunRead, FrameRunsReadAsFramesDo)
+{
+    TBlockRunDocument doc;
+    constexpr int64_t Delay = 300, Block = 1024;
+    TFilterRun run(doc.store, {64000, 70500}, TChannelChoice{}, doc.sink);
+    struct TRead {
+        int64_t From, Count, SilentFrom;   // from and silence relative to the block's first frame
+    };
+    std::vector<TStereoSample> block(Block), got, expected;
+    run.ProcessDelayedBlocks(
+        "", Delay, Block,
+        [&](int64_t aFirst, int64_t aCount) {
+            for (const TRead r : {TRead{0, aCount, INT64_MAX / 2}, TRead{-700, 900, INT64_MAX / 2},
+                                  TRead{aCount - 10, 40, INT64_MAX / 2}, TRead{0, aCount, 100}, TRead{5, 10, -3}}) {
+                got.assign(size_t(r.Count), TStereoSample{9, 9});
+                run.ReadFrames(aFirst + r.From, got, aFirst + r.SilentFrom);
+                for (int64_t j = 0; j < r.Count; ++j) {
+                    const int64_t i = aFirst + r.From + j;
+                    const TStereoSample want = i < aFirst + r.SilentFrom ? run.ReadFrame(i) : TStereoSample{0, 0};
+                    EXPECT_EQ(got[size_t(j)].Left, want.Left) << "frame " << i;
+                    EXPECT_EQ(got[size_t(j)].Right, want.Right) << "frame " << i;
+                }
+            }
+            run.ReadFrames(aFirst, std::span(block).first(size_t(aCount)));
+            for (TStereoSample& f : block)
+                f = {f.Left * 2, f.Right * 3};
+            return true;
+        },
+        [&](int64_t aIndex) { return block[size_t(aIndex)]; });
+    EXPECT_EQ(run.Result(), TTaskOutcome::Done);
+}
+
 }   // namespace
