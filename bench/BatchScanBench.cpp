@@ -6,7 +6,9 @@
 // Scan: 8 record sides of 20 minutes (16-bit WAV), scanned at once with one scan thread each
 // (its own loader, data object and splitter), beside 8 ffmpeg silencedetect processes at once;
 // also 1, 2 and 4 files at once for our scaling. Figures are files per minute by the clock, and
-// CPU seconds per file, which a machine busy with other work does not blur.
+// CPU seconds per file, which a machine busy with other work does not blur; levels_crc sums the
+// level words and track starts found, so that a change of the scan's speed shows whether its
+// result stayed the same.
 // The whole process runs at the overview thread's idle niceness, which the ffmpeg children
 // inherit, so that both sides stand in the same place among the machine's other work.
 #include <benchmark/benchmark.h>
@@ -148,6 +150,7 @@ void Scan(benchmark::State& aState, int aFiles)
         return;
     }
     double tracks = 0;
+    uint32_t levels = 0;
     for (auto _ : aState) {
         std::vector<std::unique_ptr<TScanJob>> jobs;
         for (int i = 0; i < aFiles; ++i) {
@@ -178,10 +181,15 @@ void Scan(benchmark::State& aState, int aFiles)
                 return;
             }
             tracks += job->Split.GetTrackCount();
+            for (const uint32_t word : job->Split.Levels())
+                levels = levels * 31 + word;
+            for (int32_t t = 0; t < job->Split.GetTrackCount(); ++t)
+                levels = levels * 31 + uint32_t(job->Split.GetTrackStart(t));
         }
         aState.counters["files_per_min"] = aFiles / seconds * 60;
     }
     aState.counters["tracks_per_file"] = tracks / aFiles;
+    aState.counters["levels_crc"] = double(levels);
     aState.counters["input_crc"] = RecordSidesChecksum();
 }
 

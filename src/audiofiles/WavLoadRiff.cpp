@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr size_t StreamBufferBytes = 64 * 1024;
+
 uint32_t RiffLe32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -40,6 +42,9 @@ bool TWavLoadRiff::Parse(const std::string& aFileName)
     FStream.reset(std::fopen(aFileName.c_str(), "rb"));
     if (!FStream)
         return Fail("cannot be opened");
+    // The read blocks are refilled 16 KB at a time, mostly in order: one system call then
+    // serves four of them.
+    SetStreamBuffer(StreamBufferBytes);
     struct stat info {};
     if (::fstat(fileno(FStream.get()), &info) != 0)
         return Fail("cannot be read");

@@ -16,15 +16,4 @@ TButterworthFilter::TButterworthFilter(bool aHighPass, double aSampleRate, doubl
     a2 = (1 - root2 * t + t * t) * k;
 }
 
-float TButterworthFilter::Process(float x) noexcept
-{
-    const double v = g * x;
-    y = v + s2;
-    s2 = 2 * v + s1 - a1 * y;
-    s1 = v - a2 * y;
-    const float low = float(y);
-    const float clamped = std::isnan(low) ? -1.0f : std::clamp(low, -1.0f, 1.0f);
-    return highPass ? x - clamped : clamped;
-}
-
 void TButterworthFilter::Reset() noexcept { s1 = s2 = y = 0; }

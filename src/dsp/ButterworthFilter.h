@@ -1,11 +1,25 @@
 #pragma once
 // Fixed second-order Butterworth low-pass on single-precision samples; the high-pass is the input
 // minus the low-pass. The track scanner's level filter, a click detector and the loudness analysis.
+#include <algorithm>
+#include <cmath>
+
 class TButterworthFilter {
 public:
     // The ratio CutOff / SampleRate is used at most up to 0.499999.
     TButterworthFilter(bool aHighPass, double aSampleRate, double aCutOff) noexcept;
-    float Process(float x) noexcept;
+    // Inline: its callers run it on every sample, several filters side by side, whose chains the
+    // processor can then overlap.
+    float Process(float x) noexcept
+    {
+        const double v = g * x;
+        y = v + s2;
+        s2 = 2 * v + s1 - a1 * y;
+        s1 = v - a2 * y;
+        const float low = float(y);
+        const float clamped = std::isnan(low) ? -1.0f : std::clamp(low, -1.0f, 1.0f);
+        return highPass ? x - clamped : clamped;
+    }
     void Reset() noexcept;   // forgets the past, keeps the design
 
 private:

@@ -5,7 +5,17 @@ TWavBase::~TWavBase() { TWavBase::Close(); }
 void TWavBase::Close()
 {
     FStream.reset();
+    FStreamBuffer.reset();
     FFileName.clear();
+}
+
+void TWavBase::SetStreamBuffer(size_t aBytes)
+{
+    if (!FStream)
+        return;
+    auto buffer = std::make_unique<char[]>(aBytes);
+    if (std::setvbuf(FStream.get(), buffer.get(), _IOFBF, aBytes) == 0)
+        FStreamBuffer = std::move(buffer);
 }
 
 void TWavBase::SetExtensible(bool aValue)

@@ -51,8 +51,12 @@ public:
 
 protected:
     bool FormatWritable() const { return FIsSaver && !IsOpen(); }
+    // Gives the stream just opened a buffer of Bytes in place of the library's few KB; it lives
+    // until the stream is closed.
+    void SetStreamBuffer(size_t aBytes);
 
     bool FIsSaver = false;
+    std::unique_ptr<char[]> FStreamBuffer;   // before the stream, so that it outlives it
     TFileStream FStream;
     std::string FFileName;
     bool FExtensible = false;

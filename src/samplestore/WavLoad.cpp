@@ -36,8 +36,15 @@ bool TWavLoad::RefuseKind(const std::string& aWhy)
 
 void TWavLoad::SeekData(int64_t aByteOffset)
 {
-    if (FStream)
-        ::fseeko(FStream.get(), FDataOffset + aByteOffset, SEEK_SET);
+    std::FILE* const f = FStream.get();
+    if (!f)
+        return;
+    // A seek always costs a system call, and sequential reading asks for the place it is at. The
+    // end of the file is sought again: a file that is still growing reads on from there.
+    const int64_t target = FDataOffset + aByteOffset;
+    if (!std::feof(f) && ::ftello(f) == target)
+        return;
+    ::fseeko(f, target, SEEK_SET);
 }
 
 int64_t TWavLoad::GetDataPosition()

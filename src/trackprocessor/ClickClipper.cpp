@@ -14,22 +14,14 @@ constexpr float PeakToMean = 5;   // a middle peak this many times the surroundi
 TClickClipper::TClickClipper(int32_t aSampleRate)
     // Below 1 kHz a millisecond would hold no sample; one frame per block keeps the clipper working.
     : blockLength(std::max(1, int32_t(std::lrint(aSampleRate * 0.001)))), delay(Blocks * blockLength),
-      blockStart(MiddleFirst * blockLength), blockEnd((MiddleLast + 1) * blockLength)
+      blockStart(MiddleFirst * blockLength), blockEnd((MiddleLast + 1) * blockLength), line(size_t(delay + Room), 0.0f)
 {
-    delayLine.SetSize(delay);
     blockMeans.SetSize(Blocks);
     blockPeaks.SetSize(Blocks);
 }
 
-float TClickClipper::Process(float x) noexcept
+void TClickClipper::EndBlock() noexcept
 {
-    const float out = delayLine.GetItem(0);
-    delayLine.Push(x);
-    const float a = std::fabs(x);
-    blockSum += a;
-    blockPeak = std::max(blockPeak, a);
-    if (++blockFill < blockLength)
-        return out;
     blockFill = 0;
     blockMeans.Push(blockSum / float(blockLength));
     blockPeaks.Push(blockPeak);
@@ -41,14 +33,19 @@ float TClickClipper::Process(float x) noexcept
         if (i < MiddleFirst || i > MiddleLast)
             s += blockMeans.GetItem(i);
     if (blockPeaks.GetItem(MiddleBlock) >= PeakToMean * (s / float(Blocks - 3)))
-        for (int32_t i = blockStart; i < blockEnd; ++i)
-            delayLine.SetItem(i, 0);
-    return out;
+        std::fill(line.begin() + head + blockStart, line.begin() + head + blockEnd, 0.0f);
+}
+
+void TClickClipper::Slide() noexcept
+{
+    std::copy(line.begin() + head, line.begin() + head + delay, line.begin());
+    head = 0;
 }
 
 void TClickClipper::Reset() noexcept
 {
-    delayLine.Clear();
+    std::fill(line.begin(), line.end(), 0.0f);
+    head = 0;
     blockMeans.Clear();
     blockPeaks.Clear();
     blockFill = 0;

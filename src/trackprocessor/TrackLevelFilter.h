@@ -5,6 +5,7 @@
 #include "trackprocessor/ClickClipper.h"
 
 #include <cstdint>
+#include <span>
 
 class TTrackLevelFilter {
 public:
@@ -17,6 +18,8 @@ public:
     int32_t SampleDelay() const { return clipper.Delay(); }
 
     float Process(float x) noexcept { return lowPass.Process(clipper.Process(highPass.Process(x))); }
+    // The same over a run of samples, in place.
+    void Process(std::span<float> aSamples) noexcept;
     void Reset() noexcept;
 
 private:

@@ -1,6 +1,7 @@
 #include "trackprocessor/TrackSplit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -11,6 +12,7 @@ namespace {
 constexpr int32_t WindowsPerSecond = 25;
 constexpr float FlushLevel = 1.0f / 32768;   // the lowest level a window can measure
 constexpr uint32_t FieldMask = 0x3FF;
+constexpr size_t RunFrames = 1024;   // frames filtered at a time
 
 // Windows in a number of milliseconds, to the nearest (ties to even).
 int64_t Windows(double aMs) { return std::llrint(aMs * WindowsPerSecond / 1000); }
@@ -104,16 +106,43 @@ void TTrackSplit::AddFrames(std::span<const TStereoSample> aFrames)
     if (windowLength < 1)
         return;
     frameCount += int64_t(aFrames.size());
-    for (const TStereoSample f : aFrames)
-        Feed(f);
+    // Each channel through its filter a run at a time, then the runs into the windows.
+    std::array<float, RunFrames> left, right;
+    while (!aFrames.empty()) {
+        const size_t n = std::min(aFrames.size(), left.size());
+        for (size_t i = 0; i < n; ++i) {
+            left[i] = aFrames[i].Left;
+            right[i] = aFrames[i].Right;
+        }
+        leftFilter.Process(std::span(left).first(n));
+        if (Stereo)
+            rightFilter.Process(std::span(right).first(n));
+        // The sum in a register: through memory, each addition would wait for the one before.
+        double sum = accumulator;
+        for (size_t i = 0; i < n; ++i) {
+            const float l = std::fabs(left[i]);
+            sum += Stereo ? std::max(l, std::fabs(right[i])) : l;
+            if (++windowFill >= windowLength) {
+                accumulator = sum;
+                EndWindow();
+                sum = accumulator;
+            }
+        }
+        accumulator = sum;
+        aFrames = aFrames.subspan(n);
+    }
 }
 
 void TTrackSplit::Feed(TStereoSample aFrame)
 {
     const float left = std::fabs(leftFilter.Process(aFrame.Left));
     accumulator += Stereo ? std::max(left, std::fabs(rightFilter.Process(aFrame.Right))) : left;
-    if (++windowFill < windowLength)
-        return;
+    if (++windowFill >= windowLength)
+        EndWindow();
+}
+
+void TTrackSplit::EndWindow()
+{
     windowFill = 0;
     const double m = std::clamp(accumulator / windowLength, double(FlushLevel), 1.0);
     const double db = 20 * std::log10(m);

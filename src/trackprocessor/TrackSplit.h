@@ -90,6 +90,7 @@ public:
 
 private:
     void Feed(TStereoSample aFrame);
+    void EndWindow();   // out of Feed's way: once in a window's thousands of frames
     void ProcessLevel(int64_t aWindow, uint32_t aWord);
     void AddTrack(int64_t aStartWindow, int64_t aStopWindow);
     int64_t WindowFrame(int64_t aWindow) const;

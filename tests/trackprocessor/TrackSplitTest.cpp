@@ -454,4 +454,44 @@ TEST(TrackSplit, MonoListensToTheLeftChannelOnly)
     EXPECT_LE(mono.GetTrackStart(1), pauseLast);
 }
 
+// The splitter filters a run of frames at once, in pieces of its own and with a click clipper
+// whose delay line moves back to the start of its buffer every few thousand samples: however the
+// frames are handed over, the levels and the cuts are those of one frame at a time, clicks and
+// mono included.
+struct TRunCase {
+    const char* Name;
+    size_t Run;
+    bool Stereo;
+};
+void PrintTo(const TRunCase& c, std::ostream* os) { *os << c.Name; }
+class TrackSplitRuns : public testing::TestWithParam<TRunCase> {};
+
+TEST_P(TrackSplitRuns, EqualFrameByFrame)
+{
+    const TRunCase& c = GetParam();
+    const std::vector<TStereoSample>& frames = NoisySide().Frames;
+    TTrackSplit single, runs;
+    for (TTrackSplit* split : {&single, &runs}) {
+        split->SetSampleRate(NoisySide().Rate);
+        split->Stereo = c.Stereo;
+        TSettings{.Auto = true}.Apply(*split);
+    }
+    for (const TStereoSample& f : frames)
+        single.AddFrame(f);
+    for (size_t at = 0; at < frames.size(); at += c.Run)
+        runs.AddFrames(std::span(frames).subspan(at, std::min(c.Run, frames.size() - at)));
+    single.Finish();
+    runs.Finish();
+    ASSERT_GT(single.GetTrackCount(), 1);
+    EXPECT_EQ(runs.Levels(), single.Levels());
+    EXPECT_EQ(TrackSplitTracks(runs), TrackSplitTracks(single));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TrackSplitRuns,
+                         testing::Values(TRunCase{"OneFrame", 1, true}, TRunCase{"ThreeFrames", 3, true},
+                                         TRunCase{"FilterRun", 1024, true}, TRunCase{"OneOverAFilterRun", 1025, true},
+                                         TRunCase{"ScanBlock", 4095, true}, TRunCase{"Whole", size_t(-1) / 2, true},
+                                         TRunCase{"ScanBlockMono", 4095, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 }   // namespace
