@@ -94,13 +94,18 @@ int64_t TMP3FileFrame::BuildIndex(int64_t aFirst, int64_t aEstimate)
         cache.SetPosition(end);
         header = NextHeader(end + MostGap);
         int64_t next = header != 0 ? cache.Position() - 4 : -1;
-        // A header of another rate starts frames of that rate only when the next one follows
-        // where it says: on its own it is a damaged header, whose length would skip good frames.
-        if (TMP3FrameInfo other, follower; next >= 0 && mp3decInfo(header, other) &&
-                                           other.Frequency != firstInfo.Frequency &&
-                                           Follower(next, other, follower) < 0) {
-            header = 0;
-            next = -1;
+        // A header of another rate than this frame's starts frames of that rate only when the
+        // next one follows where it says: on its own it is a damaged header, whose length would
+        // skip good frames. The last frame of a run of another rate has no follower to show.
+        if (TMP3FrameInfo other, follower;
+            next >= 0 && mp3decInfo(header, other) && other.Frequency != info.Frequency) {
+            if (Follower(next, other, follower) < 0) {
+                header = 0;
+                next = -1;
+            } else {
+                // The look at the follower moved on: the frame of the new rate is the next entry.
+                cache.SetPosition(next + 4);
+            }
         }
         if (header == 0 && end < cache.Size()) {
             // Damage: the run goes on at the first header that a next one confirms. Bytes cut

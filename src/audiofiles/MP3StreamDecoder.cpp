@@ -46,6 +46,7 @@ bool TMP3StreamDecoder::Open(std::string& aWhy)
     damagedPlaces = 0;
     values.clear();
     firstInfo = {};
+    runFrequency = 0;
     frequency = 0;
     stereo = false;
     errorText.clear();
@@ -137,7 +138,7 @@ TMP3StreamDecoder::TRun TMP3StreamDecoder::RunAt(size_t aAt, bool aEnd) const
 bool TMP3StreamDecoder::HeaderOfRun(size_t aAt, TMP3FrameInfo& aInfo) const
 {
     return mp3decInfo(HeaderAt(&pending[aAt]), aInfo) && size_t(aInfo.Length) + 4 <= MaxFrameBytes &&
-           (frequency == 0 || aInfo.Frequency == frequency);
+           (!locked || aInfo.Frequency == runFrequency);
 }
 
 void TMP3StreamDecoder::TakeFrames(bool aEnd)
@@ -165,18 +166,20 @@ void TMP3StreamDecoder::TakeFrames(bool aEnd)
                     const size_t frameBytes = FrameBytes(at, size_t(firstInfo.Length) + 4, aEnd);
                     if (frameBytes == 0)
                         break;
+                    // One place for the frame, however many bytes it lacks besides.
                     NoteDamage(
                         "holds a frame whose header gives no bit rate (free format) or a reserved value at byte " +
                         std::to_string(StreamByte(at)) + " (sample frame " + std::to_string(decodedFrames) + ")");
-                    NoteCut(at, size_t(firstInfo.Length) + 4, frameBytes);
                     Decode(std::span(pending).subspan(at, frameBytes), firstInfo.Samples);
                     at += frameBytes;
                     continue;
                 }
+                // A run of another rate may begin right here.
                 lostAt = StreamByte(at);
                 lostFrame = decodedFrames;
+                locked = false;
+                continue;
             }
-            locked = false;
             ++at;
             continue;
         }
@@ -192,12 +195,18 @@ void TMP3StreamDecoder::TakeFrames(bool aEnd)
                 continue;
             }
             locked = true;
-            if (lostAt >= 0) {
+            if (lostAt >= 0 && StreamByte(at) > lostAt)
                 NoteDamage("holds " + std::to_string(StreamByte(at) - lostAt) +
                            " bytes that are no MPEG audio at byte " + std::to_string(lostAt) + " (sample frame " +
                            std::to_string(lostFrame) + ")");
-                lostAt = -1;
-            }
+            lostAt = -1;
+            // The frames of another rate are kept, as the file keeps them; the stream plays them
+            // at its first rate.
+            if (runFrequency != 0 && info.Frequency != runFrequency)
+                NoteDamage("changes its sample rate from " + std::to_string(runFrequency) + " Hz to " +
+                           std::to_string(info.Frequency) + " Hz at byte " + std::to_string(StreamByte(at)) +
+                           " (sample frame " + std::to_string(decodedFrames) + ")");
+            runFrequency = info.Frequency;
         }
         const size_t frameBytes = FrameBytes(at, length, aEnd);
         if (frameBytes == 0)

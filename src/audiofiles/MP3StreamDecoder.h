@@ -42,7 +42,7 @@ private:
     // Decodes the whole frames at the front of the pending bytes and drops what is no frame; at
     // the End no more bytes will come to tell a frame's end.
     void TakeFrames(bool aEnd);
-    // A header of the run's rate at the pending byte At.
+    // A header at the pending byte At: of the run's rate inside a run, of any rate between runs.
     bool HeaderOfRun(size_t aAt, TMP3FrameInfo& aInfo) const;
     // Whether a run of frames starts at the pending byte At: a header whose frame is followed by
     // the next header of the same kind; Unknown while the bytes to tell are still to come.
@@ -74,7 +74,8 @@ private:
     int64_t damagedPlaces = 0;
     std::vector<int16_t> values;
     std::array<int16_t, 10000> pcm{};
-    TMP3FrameInfo firstInfo;   // of the run's first frame
+    TMP3FrameInfo firstInfo;    // of the stream's first frame
+    int32_t runFrequency = 0;   // of the run of frames the stream is in, or was in last
     int32_t frequency = 0;
     bool stereo = false;
     std::string errorText;

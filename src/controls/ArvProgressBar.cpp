@@ -1,5 +1,6 @@
 #include "controls/ArvProgressBar.h"
 
+#include "controls/WindowOnScreen.h"
 #include "foundation/ArvCfg.h"
 #include "controls/ArvProgressBarLogic.h"
 #include "controls/Handman.h"
@@ -242,7 +243,8 @@ void TProgressBarForm::PlaceOverProgressArea()
 {
     if (!mainForm) {
         const QRect work = WorkArea(this);
-        move(work.left() + (work.width() - width()) / 2, work.top() + (work.height() - height()) / 2);
+        PlaceWindowOnScreen(*this,
+                            {work.left() + (work.width() - width()) / 2, work.top() + (work.height() - height()) / 2});
         return;
     }
     const QRect area = GetProgressArea(mainForm, progressBarPosition);

@@ -69,3 +69,9 @@ void KeepWindowOnScreen(QWidget& aWindow)
     if (!FrameKnown(aWindow) && !aWindow.findChild<QObject*>(RefitName, Qt::FindDirectChildrenOnly))
         new TRefitWhenFramed(aWindow);
 }
+
+void PlaceWindowOnScreen(QWidget& aWindow, const QPoint& aTopLeft)
+{
+    aWindow.move(aTopLeft);
+    KeepWindowOnScreen(aWindow);
+}

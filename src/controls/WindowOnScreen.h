@@ -1,4 +1,5 @@
 #pragma once
+#include <QPoint>
 #include <QRect>
 
 class QWidget;
@@ -11,3 +12,6 @@ QRect FitFrameIntoArea(const QRect& aFrame, const QRect& aArea);
 // window that restores or chooses its place ends with this. A window system that tells the
 // frame's size only once the window is up gets the window fitted again then.
 void KeepWindowOnScreen(QWidget& aWindow);
+
+// Moves a top-level window's top-left corner to TopLeft, then keeps it on its screen as above.
+void PlaceWindowOnScreen(QWidget& aWindow, const QPoint& aTopLeft);

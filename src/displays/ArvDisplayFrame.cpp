@@ -1,5 +1,6 @@
 #include "displays/ArvDisplayFrame.h"
 
+#include "controls/WindowOnScreen.h"
 #include "foundation/ArvCfg.h"
 #include "platform/IniFile.h"
 #include "samplestore/WavLoad.h"
@@ -113,6 +114,7 @@ TArvDisplayFrame::TArvDisplayFrame(QWidget& aForm, const TDisplayFrameTraits& aT
             form.setGeometry(stored);
         else if (screen)
             form.move(screen->availableGeometry().center() - form.rect().center());
+        KeepWindowOnScreen(form);
     } else if (mode != 2) {
         form.resize(std::clamp(ReadIntFromFile(file, traits.Section, "DockWidth", traits.Docked.width()), 11, 4000),
                     traits.Docked.height());

@@ -1,5 +1,6 @@
 #include "displays/ArvMemoryDisplay.h"
 
+#include "controls/WindowOnScreen.h"
 #include "displays/ArvDisplayFrame.h"
 #include "controls/TxtRscAdapter.h"
 #include "foundation/ArvCfg.h"
@@ -122,6 +123,7 @@ TArvMemoryDisplayForm::TArvMemoryDisplayForm(QWidget* aMainForm)
         if (!textMode)
             resize(r.Right - r.Left + 1, r.Bottom - r.Top + 1);
     }
+    KeepWindowOnScreen(*this);
     storedRect = geometry();
     SetMode(textMode ? 0 : interval);
     timer->start();

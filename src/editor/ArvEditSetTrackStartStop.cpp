@@ -1,6 +1,7 @@
 #include "editor/ArvEditSetTrackStartStop.h"
 
 #include "controls/NamedComponent.h"
+#include "controls/WindowOnScreen.h"
 #include "controls/TxtRscAdapter.h"
 #include "editor/ArvEditorUtils.h"
 
@@ -73,7 +74,7 @@ void TArvEditSetTrackStartStopForm::SetChoice(int aChoice)
 void TArvEditSetTrackStartStopForm::PlaceAt(const QPoint& aScreenPoint)
 {
     adjustSize();
-    PlaceOnScreen(*this, aScreenPoint);
+    PlaceWindowOnScreen(*this, aScreenPoint);
 }
 
 TTrackInsideChoice AskTrackInsideChoice(QWidget& aOwner, bool aStop, const QPoint& aScreenPoint)

@@ -1,6 +1,7 @@
 #include "editor/ArvEditorDlgInsOvl.h"
 
 #include "controls/NamedComponent.h"
+#include "controls/WindowOnScreen.h"
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxSpinEdit.h"
@@ -611,4 +612,4 @@ void TWavEditorDlgInsOvl::showEvent(QShowEvent* aEvent)
     GraphPanelResize();
 }
 
-void TWavEditorDlgInsOvl::PlaceAt(const QPoint& aScreenPoint) { PlaceOnScreen(*this, aScreenPoint); }
+void TWavEditorDlgInsOvl::PlaceAt(const QPoint& aScreenPoint) { PlaceWindowOnScreen(*this, aScreenPoint); }

@@ -1,6 +1,7 @@
 #include "editor/ArvEditorManualClickRepair.h"
 
 #include "controls/NamedComponent.h"
+#include "controls/WindowOnScreen.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
 #include "editor/ArvEditorUtils.h"
@@ -47,7 +48,7 @@ TWavEditorManualClickRepairForm::TWavEditorManualClickRepairForm(QWidget* aOwner
 void TWavEditorManualClickRepairForm::PlaceBelow(const QWidget& aButton)
 {
     adjustSize();
-    PlaceOnScreen(*this, aButton.mapToGlobal(QPoint(0, aButton.height())));
+    PlaceWindowOnScreen(*this, aButton.mapToGlobal(QPoint(0, aButton.height())));
 }
 
 void TWavEditorManualClickRepairForm::SetRepairEnabled(bool aOn)

@@ -1,11 +1,6 @@
 #include "editor/ArvEditorUtils.h"
 
 #include "controls/VclxSpinEdit.h"
-#include "controls/WindowOnScreen.h"
-
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -47,10 +42,4 @@ int GetVolumeSpinEdit(TVclxSpinEdit& aEdit, TVolumeMode aMode)
     const int amplitude = VolumeOfShown(aEdit.Value(), aMode);
     aEdit.setProperty(TagProperty, amplitude);
     return amplitude;
-}
-
-void PlaceOnScreen(QWidget& aWindow, const QPoint& aScreenPoint)
-{
-    aWindow.move(aScreenPoint);
-    KeepWindowOnScreen(aWindow);
 }

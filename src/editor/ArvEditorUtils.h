@@ -1,8 +1,6 @@
 #pragma once
 // An amplitude 0..32767 shown in a spin edit as percent or as dB. The amplitude itself is kept
 // with the edit (its "Tag" property), so that switching the mode loses nothing.
-class QPoint;
-class QWidget;
 class TVclxSpinEdit;
 
 enum TVolumeMode { volPercent, volDB };
@@ -15,7 +13,3 @@ int GetVolumeSpinEdit(TVclxSpinEdit& aEdit, TVolumeMode aMode);
 int VolumeOfShown(int aValue, TVolumeMode aMode);
 // The amplitude last kept with the edit (0 when none was).
 int VolumeSpinEditTag(const TVclxSpinEdit& aEdit);
-
-// Moves a window's top-left corner to the screen point, then as far as needed to lie wholly in
-// the work area of that screen.
-void PlaceOnScreen(QWidget& aWindow, const QPoint& aScreenPoint);

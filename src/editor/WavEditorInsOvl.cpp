@@ -1,6 +1,7 @@
 // The editor's insert and overlay with fades: the source (a file, the clipboard or another
 // editor's selection), the window that places it, and the run over the document.
 #include "editor/WavEditor.h"
+#include "controls/WindowOnScreen.h"
 #include "editor/WavEditorVolumePage.h"
 
 #include "controls/MenuStyler.h"
@@ -82,7 +83,7 @@ bool TWavEditor::ShowInsOvlDialog(QWidget* aButton, const QString& aTitle, bool 
     dlg.adjustSize();
     if (aCentred) {
         const QRect main = window()->frameGeometry();
-        dlg.move(main.center() - QPoint(dlg.width() / 2, dlg.height() / 2));
+        PlaceWindowOnScreen(dlg, main.center() - QPoint(dlg.width() / 2, dlg.height() / 2));
     } else {
         dlg.PlaceAt(aButton->mapToGlobal(QPoint(0, aButton->height())));
     }

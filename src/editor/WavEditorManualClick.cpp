@@ -1,5 +1,6 @@
 #include "editor/WavEditorManualClick.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvEditorManualClickRepair.h"
@@ -33,8 +34,8 @@ void TWavEditorManualClick::BtnManualClickClick()
         const TIniFile ini(ConfigFileName());
         form->SetRepairPops(ini.ReadBool(EditorSection, "ClickRepairPop", form->RepairPops()));
         form->PlaceBelow(*editor.Ui().BtnManualClick);
-        form->move(ini.ReadInteger(EditorSection, "ClickRepairX", form->x()),
-                   ini.ReadInteger(EditorSection, "ClickRepairY", form->y()));
+        PlaceWindowOnScreen(*form, {ini.ReadInteger(EditorSection, "ClickRepairX", form->x()),
+                                    ini.ReadInteger(EditorSection, "ClickRepairY", form->y())});
         form->show();
     }
     editor.ShowStatus({}, 0);

@@ -4,6 +4,7 @@
 // button with its settings in a small pop-up below the tool.
 #include "editor/WavEditorVolumePage.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/NamedComponent.h"
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
@@ -479,7 +480,7 @@ void TWavEditorVolumePage::OpenQuickPopup(QAbstractButton* aToolButton, QAbstrac
         at.setY(aToolButton->mapToGlobal(QPoint(0, 0)).y() - height);
     if (at.x() + width > area.right() + 1)
         at.setX(area.right() + 1 - width);
-    form->move(at);
+    PlaceWindowOnScreen(*form, at);
     form->show();
 }
 

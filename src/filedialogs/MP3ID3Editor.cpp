@@ -1,5 +1,6 @@
 #include "filedialogs/MP3ID3Editor.h"
 
+#include "controls/WindowOnScreen.h"
 #include "audiofiles/MP3ID3Genre.h"
 #include "audiofiles/MP3ID3Sync.h"
 #include "controls/NamedComponent.h"
@@ -432,7 +433,7 @@ void TMP3ID3EditorForm::FormShow()
         texts->SetLanguage(language);
         texts->LoadFromText(TextBlock);
         if (const QScreen* area = screen())
-            move(area->availableGeometry().center() - rect().center());
+            PlaceWindowOnScreen(*this, area->availableGeometry().center() - rect().center());
     }
     LoadTags();
     // A hidden page is never made active.

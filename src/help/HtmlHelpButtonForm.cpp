@@ -1,5 +1,6 @@
 #include "help/HtmlHelpButtonForm.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/NamedComponent.h"
 #include "help/HtmlHelp.h"
 #include "help/HtmlHelpTranslate.h"
@@ -44,7 +45,7 @@ void THelpButtonForm::SetScreenPos(int aValue)
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const int left = (aValue == 1 || aValue == 3) ? area.right() + 1 - width() : area.left();
     const int top = (aValue == 2 || aValue == 3) ? area.bottom() + 1 - height() : area.top();
-    move(left, top);
+    PlaceWindowOnScreen(*this, {left, top});
 }
 
 void THelpButtonForm::showEvent(QShowEvent* aEvent)

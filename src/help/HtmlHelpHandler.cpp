@@ -1,5 +1,6 @@
 #include "help/HtmlHelpHandler.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/VclxToolBarButton.h"
 #include "help/HTMLscan.h"
 #include "help/HtmlHelpBrowserTools.h"
@@ -391,7 +392,7 @@ void THtmlHelpHandler::ShowContextAt(QWidget* aWindow, std::optional<QPoint> aSc
             aScreenPoint ? *aScreenPoint : screen.center() - QPoint(selectForm->width() / 2, selectForm->height() / 2);
         at.setX(std::min(at.x(), screen.right() + 1 - selectForm->width()));
         at.setY(std::min(at.y(), screen.bottom() + 1 - selectForm->height()));
-        selectForm->move(at);
+        PlaceWindowOnScreen(*selectForm, at);
         if (aModal)
             selectForm->exec();
         else

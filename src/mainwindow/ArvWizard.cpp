@@ -1,5 +1,6 @@
 #include "mainwindow/ArvWizard.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/DrawingRoutines.h"
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
@@ -158,7 +159,8 @@ TArvWizardForm::TArvWizardForm(QWidget* aOwner)
 
     adjustSize();
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-    move(work.right() + 1 - frameGeometry().width(), work.bottom() + 1 - frameGeometry().height());
+    PlaceWindowOnScreen(*this,
+                        {work.right() + 1 - frameGeometry().width(), work.bottom() + 1 - frameGeometry().height()});
 }
 
 int TArvWizardForm::Page() const { return page; }

@@ -1,5 +1,6 @@
 #include "mainwindow/AskSaveDialog.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/TxtRscAdapter.h"
 
 #include <QHBoxLayout>
@@ -35,6 +36,6 @@ TAskSaveDialog::TAskSaveDialog(QWidget* aMainForm) : QDialog(aMainForm)
     new TTxtRscAdapter(this, "arvgeneral.txr");   // translates the dialog; the dialog owns it
     if (aMainForm) {
         adjustSize();
-        move(aMainForm->geometry().center() - rect().center());
+        PlaceWindowOnScreen(*this, aMainForm->geometry().center() - rect().center());
     }
 }

@@ -3,6 +3,7 @@
 // holds what was recorded afterwards.
 #include "mainwindow/MainRecorder.h"
 
+#include "controls/WindowOnScreen.h"
 #include "audiofiles/ArvLoadSave.h"
 #include "controls/CheckBoxMessageBox.h"
 #include "controls/TxtRscAdapter.h"
@@ -282,7 +283,7 @@ QPoint TMainRecorder::BelowRecordButton(QSize aSize) const
 void TMainRecorder::PlaceBelowRecordButton(QDialog& aDialog) const
 {
     aDialog.adjustSize();
-    aDialog.move(BelowRecordButton(aDialog.frameGeometry().size()));
+    PlaceWindowOnScreen(aDialog, BelowRecordButton(aDialog.frameGeometry().size()));
 }
 
 bool TMainRecorder::RunStartDialog(const std::function<QPoint(QSize aSize)>& aPlace)
@@ -290,7 +291,7 @@ bool TMainRecorder::RunStartDialog(const std::function<QPoint(QSize aSize)>& aPl
     TArvRecorderStartForm dialog(&window.Window());
     dialog.SetConfig(cfg);
     dialog.adjustSize();
-    dialog.move(aPlace(dialog.frameGeometry().size()));
+    PlaceWindowOnScreen(dialog, aPlace(dialog.frameGeometry().size()));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (dialog.CfgChanged()) {

@@ -2,6 +2,7 @@
 // returns: ask for a restart where one is needed, else take the settings over and let the
 // running program follow them; the audio configuration wizard on the settings themselves.
 #include "mainwindow/MainForm.h"
+#include "controls/WindowOnScreen.h"
 #include "mainwindow/MainTimer.h"
 
 #include "controls/KeptAbove.h"
@@ -45,7 +46,8 @@ bool TMainForm::ShowSetupDialog(int aInitialPage, bool aMainPagesFree, bool aAud
     TDlgSetup dialog(this);
     OpenAboveKept(dialog, KeptAboveWindow());
     if (!startupComplete)
-        dialog.move(QGuiApplication::primaryScreen()->availableGeometry().center() - dialog.rect().center());
+        PlaceWindowOnScreen(dialog,
+                            QGuiApplication::primaryScreen()->availableGeometry().center() - dialog.rect().center());
     dialog.OpenMode = aInitialPage;
     dialog.AllMainPages = aMainPagesFree;
     dialog.AllAudioPages = aAudioPagesFree;

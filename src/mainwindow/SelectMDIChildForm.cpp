@@ -1,5 +1,6 @@
 #include "mainwindow/SelectMDIChildForm.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/TxtRscAdapter.h"
 
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ TSelectMDIChildForm::TSelectMDIChildForm(QWidget* aMainForm) : QDialog(aMainForm
     new TTxtRscAdapter(this, "arvselectmdichild.txr");   // translates the form; the form owns it
     if (aMainForm) {
         adjustSize();
-        move(aMainForm->geometry().center() - rect().center());
+        PlaceWindowOnScreen(*this, aMainForm->geometry().center() - rect().center());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "mixer/AudioMixerDialog.h"
 
+#include "controls/WindowOnScreen.h"
 #include "foundation/ArvCfgRecord.h"
 #include "foundation/BuiltInTxtRsc.h"
 #include "mixer/AudioMixerElement.h"
@@ -336,7 +337,7 @@ void TAudioMixerDialog::TakeProperties()
     language = mixer->DialogLanguage();
     if (const QPoint place(mixer->DialogLeft(), mixer->DialogTop()); place != placeTaken) {
         placeTaken = place;
-        move(place);
+        PlaceWindowOnScreen(*this, place);
     }
     coboxMixDevice->setEnabled(mixer->AllowChangeDevice());
     EnableButtons();

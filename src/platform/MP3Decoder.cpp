@@ -2,11 +2,14 @@
 
 #include "platform/SharedLibrary.h"
 
+#include <malloc.h>
 #include <mpg123.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <type_traits>
 
 namespace {
@@ -108,6 +111,50 @@ std::shared_ptr<const TLibrary> BindLibrary(const std::string& aSystemName, std:
     return lib;
 }
 
+// The decoder library sets up its working buffers while an instance decodes its first frame, and a
+// damaged frame makes it read parts of them that nothing wrote: what the frame decodes to would
+// hang on what that memory held before, left over from earlier instances. While one exists, the
+// allocator fills what it hands out with one byte, so that the same bytes always decode alike.
+class TFilledAllocations {
+public:
+    TFilledAllocations()
+    {
+        const std::lock_guard lock(Lock());
+        if (Count()++ == 0)
+            mallopt(M_PERTURB, FillByte);
+    }
+    ~TFilledAllocations()
+    {
+        const std::lock_guard lock(Lock());
+        if (--Count() == 0)
+            mallopt(M_PERTURB, Before());
+    }
+    TFilledAllocations(const TFilledAllocations&) = delete;
+    TFilledAllocations& operator=(const TFilledAllocations&) = delete;
+
+private:
+    static constexpr int FillByte = 0x5A;
+    static std::mutex& Lock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+    static int& Count()
+    {
+        static int count = 0;
+        return count;
+    }
+    // What the process was started with, which is where the allocator goes back to.
+    static int Before()
+    {
+        static const int before = [] {
+            const char* value = std::getenv("MALLOC_PERTURB_");
+            return value ? std::atoi(value) : 0;
+        }();
+        return before;
+    }
+};
+
 }   // namespace
 
 bool mp3decInfo(uint32_t aHeader, TMP3FrameInfo& aInfo)
@@ -164,6 +211,7 @@ void UnloadMP3DecoderDll()
 struct TMP3Decoder::THandle {
     std::shared_ptr<const TLibrary> Library;
     mpg123_handle* Decoder = nullptr;
+    bool Decoded = false;   // a frame came out, so the library's buffers are set up
 
     ~THandle()
     {
@@ -225,6 +273,9 @@ std::unique_ptr<TMP3Decoder> TMP3Decoder::Open(int aChannels, std::string& aWhy)
 int64_t TMP3Decoder::Process(std::span<const uint8_t> aFrame, std::span<int16_t> aOut)
 {
     const TLibrary& lib = *h->Library;
+    std::optional<TFilledAllocations> filled;
+    if (!h->Decoded)
+        filled.emplace();
     if (lib.Feed(h->Decoder, aFrame.data(), aFrame.size()) != MPG123_OK)
         return -1;
     int64_t written = -1;
@@ -240,6 +291,7 @@ int64_t TMP3Decoder::Process(std::span<const uint8_t> aFrame, std::span<int16_t>
         // A second frame in the bytes fed is one the index does not know: it is dropped, so that
         // the decoder stays in step with the index.
         if (written < 0) {
+            h->Decoded = true;
             written = int64_t(std::min(bytes, aOut.size_bytes()));
             std::memcpy(aOut.data(), audio, size_t(written));
         }

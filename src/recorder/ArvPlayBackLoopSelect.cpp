@@ -1,5 +1,6 @@
 #include "recorder/ArvPlayBackLoopSelect.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
 #include "foundation/ArvCfgDevices.h"
@@ -64,7 +65,7 @@ void TSelectPlaybackLoopDeviceForm::PlaceBelow(const QCheckBox* aCheckBox)
         at.setY(area.bottom() - frame.height() - aCheckBox->height());
     if (at.x() + frame.width() > area.right())
         at.setX(area.right() - frame.width());
-    move(at);
+    PlaceWindowOnScreen(*this, at);
 }
 
 void TSelectPlaybackLoopDeviceForm::LoadSelection()

@@ -1,5 +1,6 @@
 #include "recorder/ArvTimerEditOne.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
 #include "recorder/ArvTimerEditDate.h"
@@ -49,7 +50,7 @@ void PlaceBelowControl(QWidget* aForm, const QWidget* aControl)
         at.setY(at.y() - aControl->height() - frame.height());
     if (at.x() + frame.width() > area.right())
         at.setX(area.right() - frame.width());
-    aForm->move(at);
+    PlaceWindowOnScreen(*aForm, at);
 }
 
 TArvTimerEditOneForm::TArvTimerEditOneForm(QWidget* aOwner, std::function<TDateTime()> aNow)

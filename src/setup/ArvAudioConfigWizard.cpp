@@ -1,5 +1,6 @@
 #include "setup/ArvAudioConfigWizard.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/DrawingRoutines.h"
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
@@ -558,7 +559,7 @@ void TAudioConfigWizardForm::BtnAsioConfigChannelsClick(const TSide& aSide)
     if (const QScreen* screen = aSide.AsioChannels->screen();
         at.y() + form.height() > screen->availableGeometry().bottom())
         at.setY(aSide.AsioChannels->mapToGlobal(QPoint(0, 0)).y() - form.height());
-    form.move(at);
+    PlaceWindowOnScreen(form, at);
     form.exec();
 }
 

@@ -1,5 +1,6 @@
 #include "setup/SetupDevicePage.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxSpinEdit.h"
@@ -301,7 +302,7 @@ void TSetupDevicePage::BtnAsioConfigChannelsClick(QPushButton* aButton, bool aIn
     QPoint at = aButton->mapToGlobal(QPoint(0, aButton->height()));
     if (const QScreen* screen = aButton->screen(); at.y() + form.height() > screen->availableGeometry().bottom())
         at.setY(aButton->mapToGlobal(QPoint(0, 0)).y() - form.height());
-    form.move(at);
+    PlaceWindowOnScreen(form, at);
     form.exec();
 }
 

@@ -1,5 +1,6 @@
 #include "setup/SetupEncoderPages.h"
 
+#include "controls/WindowOnScreen.h"
 #include "audiofiles/zod/ZodFrameEncoder.h"
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
@@ -489,7 +490,7 @@ void TSetupEncoderPages::BtnMP3testClick()
     if (sample.empty())
         return;
     TArvSetupMP3TestForm form(window());
-    form.move(BtnMP3test->mapToGlobal(QPoint(BtnMP3test->width() + 8, 0)));
+    PlaceWindowOnScreen(form, BtnMP3test->mapToGlobal(QPoint(BtnMP3test->width() + 8, 0)));
     form.SetDevNr(cfg.PlaybackDevice);
     form.SetupTest(sample, cfg.MP3Encoder);
     form.exec();

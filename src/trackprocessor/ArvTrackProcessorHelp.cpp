@@ -1,5 +1,7 @@
 #include "trackprocessor/ArvTrackProcessorHelp.h"
 
+#include "controls/WindowOnScreen.h"
+
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -53,7 +55,7 @@ void TTrackProcessorHelp::ShowLines(int aX, int aY, const QStringList& aLines)
     int top = aY - size.height();
     if (screen && top < area.top())
         top = area.top();
-    move(left, top);
+    PlaceWindowOnScreen(*this, {left, top});
     show();
     activateWindow();
     setFocus();

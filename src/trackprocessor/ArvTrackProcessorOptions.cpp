@@ -1,5 +1,6 @@
 #include "trackprocessor/ArvTrackProcessorOptions.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxSpinEdit.h"
@@ -442,7 +443,7 @@ void TTrackProcessorOptionsPage::BtnVolumeScaleConfigClick()
         at.setX(button.right() + 1 - size.width());
     if (at.y() + size.height() > area.bottom() + 1)
         at.setY(button.top() - size.height());
-    dialog.move(at);
+    PlaceWindowOnScreen(dialog, at);
     if (dialog.exec() != QDialog::Accepted)
         return;
 

@@ -1,5 +1,6 @@
 #include "trackprocessor/ArvTrackProcessorRunPage.h"
 
+#include "controls/WindowOnScreen.h"
 #include "audiofiles/ArvPluginManager.h"
 #include "controls/ArvProgressBar.h"
 #include "controls/CheckBoxMessageBox.h"
@@ -245,8 +246,8 @@ void TTrackProcessorRunPage::ProcessFilterPositionTimerTimer()
     if (!form || !form->screen())
         return;
     const int startBottom = BtnProcess->mapToGlobal(QPoint(0, BtnProcess->height())).y();
-    form->move(form->x(),
-               FilterWindowTop(startBottom, form->frameGeometry().height(), form->screen()->geometry().height()));
+    PlaceWindowOnScreen(*form, {form->x(), FilterWindowTop(startBottom, form->frameGeometry().height(),
+                                                           form->screen()->geometry().height())});
 }
 
 bool TTrackProcessorRunPage::AskCancelProcess()

@@ -1,5 +1,6 @@
 #include "trackprocessor/ArvTrackProcessorSelectFilter.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
 #include "filters/catalogue/ArvFilter.h"
@@ -76,6 +77,6 @@ void TTrackProcessorSelectFilterForm::showEvent(QShowEvent* aEvent)
 {
     // Centred on the main window, whichever page asked for it.
     if (const QWidget* owner = parentWidget())
-        move(owner->window()->frameGeometry().center() - rect().center());
+        PlaceWindowOnScreen(*this, owner->window()->frameGeometry().center() - rect().center());
     QDialog::showEvent(aEvent);
 }

@@ -1,6 +1,7 @@
 // The wizard's sources (the editor's document, one file, appended files, a CD) and the scan of
 // the document for its tracks.
 #include "audiofiles/ArvLoadSave.h"
+#include "controls/WindowOnScreen.h"
 #include "audiofiles/ArvPluginManager.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
@@ -668,7 +669,7 @@ void TTrackProcessorForm::TSourcesPage::AskScanMode()
     }
     dialog.adjustSize();
     const QPoint corner = shared.BtnNext->mapToGlobal(QPoint(shared.BtnNext->width(), 0));
-    dialog.move(corner - QPoint(dialog.width(), dialog.height()));
+    PlaceWindowOnScreen(dialog, corner - QPoint(dialog.width(), dialog.height()));
     if (dialog.exec() != QDialog::Accepted)
         return;
     switch (choice) {

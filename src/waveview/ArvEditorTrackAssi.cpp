@@ -1,5 +1,6 @@
 #include "waveview/ArvEditorTrackAssi.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/NamedComponent.h"
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
@@ -133,16 +134,10 @@ void TArvEditorTrackAssistentForm::ReadPlacement()
     }
     move(left, top);
     resize(designedWidth, std::max(h, designedHeight));
+    KeepWindowOnScreen(*this);
 }
 
-void TArvEditorTrackAssistentForm::KeepOnScreen()
-{
-    const QRect screen = ScreenRect(this);
-    const QRect frame = frameGeometry();
-    const int left = std::max(std::min(frame.left(), screen.right() + 1 - frame.width()), screen.left());
-    const int top = std::max(std::min(frame.top(), screen.bottom() + 1 - frame.height()), screen.top());
-    move(left, top);
-}
+void TArvEditorTrackAssistentForm::KeepOnScreen() { KeepWindowOnScreen(*this); }
 
 void TArvEditorTrackAssistentForm::SetTrackCount(int aCount)
 {

@@ -92,6 +92,39 @@ TEST(MP3StreamDecoder, AHeaderWithoutAFollowerStartsNoFrame)
 
 // ---- damaged streams
 
+// Damaged frames at the start of a decoder instance make the decoder library read parts of its
+// buffers that nothing wrote: the same bytes decode to the same values all the same, whatever
+// the memory it is given held before.
+TEST(MP3StreamDecoder, DamagedFramesDecodeAlikeWhateverTheMemoryHeld)
+{
+    const std::string bytes = FileBytes(ARV_FUZZ_CORPUS "/httpstream/damaged-mpeg25-unwritten-buffers.mp3");
+    ASSERT_FALSE(bytes.empty());
+    std::string why;
+    const auto decode = [&] {
+        TMP3StreamDecoder decoder;
+        if (!decoder.Open(why))
+            return std::vector<int16_t>{};
+        decoder.Feed({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+        decoder.Finish();
+        return decoder.TakeValues();
+    };
+    const std::vector<int16_t> first = decode();
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    ASSERT_FALSE(first.empty());
+    for (const uint8_t litter : {0x00, 0x55, 0xC3, 0xFF}) {
+        SCOPED_TRACE(int(litter));
+        {
+            // Memory given back full of other work's values.
+            std::vector<std::vector<uint8_t>> blocks;
+            for (size_t size = 1000; size < 120000; size = size * 3 / 2)
+                blocks.emplace_back(size, litter);
+        }
+        EXPECT_TRUE(decode() == first);
+    }
+}
+
 // Where a damage note puts the first place: from "at byte" to the sample frame.
 std::string PlaceIn(const std::string& aNote)
 {
@@ -117,6 +150,8 @@ struct THoleCase {
     // Nothing but bytes inside one frame is gone: every frame is there, the good ones in their
     // places.
     bool KeepsEveryFrame = false;
+    // The damage is at one place: the stream's reason is the file's, word for word.
+    bool OnePlace = false;
 };
 
 // The header of the first frame that begins at or behind From.
@@ -170,6 +205,9 @@ TEST_P(MP3StreamDecoderHole, KeepsWhatTheFileKeepsAndNamesThePlace)
         EXPECT_NE(decoder.Damage().find(c.Note ? c.Note : ""), std::string::npos) << decoder.Damage();
         EXPECT_NE(loader.ErrorText().find(c.Note ? c.Note : " "), std::string::npos) << loader.ErrorText();
         EXPECT_EQ(PlaceIn(decoder.Damage()), PlaceIn(loader.ErrorText()));
+        if (c.OnePlace) {
+            EXPECT_EQ(file + ": " + decoder.Damage(), loader.ErrorText());
+        }
     }
     if (!c.KeepsEveryFrame)
         return;
@@ -235,26 +273,43 @@ INSTANTIATE_TEST_SUITE_P(
                               {"-b", "128", "-t"},
                               [](const std::string& c) { return CutOut(c, 40950, 1); },
                               "lacks 1 byte of the MPEG frame at byte ",
+                              true,
                               true},
                     THoleCase{"TwoBytesCutUpToAReadBoundary",
                               {"-b", "128", "-t"},
                               [](const std::string& c) { return CutOut(c, 40958, 2); },
                               "lacks 2 bytes of the MPEG frame at byte ",
+                              true,
                               true},
                     THoleCase{"ThreeBytesCutBehindAReadBoundary",
                               {"-b", "128", "-t"},
                               [](const std::string& c) { return CutOut(c, 41000, 3); },
                               "lacks 3 bytes of the MPEG frame at byte ",
+                              true,
                               true},
                     THoleCase{"LastByteOfAFrameCut",
                               {"-b", "128", "-t"},
                               [](const std::string& c) { return CutOut(c, FrameAt(c, 20000) - 1, 1); },
                               "lacks 1 byte of the MPEG frame at byte ",
+                              true,
                               true},
                     THoleCase{"BytesCutInAVariableRateFrame",
                               {"-V", "2"},
                               [](const std::string& c) { return CutOut(c, 40960, 3); },
                               "lacks 3 bytes of the MPEG frame at byte ",
+                              true,
+                              true},
+                    // A frame named once, however much is wrong with it.
+                    THoleCase{"FreeFormatFrameThatLacksBytes",
+                              {"-b", "128", "-t"},
+                              [](const std::string& c) {
+                                  const size_t frame = FrameAt(c, 40950);
+                                  std::string d = c;
+                                  d[frame + 2] = char(uint8_t(d[frame + 2]) & 0x0F);
+                                  return CutOut(d, frame + 100, 2);
+                              },
+                              "holds a frame whose header gives no bit rate (free format) or a reserved value at byte ",
+                              true,
                               true},
                     // Bytes cut out of a header leave a header of another rate or length, or none: that
                     // frame is lost, and the damaged header must not take good frames with it.

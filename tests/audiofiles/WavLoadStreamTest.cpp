@@ -71,6 +71,22 @@ protected:
         return why.empty();
     }
 
+    // The bytes read by the file loader (opened in Doc, its frames in FromFile) and served as a
+    // stream that is read to its end (Streamed).
+    void ReadAsFileAndStream(const QByteArray& aBytes, bool aAnnounceLength, TOpenedDocument& aDoc,
+                             std::vector<TStereoSample>& aFromFile, std::vector<TStereoSample>& aStreamed)
+    {
+        const std::string file = dir.File("served.mp3");
+        WriteFileBytes(file, aBytes.toStdString());
+        ASSERT_EQ(aDoc.Open(file), 0) << aDoc.Why;
+        aFromFile = ReadAll(*aDoc.Loader);
+        TStreamTestServer server({aBytes, aAnnounceLength, 200, -1, -1});
+        ASSERT_TRUE(loader.Open(server.Url().toStdString())) << loader.ErrorText();
+        ASSERT_TRUE(WaitFor([&] { return !loader.StreamLoading(); }));
+        loader.SetPosition(0);
+        aStreamed = ReadToEnd(loader);
+    }
+
     TTempDir dir;
     fs::path temp;   // the loader's; empty again once it closed
     QByteArray body;
@@ -297,18 +313,10 @@ TEST_F(StreamFixture, AHoleOfGarbageCostsNoMoreThanInTheFile)
         frame.replace(0, 4, "\xFF\xFB\x92\x64");
         garbage += frame;
     }
-    const QByteArray holed = body.left(41900) + garbage + body.mid(41900);
-    const std::string file = dir.File("holed.mp3");
-    WriteFileBytes(file, holed.toStdString());
     TOpenedDocument doc;
-    ASSERT_EQ(doc.Open(file), 0) << doc.Why;
-    const std::vector<TStereoSample> fromFile = ReadAll(*doc.Loader);
-
-    TStreamTestServer server({holed, true, 200, -1, -1});
-    ASSERT_TRUE(loader.Open(server.Url().toStdString())) << loader.ErrorText();
-    ASSERT_TRUE(WaitFor([&] { return !loader.StreamLoading(); }));
-    loader.SetPosition(0);
-    const std::vector<TStereoSample> streamed = ReadToEnd(loader);
+    std::vector<TStereoSample> fromFile, streamed;
+    ASSERT_NO_FATAL_FAILURE(
+        ReadAsFileAndStream(body.left(41900) + garbage + body.mid(41900), true, doc, fromFile, streamed));
     EXPECT_EQ(streamed.size(), fromFile.size());
     // The frames well behind the hole are the same sound in both, in the same place (each
     // decoder needs a frame or two to settle after the hole).
@@ -331,24 +339,51 @@ TEST_F(StreamFixture, ALastFrameCutOffIsNamedAsInTheFile)
 {
     ARV_SKIP_UNLESS_TOOLS("lame", "mpg123");
     ASSERT_TRUE(Make({44100, 2, 1.0, {"-b", "128", "-t"}}));
-    const QByteArray cut = body.left(body.size() - 200);
-    const std::string file = dir.File("cut.mp3");
-    WriteFileBytes(file, cut.toStdString());
     TOpenedDocument doc;
-    ASSERT_EQ(doc.Open(file), 0) << doc.Why;
-    const std::vector<TStereoSample> fromFile = ReadAll(*doc.Loader);
-
-    TStreamTestServer server({cut, false, 200, -1, -1});
-    ASSERT_TRUE(loader.Open(server.Url().toStdString())) << loader.ErrorText();
-    ASSERT_TRUE(WaitFor([&] { return !loader.StreamLoading(); }));
-    loader.SetPosition(0);
-    const std::vector<TStereoSample> streamed = ReadToEnd(loader);
+    std::vector<TStereoSample> fromFile, streamed;
+    ASSERT_NO_FATAL_FAILURE(ReadAsFileAndStream(body.left(body.size() - 200), false, doc, fromFile, streamed));
     ASSERT_EQ(streamed.size() + 1152, fromFile.size());
     EXPECT_TRUE(std::equal(
         streamed.begin(), streamed.end(), fromFile.begin(),
         [](const TStereoSample& a, const TStereoSample& b) { return a.Left == b.Left && a.Right == b.Right; }));
     const std::string note = doc.Loader->ErrorText();
     const size_t what = note.find("is cut off inside its last MPEG frame (sample frame ");
+    ASSERT_NE(what, std::string::npos) << note;
+    EXPECT_TRUE(loader.Damage().ends_with(": " + note.substr(what))) << loader.Damage();
+    EXPECT_EQ(loader.ErrorText(), "") << "a stream that arrived whole did not end early";
+}
+
+// A stream that changes its rate in the middle keeps the frames of the second rate where the file's
+// loader keeps them, plays them at the first rate, and names the change as the file does.
+TEST_F(StreamFixture, ARateChangeKeepsItsFramesAndIsNamedAsInTheFile)
+{
+    ARV_SKIP_UNLESS_TOOLS("lame", "mpg123");
+    std::string why;
+    const std::string first = MakeMP3(dir, "first.mp3", {44100, 2, 1.0, {"-b", "128", "-t"}}, why);
+    const std::string second =
+        first.empty() ? "" : MakeMP3(dir, "second.mp3", {48000, 2, 1.0, {"-b", "128", "-t"}}, why);
+    ASSERT_FALSE(second.empty()) << why;
+    const std::vector<int16_t> secondPcm = Mpg123Samples(second, why);
+    ASSERT_FALSE(secondPcm.empty()) << why;
+    TOpenedDocument doc;
+    std::vector<TStereoSample> fromFile, streamed;
+    ASSERT_NO_FATAL_FAILURE(ReadAsFileAndStream(QByteArray::fromStdString(FileBytes(first) + FileBytes(second)), true,
+                                                doc, fromFile, streamed));
+    EXPECT_EQ(loader.Frequency(), 44100);
+    ASSERT_EQ(streamed.size(), fromFile.size());
+    EXPECT_TRUE(std::equal(
+        streamed.begin(), streamed.end(), fromFile.begin(),
+        [](const TStereoSample& a, const TStereoSample& b) { return a.Left == b.Left && a.Right == b.Right; }));
+    // The second file's frames end the stream, each in its place.
+    const size_t tail = 10000;
+    ASSERT_GE(secondPcm.size() / 2, tail);
+    float most = 0;
+    for (size_t i = 1; i <= tail; ++i)
+        most = std::max(most, std::fabs(streamed[streamed.size() - i].Left -
+                                        SmallIntToSample(secondPcm[secondPcm.size() - 2 * i])));
+    EXPECT_LE(most, 2.0f / 32768);
+    const std::string note = doc.Loader->ErrorText();
+    const size_t what = note.find("changes its sample rate from 44100 Hz to 48000 Hz at byte ");
     ASSERT_NE(what, std::string::npos) << note;
     EXPECT_TRUE(loader.Damage().ends_with(": " + note.substr(what))) << loader.Damage();
     EXPECT_EQ(loader.ErrorText(), "") << "a stream that arrived whole did not end early";

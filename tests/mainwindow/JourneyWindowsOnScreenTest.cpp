@@ -1,11 +1,14 @@
 // On a 1600 x 1000 screen the windows a user opens lie wholly on it: the help window in the
 // work area's bottom-right corner, the noise filter's window set up from the editor's wizard
-// page, and the manual click repair window of the editor's Clicks button, wide enough for its
-// title and its text. The main window's title names only the documents that are open.
+// page, the manual click repair window of the editor's Clicks button, wide enough for its
+// title and its text, and the windows that come back where a larger screen left them. The main
+// window's title names only the documents that are open.
 #include "mainwindow/MenuJourney.h"
 #include "mainwindow/ScreenOfSize.h"
 
 #include "editor/ArvEditorManualClickRepair.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgKeys.h"
 #include "editor/WavEditorWizardPage.h"
 #include "help/HtmlHelp.h"
 #include "help/HtmlHelpBrowser.h"
@@ -18,6 +21,15 @@
 
 namespace {
 
+// The visible window of that name, wherever it hangs; null while there is none.
+QWidget* ShownWindow(const char* aName)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == aName && w->isVisible())
+            return w;
+    return nullptr;
+}
+
 TEST_F(EditorJourney, JourneyWindowsOpenWhollyOnTheScreen)
 {
     if (!OnScreenOfSize(dir, "EditorJourney.JourneyWindowsOpenWhollyOnTheScreen", 1600, 1000))
@@ -26,6 +38,9 @@ TEST_F(EditorJourney, JourneyWindowsOpenWhollyOnTheScreen)
     const std::string first = dir.File("first.wav"), second = dir.File("second.wav");
     for (const std::string& file : {first, second})
         Sox({"-n", "-r", "44100", "-c", "2", file, "synth", "2", "sine", "440", "vol", "0.3"});
+    // The displays float as windows of their own.
+    cfg.ToolWindows = 1;
+    Save();
     TMainForm form;
     ASSERT_NE(OpenWithF3(form, first), nullptr);
     TWavEditor* editor = OpenAnotherWithF3(form, second);
@@ -92,6 +107,25 @@ TEST_F(EditorJourney, JourneyWindowsOpenWhollyOnTheScreen)
     const QLabel& text = *repair->ErrorLabel;
     EXPECT_FALSE(text.text().isEmpty());
     EXPECT_GE(text.height(), text.heightForWidth(text.width())) << "the whole text shows";
+
+    // Windows that come back where a larger screen left them, partly beyond this one's corner.
+    const struct {
+        const char* item;   // of the View menu
+        const char* section;
+        const char* window;
+    } stored[] = {
+        {"MnuViewMemoryDisplay", "MemoryDisplay", "ArvMemoryDisplayForm"},
+        {"MnuViewOsci", "OscilloscopeDisplay", "OscilloscopeDisplayForm"},
+        {"MnuViewLissajous", "LissajousDisplay", "LissajousDisplay"},
+    };
+    for (const auto& w : stored) {
+        SCOPED_TRACE(w.window);
+        ASSERT_TRUE(WriteRectToFile(ConfigFileName(), w.section, "Window", {1450, 880, 1749, 1179}));
+        ChooseMenuItem(form, "MnuView", w.item);
+        QWidget* shown = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = ShownWindow(w.window)) != nullptr; }, PatienceMs));
+        ExpectInside(area, shown->frameGeometry(), w.window);
+    }
 }
 
 }   // namespace

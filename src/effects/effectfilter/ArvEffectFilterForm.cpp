@@ -1,5 +1,6 @@
 #include "effects/effectfilter/ArvEffectFilterForm.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/TxtRscAdapter.h"
 #include "effects/effectfilter/EffectProcessorForm.h"
 #include "filters/base/ArvFilterCfgManager.h"
@@ -86,7 +87,7 @@ void CentreOnScreen(QWidget& aWindow)
 {
     aWindow.adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        aWindow.move(screen->availableGeometry().center() - aWindow.rect().center());
+        PlaceWindowOnScreen(aWindow, screen->availableGeometry().center() - aWindow.rect().center());
 }
 
 TEffectFilterKind EffectProcessorFilterKind(const char* aObjectName, const char* aCaptionKey, std::string aSection,

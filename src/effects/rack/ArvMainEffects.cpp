@@ -1,5 +1,6 @@
 #include "effects/rack/ArvMainEffects.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "filters/catalogue/ArvFilter.h"
@@ -100,7 +101,7 @@ TEffectsForm::TEffectsForm(QWidget* aParent)
     adjustSize();
     const TCfgRect rect = ReadRectFromFile(ConfigFileName(), WindowSection, RectKey);
     if (StoredPlaceUsable(rect))
-        move(rect.Left, rect.Top);
+        PlaceWindowOnScreen(*this, {rect.Left, rect.Top});
     else
         move(-1, -1);
 }
@@ -206,6 +207,9 @@ void TEffectsForm::PlaceEffect(int aRow, QWidget& aWindow, int aShow)
         aWindow.move(std::max(leftOfRack(at.x()), 0), at.y());
         aWindow.show();
     }
+    // A window that shows is wholly on the screen; a hidden one stays above it.
+    if (aShow > 0)
+        KeepWindowOnScreen(aWindow);
 }
 
 int TEffectsForm::ItemHeight() const

@@ -1,5 +1,6 @@
 #include "filters/base/ArvFilterCfgManager.h"
 
+#include "controls/WindowOnScreen.h"
 #include "foundation/ArvCfg.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
@@ -390,7 +391,7 @@ bool QueryProfileName(QWidget* aOwner, const QString& aCaption, const QString& a
     button("BtnOk", "ok", 8, mrOk)->SetDefault(true);
     button("BtnCancel", "cancel", 100, mrCancel)->SetCancel(true);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        dialog.move(screen->availableGeometry().center() - QPoint(150, 50));
+        PlaceWindowOnScreen(dialog, screen->availableGeometry().center() - QPoint(150, 50));
     edit->setFocus();
     if (dialog.exec() != mrOk)
         return false;

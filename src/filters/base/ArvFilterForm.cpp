@@ -338,14 +338,10 @@ void TFilterForm::SetProgressWindowEnabled(bool aValue)
 
 void TFilterForm::CenterOnProgressArea()
 {
-    const QRect work = ScreenWorkArea(this);
-    const QRect area = mainForm ? GetProgressArea(mainForm, progressBarPosition) : work;
+    const QRect area = mainForm ? GetProgressArea(mainForm, progressBarPosition) : ScreenWorkArea(this);
     const QSize size = frameGeometry().size();
-    int left = area.left() + (area.width() - size.width()) / 2;
-    int top = area.top() + (area.height() - size.height()) / 2;
-    left = std::max(std::min(left, work.right() + 1 - size.width()), work.left());
-    top = std::max(std::min(top, work.bottom() + 1 - size.height()), work.top());
-    move(left, top);
+    PlaceWindowOnScreen(
+        *this, {area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2});
 }
 
 void TFilterForm::showEvent(QShowEvent* aEvent)

@@ -1,5 +1,6 @@
 #include "filters/catalogue/ArvFilterProcessBlock.h"
 
+#include "controls/WindowOnScreen.h"
 #include "filters/catalogue/ArvFilter.h"
 #include "filterengines/catalogue/BuiltInFilterEngines.h"
 #include "filterengines/catalogue/FilterEngineRegistry.h"
@@ -39,7 +40,7 @@ void ShowModalCentred(QWidget& aWindow)
     if (const QScreen* screen = aWindow.screen()) {
         QRect frame = aWindow.frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
-        aWindow.move(frame.topLeft());
+        PlaceWindowOnScreen(aWindow, frame.topLeft());
     }
     if (auto* dialog = qobject_cast<QDialog*>(&aWindow)) {
         dialog->exec();

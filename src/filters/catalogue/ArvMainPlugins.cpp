@@ -1,5 +1,6 @@
 #include "filters/catalogue/ArvMainPlugins.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "filters/catalogue/ArvFilter.h"
@@ -84,7 +85,7 @@ TPluginListForm::TPluginListForm(QWidget* aParent)
     if (rect.Right - rect.Left < 20)
         move(-1, -1);
     else
-        move(rect.Left, rect.Top);
+        PlaceWindowOnScreen(*this, {rect.Left, rect.Top});
 }
 
 TPluginListForm::~TPluginListForm()

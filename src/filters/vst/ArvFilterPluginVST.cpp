@@ -1,5 +1,6 @@
 #include "filters/vst/ArvFilterPluginVST.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
 #include "filterengines/vst/ArvFilterPluginVSTState.h"
@@ -243,7 +244,7 @@ void TVstPluginFilterForm::PlaceToolWindow()
     if (!ToolWindow)
         return;
     const QRect frame = frameGeometry();
-    ToolWindow->move(frame.left(), frame.bottom() + 1);
+    PlaceWindowOnScreen(*ToolWindow, {frame.left(), frame.bottom() + 1});
 }
 
 void TVstPluginFilterForm::ProgramComboChange(int aIndex)

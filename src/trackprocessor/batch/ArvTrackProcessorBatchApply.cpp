@@ -1,5 +1,6 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchApply.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchLayout.h"
@@ -88,7 +89,7 @@ TApplySettingsForm* ShowApplySettings(QWidget* aOwner, const TTxtRscAbstract& aT
         form->InfoLabel->setText(*aText);
     form->OnApply = std::move(aOnApply);
     form->adjustSize();
-    form->move(aPoint);
+    PlaceWindowOnScreen(*form, aPoint);
     form->show();
     form->activateWindow();
     form->BtnOk->setFocus();

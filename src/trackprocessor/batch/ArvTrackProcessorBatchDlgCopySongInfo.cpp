@@ -1,5 +1,6 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchDlgCopySongInfo.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchLayout.h"
@@ -85,7 +86,7 @@ int TCopySongInfoDialog::ExecBelow(const QWidget& aButton)
     const QRect button(corner, aButton.size());
     const QScreen* screen = aButton.screen();
     const QRect area = screen ? screen->availableGeometry() : QRect(button.topLeft(), size());
-    move(PopupBelow(button, frameGeometry().size(), area));
+    PlaceWindowOnScreen(*this, PopupBelow(button, frameGeometry().size(), area));
     return exec();
 }
 

@@ -1,6 +1,7 @@
 // The batch element's filter templates and its sections of the batch session file.
 #include "trackprocessor/batch/ArvTrackProcessorBatchElement.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/VclxSpinEdit.h"
 #include "platform/MemIniFile.h"
 #include "samplestore/WavTmpText.h"
@@ -150,7 +151,8 @@ void TTrackProcessorBatchElement::OpenTemplateForm(const std::string& aName, boo
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QPoint buttonTop = BtnFilterTemplate->mapToGlobal(QPoint(0, 0));
     form.adjustSize();
-    form.move(area.left() + (area.width() - form.width()) / 2, std::max(0, buttonTop.y() - 10 - form.height()));
+    PlaceWindowOnScreen(
+        form, {area.left() + (area.width() - form.width()) / 2, std::max(0, buttonTop.y() - 10 - form.height())});
     form.OnTemplateChosen = [this](const std::string& aChosen, TTrackProcessorBatchTemplate& aTemplate) {
         LoadNamedTemplate(aChosen, aTemplate);
     };

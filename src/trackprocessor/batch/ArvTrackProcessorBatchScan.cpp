@@ -1,5 +1,6 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchScan.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxSpinEdit.h"
@@ -345,7 +346,7 @@ void TTrackProcessorBatchScanForm::showEvent(QShowEvent* aEvent)
     if (cfg) {
         const TCfgRect place = ReadRect(cfg->IniFile, cfg->SubSection("Window"), PlaceKey);
         if (place.Right - place.Left > SmallestStoredSide && place.Bottom - place.Top > SmallestStoredSide)
-            move(place.Left, place.Top);
+            PlaceWindowOnScreen(*this, {place.Left, place.Top});
     }
     if (thread)
         thread->SetPriority(TTrackProcessorBatchScanThread::TPriority::Normal);

@@ -1,5 +1,6 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormEdit.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
 #include "foundation/TxtRscAbstract.h"
@@ -465,12 +466,13 @@ void TTrackProcessorBatchWaveFormEditor::DefaultLayout()
     const QSize assistantSize = zoom ? zoom->Assistant().frameGeometry().size() : QSize();
     const TEditorWindowPlaces places = EditorDefaultLayout(reference->frameGeometry(), work, scanSize, assistantSize);
     if (scanForm)
-        scanForm->move(places.Scan.topLeft());
+        PlaceWindowOnScreen(*scanForm, places.Scan.topLeft());
     if (zoom) {
-        zoom->Assistant().move(places.Assistant.topLeft());
+        PlaceWindowOnScreen(zoom->Assistant(), places.Assistant.topLeft());
         // The place is the frame's, so that the title bar stays on the screen; the size the view's.
         zoom->move(places.Zoom.topLeft());
         zoom->resize(places.Zoom.size());
+        KeepWindowOnScreen(*zoom);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormZoom.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxHTrackBar.h"
 #include "controls/VclxToolBarButton.h"
@@ -615,6 +616,7 @@ void TTrackProcessorBatchWaveFormZoom::PlaceFromIni(QWidget& aWindow, const char
         return;
     aWindow.move(r.Left, r.Top);
     aWindow.resize(r.Right - r.Left + 1, r.Bottom - r.Top + 1);
+    KeepWindowOnScreen(aWindow);
 }
 
 void TTrackProcessorBatchWaveFormZoom::SavePlaces()

@@ -1,5 +1,6 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchWizard.h"
 
+#include "controls/WindowOnScreen.h"
 #include "controls/NamedComponent.h"
 #include "devices/ArvEndSignal.h"
 #include "platform/MemIniFile.h"
@@ -333,7 +334,7 @@ void TTrackProcessorBatchWizard::PlaceDefault()
 {
     const QScreen* screen = QApplication::primaryScreen();
     if (screen)
-        move(DefaultWizardPlace(screen->availableGeometry(), size()));
+        PlaceWindowOnScreen(*this, DefaultWizardPlace(screen->availableGeometry(), size()));
 }
 
 void TTrackProcessorBatchWizard::resizeEvent(QResizeEvent* aEvent)
@@ -366,7 +367,7 @@ void TTrackProcessorBatchWizard::showEvent(QShowEvent* aEvent)
     UpdateButtons();
     const TCfgRect rect = ReadRect(cfg.IniFile, cfg.SubSection("Window"), WizardRectKey);
     if (rect.Right - rect.Left > MinStoredWizardSize && rect.Bottom - rect.Top > MinStoredWizardSize)
-        move(rect.Left, rect.Top);
+        PlaceWindowOnScreen(*this, {rect.Left, rect.Top});
     lastPos = pos();
     moved = false;
     zOrderTag = 0;
