@@ -2,6 +2,8 @@
 // CPU time of this process and of another one (a peer program), for benchmarks that run in
 // real time and report CPU seconds per minute of sound.
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -40,6 +42,29 @@ inline double CpuSecondsOf(int64_t aPid)
     double user = 0, system = 0;
     fields >> user >> system;
     return (user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Times this process's threads went to sleep and were woken (voluntary context switches): the
+// wake-ups that cost a program playing or recording in real time most of its CPU.
+inline int64_t ProcessWakeups()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return int64_t(u.ru_nvcsw);
+}
+
+// The same for another process, all of its threads, from its /proc entries.
+inline int64_t WakeupsOf(int64_t aPid)
+{
+    int64_t total = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(aPid) + "/task", error)) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                total += std::atoll(line.c_str() + line.find(':') + 1);
+    }
+    return total;
 }
 
 // Of the programs run and waited for so far.

@@ -6,12 +6,15 @@
 // thread; the peer's process), and beside it the overruns and the frames lost (captured by the
 // input but not written). Each case takes its seconds of wall time: the server runs in real
 // time. Needs the test PulseAudio server (PULSE_SERVER, as scripts/bench sets it).
-// Beside them, the floor under the engine: this process doing nothing but run the engine's
-// 10 ms timer. On a virtual machine each wake-up of a thread costs about 0.2 ms of CPU, so the
-// timer alone costs several times what the peer, which seldom wakes, needs for the whole
-// recording.
+// The engine records alone (nothing follows it: it wakes as the input's buffer asks), or with the
+// meters following at the pace the main window asks of it. Beside each figure, the wake-ups per
+// second (voluntary context switches of all the process's threads).
+// Beside them, a floor: this process doing nothing but run a 10 ms timer. On a virtual machine
+// each wake-up of a thread costs about 0.2 ms of CPU, so such a timer alone costs several times
+// what the peer, which seldom wakes, needs for the whole recording.
 #include <benchmark/benchmark.h>
 
+#include "ChildProcess.h"
 #include "ProcessCpu.h"
 
 #include <QCoreApplication>
@@ -57,29 +60,14 @@ void RunEventsFor(int aMs)
     loop.exec();
 }
 
-struct TProcessEnder {
-    void operator()(QProcess* aProcess) const
-    {
-        aProcess->kill();
-        aProcess->waitForFinished(5000);
-        delete aProcess;
-    }
-};
-using TNoisePlayer = std::unique_ptr<QProcess, TProcessEnder>;
-
 // pacat playing the noise into the sink for the case's time and a little more; ended with it.
-TNoisePlayer StartNoise()
-{
-    TNoisePlayer pacat(new QProcess);
-    pacat->start("pacat", {"--playback", QString::fromStdString("--device=" + sink->Name()), "--raw", "--format=s16le",
-                           "--rate=44100", "--channels=2", QString::fromStdString(noiseFile)});
-    pacat->waitForStarted(5000);
-    return pacat;
-}
+TChild StartNoise() { return StartPacat(noiseFile, sink->Name()); }
 
-void SetCounters(benchmark::State& aState, double aCpu, double aSeconds, int64_t aOverruns, int64_t aLost)
+void SetCounters(benchmark::State& aState, double aCpu, int64_t aWakeups, double aSeconds, int64_t aOverruns,
+                 int64_t aLost)
 {
     aState.counters["cpu_s_per_min"] = aCpu * 60.0 / aSeconds;
+    aState.counters["wakeups_per_s"] = double(aWakeups) / aSeconds;
     aState.counters["overruns"] = double(aOverruns);
     aState.counters["lost_frames"] = double(aLost);
     aState.counters["noise_crc"] = double(noiseChecksum);
@@ -87,6 +75,7 @@ void SetCounters(benchmark::State& aState, double aCpu, double aSeconds, int64_t
 
 void Ours(benchmark::State& aState, bool aIntoStore)
 {
+    const int followMs = int(aState.range(0));
     if (!sink) {
         aState.SkipWithError("no test PulseAudio server (PULSE_SERVER)");
         return;
@@ -97,6 +86,7 @@ void Ours(benchmark::State& aState, bool aIntoStore)
         TWavTmp store;
         store.Open(dir.path().toStdString(), nullptr, false);
         TRecordEngine engine(nullptr);
+        engine.SetFollowMs(followMs);
         TRecordEngine::TRecordSettings settings;
         settings.Device = SoundServerDeviceIndex(TSoundDirection::Capture, sink->Monitor());
         double meter = 0;   // the level meter's work: the peak of every block it gets
@@ -107,6 +97,7 @@ void Ours(benchmark::State& aState, bool aIntoStore)
         const auto pacat = StartNoise();
         std::string why;
         const double cpu0 = ProcessCpuSeconds();
+        const int64_t wakeups0 = ProcessWakeups();
         bool started = false;
         if (aIntoStore) {
             started = engine.StartIntoStore(input, store, settings, why);
@@ -123,7 +114,8 @@ void Ours(benchmark::State& aState, bool aIntoStore)
         const TRecordEngine::TRecordResult r = engine.Stop();
         const double cpu = ProcessCpuSeconds() - cpu0;
         benchmark::DoNotOptimize(meter);
-        SetCounters(aState, cpu, Seconds, r.Overruns, std::max<int64_t>(captured - r.Frames, 0));
+        SetCounters(aState, cpu, ProcessWakeups() - wakeups0, Seconds, r.Overruns,
+                    std::max<int64_t>(captured - r.Frames, 0));
         if (!r.Reason.empty())
             aState.SkipWithError(r.Reason.c_str());
     }
@@ -140,11 +132,13 @@ void TimerAlone(benchmark::State& aState)
         int64_t ticks = 0;
         QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
         const double cpu0 = ProcessCpuSeconds();
+        const int64_t wakeups0 = ProcessWakeups();
         timer.start();
         RunEventsFor(Seconds * 1000);
         const double cpu = ProcessCpuSeconds() - cpu0;
         benchmark::DoNotOptimize(ticks);
         aState.counters["cpu_s_per_min"] = cpu * 60.0 / Seconds;
+        aState.counters["wakeups_per_s"] = double(ProcessWakeups() - wakeups0) / Seconds;
     }
 }
 
@@ -160,6 +154,9 @@ void ParecordIntoWav(benchmark::State& aState)
         const QTemporaryDir dir;
         const QString file = dir.filePath("peer.wav");
         const auto pacat = StartNoise();
+        // Its whole life, start and end included, from what the system gives for children that
+        // ended: to the microsecond, where /proc counts hundredths, too coarse for this little.
+        const double children0 = ChildCpuSeconds();
         QProcess parecord;
         parecord.start("parecord", {"--file-format=wav", QString::fromStdString("--device=" + sink->Monitor()),
                                     "--format=s16le", "--rate=44100", "--channels=2", file});
@@ -167,18 +164,32 @@ void ParecordIntoWav(benchmark::State& aState)
             aState.SkipWithError("parecord does not start");
             return;
         }
+        const int64_t wakeups0 = WakeupsOf(parecord.processId());
         RunEventsFor(Seconds * 1000);
-        const double cpu = CpuSecondsOf(parecord.processId());
+        const int64_t wakeups = WakeupsOf(parecord.processId()) - wakeups0;
         kill(pid_t(parecord.processId()), SIGINT);   // parecord finishes its file
         parecord.waitForFinished(5000);
+        const double cpu = ChildCpuSeconds() - children0;
         const TToolResult soxi = RunTool("soxi", {"-s", file.toStdString()});
         const int64_t frames = std::atoll(soxi.Out.c_str());
-        SetCounters(aState, cpu, Seconds, 0, std::max<int64_t>(int64_t(Seconds) * Rate - frames - Rate / 2, 0));
+        SetCounters(aState, cpu, wakeups, Seconds, 0,
+                    std::max<int64_t>(int64_t(Seconds) * Rate - frames - Rate / 2, 0));
     }
 }
 
-BENCHMARK(OursIntoWav)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK(OursIntoStore)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+// Argument: the pace of the meters that follow the engine (0: none).
+BENCHMARK(OursIntoWav)
+    ->Arg(0)
+    ->Arg(TRecordEngine::DefaultFollowMs)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(OursIntoStore)
+    ->Arg(0)
+    ->Arg(TRecordEngine::DefaultFollowMs)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK(ParecordIntoWav)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(TimerAlone)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 

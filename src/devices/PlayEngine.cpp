@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int TickMs = 10;
+constexpr int TickMs = int(TPlayWake::BusyMs);
 // Blocks are handed to the device in writes of about this many frames: a sound server takes
 // fewer, larger writes at far less cost, and the device holds a second or more anyway.
 constexpr int64_t WriteFrames = 2048;
@@ -102,9 +102,21 @@ bool TPlayOverload::KeepProducing(int64_t aElapsedMs, int64_t aIntervalMs, int64
     return aElapsedMs < std::llround(double(aIntervalMs) * stretch);
 }
 
+int64_t TPlayWake::NextMs() const
+{
+    if (!DeviceFull)
+        return BusyMs;
+    int64_t next = std::clamp(QueuedMs / 4, BusyMs, LongestMs);
+    if (FollowMs > 0)
+        next = std::min(next, FollowMs);
+    if (EndInMs >= 0)
+        next = std::min(next, std::max(EndInMs, BusyMs));
+    return next;
+}
+
 TPlayEngine::TPlayEngine(QObject* aParent) : QObject(aParent), timer(new QTimer(this))
 {
-    timer->setInterval(TickMs);
+    timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, &TPlayEngine::Tick);
 }
 
@@ -199,7 +211,9 @@ bool TPlayEngine::Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const T
         return false;
     }
     output = &aOutput;
-    timer->start();
+    deviceFull = false;
+    sincePosition.invalidate();
+    timer->start(TickMs);
     return true;
 }
 
@@ -229,6 +243,39 @@ void TPlayEngine::SetSpeedFactor(int aFactor)
 
 void TPlayEngine::Tick()
 {
+    Work();
+    // A handler of a signal on the way may have stopped playback, or started another.
+    if (output && !timer->isActive())
+        timer->start(int(NextWakeMs()));
+}
+
+int64_t TPlayEngine::NextWakeMs()
+{
+    TPlayWake wake;
+    // A file is written as fast as the budget allows; a stream is watched for running dry.
+    wake.DeviceFull = deviceFull && !request.IntoFile && !stream;
+    if (!wake.DeviceFull)
+        return wake.NextMs();
+    const TPlayOutputFormat& format = request.Format;
+    const int64_t bytesPerSecond = int64_t(format.Rate) * format.Channels * std::max(format.Bits / 8, 1);
+    wake.QueuedMs = output->GetPreProcess() * 1000 / std::max<int64_t>(bytesPerSecond, 1);
+    wake.FollowMs = followMs;
+    if (!loop && !ended) {
+        if (!AtRangeEnd()) {
+            const int64_t left = backward ? playTime - RangeStartMs() : RangeStopMs() - playTime;
+            wake.EndInMs = std::llround(double(std::max<int64_t>(left, 0)) / (speedFactor * masterSpeed));
+        } else {
+            const int64_t tailMs = request.TailMs ? request.TailMs() : 0;
+            wake.EndInMs =
+                tailMs > 0 && tailFromMs >= 0 ? std::max<int64_t>(tailMs - (output->GetTime() - tailFromMs), 0) : 0;
+        }
+    }
+    return wake.NextMs();
+}
+
+void TPlayEngine::Work()
+{
+    deviceFull = false;
     QElapsedTimer budget;
     budget.start();
     const bool wasOverloaded = overload.Shown();
@@ -252,6 +299,7 @@ void TPlayEngine::Tick()
         // A full device keeps the frames for the next tick; the producer never waits.
         if (!output->WriteFloat(staged)) {
             overload.DeviceFull();
+            deviceFull = true;
             break;
         }
         staged.clear();
@@ -270,9 +318,12 @@ void TPlayEngine::Tick()
         emit DeviceFailed(why);
         return;
     }
-    tickToggle = !tickToggle;
-    if (tickToggle)
-        UpdatePlayPosition();
+    // Half a busy interval early counts as due, so that a follower's pace of two intervals is kept
+    // by a timer that fires a little early.
+    if (FollowDevice() && (!sincePosition.isValid() || sincePosition.elapsed() + TickMs / 2 >= followMs)) {
+        sincePosition.start();
+        emit PositionChanged();
+    }
     if (!loop && !ended && !stream && output && AtRangeEnd() && TailPlayed()) {
         ended = true;
         emit RangeEnded();
@@ -301,14 +352,20 @@ int64_t TPlayEngine::DeviceTimeMs() const { return output ? output->GetTime() : 
 
 void TPlayEngine::UpdatePlayPosition()
 {
+    if (FollowDevice())
+        emit PositionChanged();
+}
+
+bool TPlayEngine::FollowDevice()
+{
     if (!output || !output->Start() || waiting)
-        return;
+        return false;
     const int64_t d = std::llround(double(output->GetTime() - deviceTimeBase) * speedFactor * masterSpeed);
     playTime = backward ? startTime - d : startTime + d;
     if (loop)
         playTime = LoopPlayTime(playTime, wav->Frequency, request.RangeStart, request.RangeStop, backward);
     playTime = std::clamp<int64_t>(playTime, 0, SamplesToMs(wav->NumSamples, wav->Frequency));
-    emit PositionChanged();
+    return true;
 }
 
 void TPlayEngine::FillBlock()

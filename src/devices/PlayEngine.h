@@ -1,15 +1,19 @@
 #pragma once
-// Playback of the current document on the window thread: every 10 ms blocks of frames are read
-// from the document (its loader in player mode, its sample store otherwise), faded in over a
-// quarter of a second and written to the output device until it is full. A document whose rate is
+// Playback of the current document on the window thread: blocks of frames are read from the
+// document (its loader in player mode, its sample store otherwise), faded in over a quarter of a
+// second and written to the output device until it is full. The engine wakes when the device has
+// played a quarter of what it held (at most every 250 ms), or at the pace of whatever follows the
+// position; while it fills the device or catches up, every 10 ms. A document whose rate is
 // not the device's is converted on the way, so it keeps its pitch. The device's playing time
 // gives the play position; the engine reports it and the end of the played range.
 
 #include "dsp/StereoSample.h"
 #include "dsp/WavResample.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -61,10 +65,25 @@ private:
     bool shown = false;
 };
 
+// When the engine wakes next, in ms: soon while it still has work (filling the device, catching
+// up, a file); once the device is full, when it has played a quarter of what it holds, within
+// the follower's pace (0: nothing follows) and the time left to the end of the range.
+struct TPlayWake {
+    static constexpr int64_t BusyMs = 10;
+    static constexpr int64_t LongestMs = 250;
+    bool DeviceFull = false;
+    int64_t QueuedMs = 0;   // what the device holds
+    int64_t FollowMs = 0;   // the follower's pace
+    int64_t EndInMs = -1;   // playing time left to the end of the range (-1: no end ahead)
+    int64_t NextMs() const;
+};
+
 class TPlayEngine : public QObject {
     Q_OBJECT
 public:
     static constexpr int BlockFrames = 256;
+    // PositionChanged comes this often by default: the main window's views follow it.
+    static constexpr int DefaultFollowMs = 20;
 
     struct TRequest {
         int64_t RangeStart = 0, RangeStop = 0;   // frames, inclusive
@@ -123,7 +142,10 @@ public:
     void SetLoop(bool aLoop) { loop = aLoop; }
     // The channels of a stereo document played from its store (the editor's channel choice).
     void SetChannelMask(bool aLeft, bool aRight) { channelMask = {aLeft, aRight}; }
-    // Follows the device's playing time; called by the timer and by idle work.
+    // How often PositionChanged comes while playing (ms): the pace of the views that follow the
+    // position; 0 when nothing follows it.
+    void SetFollowMs(int aMs) { followMs = std::max(aMs, 0); }
+    // Follows the device's playing time; called on every wake and by idle work.
     void UpdatePlayPosition();
     // Milliseconds the device has played since the start; 0 while nothing plays.
     int64_t DeviceTimeMs() const;
@@ -152,6 +174,12 @@ signals:
 
 private:
     void Tick();
+    // Feeds the device; schedules nothing.
+    void Work();
+    // Takes the play time from the device; false while it has none (stopped, held for a stream).
+    bool FollowDevice();
+    // When Work should run again (see TPlayWake).
+    int64_t NextWakeMs();
     // The next block of frames, in playing order.
     void FillBlock();
     // Reads up to a block of frames in file order from the position on, stepping by the speed
@@ -209,7 +237,9 @@ private:
     std::vector<TStereoSample> converted;
     std::vector<TStereoSample> staged;   // produced and not yet taken by the device
     int64_t fadeLength = 0, faded = 0;
-    bool tickToggle = false;
+    bool deviceFull = false;   // the last write found the device full
+    int followMs = DefaultFollowMs;
+    QElapsedTimer sincePosition;   // since PositionChanged came last
     bool ended = false;
     bool exhausted = false;    // the range has been read to its end (not looping)
     int sourceRate = 44100;    // the document's frames per second of playing time

@@ -48,7 +48,7 @@ int LevelDb(double aLevel) { return aLevel <= std::ldexp(1.0, -15) ? -90 : int(s
 
 TRecordEngine::TRecordEngine(QObject* aParent) : QObject(aParent), timer(new QTimer(this))
 {
-    timer->setInterval(TickMs);
+    timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, &TRecordEngine::Tick);
 }
 
@@ -114,6 +114,7 @@ bool TRecordEngine::Begin(TWavInp& aInput, const TRecordSettings& aSettings, std
     if (!StartInput(aInput, settings.Rate, settings.Stereo, settings.Bits, settings.Device,
                     std::clamp(settings.BufferSeconds, 1, 10) * bytesPerSecond, aWhy))
         return false;
+    inputBufferMs = int64_t(std::clamp(settings.BufferSeconds, 1, 10)) * 1000;
     input = &aInput;
     silenceStart = Now();
     return true;
@@ -129,7 +130,7 @@ bool TRecordEngine::StartIntoStore(TWavInp& aInput, TWavTmp& aStore, const TReco
         store = nullptr;
         return false;
     }
-    timer->start();
+    timer->start(TickMs);
     return true;
 }
 
@@ -151,7 +152,7 @@ bool TRecordEngine::StartIntoFile(TWavInp& aInput, const TNextSaver& aOpenFile, 
         return false;
     }
     result.Files.push_back(saver->FileName());
-    timer->start();
+    timer->start(TickMs);
     return true;
 }
 
@@ -169,11 +170,28 @@ void TRecordEngine::Tick()
     if (monitoring) {
         while (MonitorStep())
             ;
-        return;
+    } else {
+        if (firstTick)
+            ProcessRecordedBlocks();
+        firstTick = true;
     }
-    if (firstTick)
-        ProcessRecordedBlocks();
-    firstTick = true;
+    // A handler of a signal on the way may have ended the recording, or begun another.
+    if (input && !timer->isActive())
+        timer->start(int(NextWakeMs()));
+}
+
+int64_t TRecordEngine::NextWakeMs() const
+{
+    // Monitoring is watched as it happens (setting the level), and a loop plays what is read:
+    // how often it is read is its latency.
+    if (monitoring || settings.Loop)
+        return TickMs;
+    // Reading before an eighth of the input's buffer has come keeps it far from losing sound
+    // on a machine too busy to wake in time.
+    int64_t next = std::clamp<int64_t>(inputBufferMs / 8, TickMs, LongestWaitMs);
+    if (followMs > 0)
+        next = std::min<int64_t>(next, followMs);
+    return next;
 }
 
 bool TRecordEngine::ReadBlock(int aCount)
@@ -481,7 +499,7 @@ bool TRecordEngine::StartMonitor(TWavInp& aInput, const TMonitorSettings& aSetti
     block.assign(size_t(size + MonitorReadFrames), {});
     input = &aInput;
     monitoring = true;
-    timer->start();
+    timer->start(TickMs);
     return true;
 }
 

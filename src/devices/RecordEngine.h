@@ -1,9 +1,12 @@
 #pragma once
-// Recording and input monitoring on the window thread. Every 10 ms the engine reads what the
-// input captured in blocks of 512 frames, runs them through the recorder filters and writes them
-// into a document's sample store or into a recording file (split into parts on request), while
-// it watches the automatic stop and the size limit and feeds the meters and the monitoring
-// playback loop. Monitoring alone feeds the meters from the input without recording.
+// Recording and input monitoring on the window thread. A recording wakes the engine at the pace
+// of the views that follow it (the meters, the time), or when the input has filled an eighth of
+// its buffer (at most every 250 ms) when nothing follows; monitoring, and a recording whose
+// monitoring playback loop plays what it reads, every 10 ms. It reads what the input captured in
+// blocks of 512 frames, runs them through the recorder filters and writes them into a document's
+// sample store or into a recording file (split into parts on request), while it watches the
+// automatic stop and the size limit and feeds the meters and the monitoring playback loop.
+// Monitoring alone feeds the meters from the input without recording.
 // The engine owns no window and no device: the main window lends it the input (and the loop),
 // gives it the store or opens the recording file when asked, and acts on its signals.
 
@@ -11,6 +14,7 @@
 
 #include <QObject>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +32,10 @@ class TRecordEngine : public QObject {
     Q_OBJECT
 public:
     static constexpr int TickMs = 10;
+    static constexpr int LongestWaitMs = 250;
+    // While recording, Frames, PlayTimeChanged and the meters' peeks come this often by default:
+    // the main window's views follow them.
+    static constexpr int DefaultFollowMs = 20;
     static constexpr int BlockFrames = 512;
     static constexpr int MonitorReadFrames = 16384;   // the most a monitor step reads or peeks
     // A recording stops this long before its sound would fill 2 GB.
@@ -144,12 +152,15 @@ public:
     void StopMonitor();
     bool Monitoring() const { return input != nullptr && monitoring; }
 
-    // One pass of the recording: what the 10 ms timer runs. Public for a window that must catch
+    // How often the views that follow a recording want its news (ms); 0 when nothing follows.
+    void SetFollowMs(int aMs) { followMs = std::max(aMs, 0); }
+
+    // One pass of the recording: what a wake runs. Public for a window that must catch
     // up at once and for tests that drive the engine on their own clock.
     void ProcessRecordedBlocks();
     // One monitoring step: peeks (without loop and filters; answers false) or reads what came
-    // in and feeds the meters and the loop (answers true while something was read). The 10 ms
-    // monitor timer runs it while it answers true.
+    // in and feeds the meters and the loop (answers true while something was read). A wake runs
+    // it while it answers true.
     bool MonitorStep();
 
 signals:
@@ -179,6 +190,8 @@ private:
                     std::string& aWhy);
     bool Begin(TWavInp& aInput, const TRecordSettings& aSettings, std::string& aWhy);
     void Tick();
+    // When the engine wakes next, in ms.
+    int64_t NextWakeMs() const;
     int64_t Now() const;
     int64_t InputTimeMs() const;
     // Frames the input captured that are not read yet.
@@ -210,6 +223,8 @@ private:
     void Finish(const std::string& aReason);
 
     QTimer* timer;
+    int followMs = DefaultFollowMs;
+    int64_t inputBufferMs = 0;   // what the recording's input holds before it loses sound
     TWavInp* input = nullptr;
     bool monitoring = false;
     TRecordSettings settings;

@@ -2,6 +2,7 @@
 
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/WavSaveRiffPcm.h"
+#include "devices/SlotTime.h"
 #include "devices/WavIOFactory.h"
 #include "devices/WavOutFile.h"
 #include "filterengines/catalogue/FilterEngineRegistry.h"
@@ -113,6 +114,31 @@ TEST(PlayEngine, OverloadShowsAfterThreeSecondsOfFullTicksAndClearsWhenTheDevice
         lasting.KeepProducing(10, 10, 500);
     EXPECT_TRUE(lasting.KeepProducing(49, 10, 500));
     EXPECT_FALSE(lasting.KeepProducing(50, 10, 500));
+}
+
+// The engine sleeps while the device holds enough, but never through the follower's pace or the
+// end of the range, and never so long that the device drains below three quarters.
+TEST(PlayEngine, WakesWhenTheDeviceHasPlayedAQuarterWithinThePaceAndTheEnd)
+{
+    struct TCase {
+        bool Full;
+        int64_t QueuedMs, FollowMs, EndInMs, Expected;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {false, 1000, 0, -1, 10, "still filling: soon"},
+        {true, 1000, 0, -1, 250, "a quarter of a second's buffer"},
+        {true, 400, 0, -1, 100, "a quarter of a smaller one"},
+        {true, 10000, 0, -1, 250, "never longer than 250 ms"},
+        {true, 20, 0, -1, 10, "never sooner than the busy pace"},
+        {true, 1000, 20, -1, 20, "the follower's pace"},
+        {true, 1000, 0, 120, 120, "the end of the range"},
+        {true, 1000, 20, 0, 10, "at the end: soon"},
+    };
+    for (const TCase& c : cases) {
+        const TPlayWake wake{c.Full, c.QueuedMs, c.FollowMs, c.EndInMs};
+        EXPECT_EQ(wake.NextMs(), c.Expected) << c.Why;
+    }
 }
 
 TEST(PlayEngine, PlaysTheRangeIntoADeviceWithAFadeInAndEndsThere)
@@ -639,6 +665,27 @@ std::vector<TCountedRun> CountedRuns(const std::vector<int16_t>& aSamples)
     return runs;
 }
 
+// The monitor hears the counting signal of Frames frames to its end, and from the end of the
+// fade-in (which changes the first quarter second) on each frame exactly once, in order, with
+// nothing but silence between runs.
+void ExpectEveryFrameHeardOnce(TSinkMonitor& aMonitor, int64_t aFrames)
+{
+    const int64_t fadeEnd = 44100 / 4;
+    std::vector<TCountedRun> runs;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            runs = CountedRuns(aMonitor.Samples());
+            return !runs.empty() && runs.back().Last == aFrames - 1;
+        },
+        PatienceMs))
+        << "the end was not heard";
+    const auto clean = std::find_if(runs.begin(), runs.end(), [&](const TCountedRun& r) { return r.First == fadeEnd; });
+    ASSERT_NE(clean, runs.end()) << "the end of the fade-in was not heard";
+    runs.erase(runs.begin(), clean);
+    for (size_t k = 1; k < runs.size(); ++k)
+        EXPECT_EQ(runs[k].First, runs[k - 1].Last + 1) << "after frame " << runs[k - 1].Last;
+}
+
 // Keeps every core busy while it lives.
 class TBusyCores {
 public:
@@ -704,19 +751,44 @@ TEST(PlayEngine, ThroughTheSoundServerEveryFrameIsHeardOnceThoughTheWriterStalls
     }
     EXPECT_GE(device->GetUnderruns(), 2) << "the server never ran dry";
     engine.Stop();
-    // The fade-in changes the first quarter second; from its end on each frame is exact.
-    const int64_t fadeEnd = 44100 / 4;
-    std::vector<TCountedRun> runs;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            runs = CountedRuns(monitor.Samples());
-            return !runs.empty() && runs.back().Last == frames - 1;
-        },
-        PatienceMs))
-        << "the end was not heard";
-    const auto clean = std::find_if(runs.begin(), runs.end(), [&](const TCountedRun& r) { return r.First == fadeEnd; });
-    ASSERT_NE(clean, runs.end()) << "the end of the fade-in was not heard";
-    runs.erase(runs.begin(), clean);
-    for (size_t k = 1; k < runs.size(); ++k)
-        EXPECT_EQ(runs[k].First, runs[k - 1].Last + 1) << "after frame " << runs[k - 1].Last;
+    ExpectEveryFrameHeardOnce(monitor, frames);
+}
+
+// With nothing following the position the engine wakes only as the device needs it, through
+// ALSA's device for the server and through the server's own library: every frame is still heard
+// once and in order, and the range ends.
+TEST(PlayEngine, WithNothingFollowingEveryFrameIsHeardOnceAndTheRangeEnds)
+{
+    const TOwnPulseServer server;
+    if (const std::string why = PulseServerMissing(); !why.empty())
+        GTEST_SKIP() << why;
+    const TPulseTestSink sink("arv_asleep");
+    ASSERT_TRUE(sink.Loaded()) << sink.Why();
+    TAlsaTestConfig alsa;
+    alsa.Use("pcm.!default { type pulse\n device \"" + sink.Name() + "\" }\n");
+    TTempDir dir;
+    const int64_t frames = 44100 * 3;
+    ASSERT_TRUE(WriteStereoFloatWav(dir.File("count.wav"), 44100, CountingFrames(frames)));
+    for (const TWavIOFactoryType kind : {TWavIOFactoryType::Pcm, TWavIOFactoryType::SoundServer}) {
+        SCOPED_TRACE("device kind " + std::to_string(int(kind)));
+        TWav wav;
+        std::unique_ptr<TWavLoad> loader;
+        ASSERT_EQ(OpenAudioFile(dir.File("count.wav"), wav, loader), OpenOk);
+        const std::unique_ptr<TWavOut> device = TWavIOFactory::CreateOutput(kind);
+        TPlayEngine engine(nullptr);
+        engine.SetFollowMs(0);
+        QSignalSpy ended(&engine, &TPlayEngine::RangeEnded);
+        TPlayEngine::TRequest request;
+        request.RangeStop = wav.NumSamples - 1;
+        request.Format = {44100, 2, 16};
+        request.Device =
+            kind == TWavIOFactoryType::Pcm ? -1 : SoundServerDeviceIndex(TSoundDirection::Playback, sink.Name());
+        TSinkMonitor monitor(sink);
+        ASSERT_TRUE(monitor.Why().empty()) << monitor.Why();
+        ASSERT_TRUE(engine.Start(*device, wav, loader.get(), request)) << device->LastError();
+        ASSERT_TRUE(ended.wait(PatienceMs));
+        EXPECT_GE(engine.PlayTimeMs(), SamplesToMs(request.RangeStop, 44100));
+        engine.Stop();
+        ExpectEveryFrameHeardOnce(monitor, frames);
+    }
 }

@@ -220,6 +220,8 @@ struct KnownSignalCase {
     const char* Name;
     TRecServerKind Kind;
     enum { File, Split, Store } Target;
+    // The pace of what follows the engine; 0: nothing does, and it wakes only as the input needs.
+    int FollowMs = TRecordEngine::DefaultFollowMs;
 };
 
 void PrintTo(const KnownSignalCase& c, std::ostream* os) { *os << c.Name; }
@@ -254,6 +256,7 @@ TKnownSignalTake RecordKnownSignal(const KnownSignalCase& c)
     if (!store.Open("", nullptr, false))
         return fail("the store did not open");
     TRecordEngine engine(nullptr);
+    engine.SetFollowMs(c.FollowMs);
     TRecordEngine::TRecordSettings settings;
     settings.Rate = rate;
     int parts = 0;
@@ -335,6 +338,9 @@ INSTANTIATE_TEST_SUITE_P(
                     KnownSignalCase{"SoundServerIntoFile", TRecServerKind::SoundServer, KnownSignalCase::File},
                     KnownSignalCase{"SoundServerIntoSplitFiles", TRecServerKind::SoundServer, KnownSignalCase::Split},
                     KnownSignalCase{"SoundServerIntoStore", TRecServerKind::SoundServer, KnownSignalCase::Store},
+                    KnownSignalCase{"PcmIntoFileUnfollowed", TRecServerKind::Pcm, KnownSignalCase::File, 0},
+                    KnownSignalCase{"SoundServerIntoStoreUnfollowed", TRecServerKind::SoundServer,
+                                    KnownSignalCase::Store, 0},
                     KnownSignalCase{"LowLatencyIntoFile", TRecServerKind::LowLatency, KnownSignalCase::File}),
     [](const auto& info) { return std::string(info.param.Name); });
 

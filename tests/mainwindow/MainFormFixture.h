@@ -7,6 +7,7 @@
 #include "mainwindow/MainForm.h"
 #include "platform/IniFile.h"
 #include "support/Patience.h"
+#include "support/QuietStart.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 
@@ -26,13 +27,7 @@ protected:
     {
         std::filesystem::remove(ConfigFileName());
         ParseCommandLine(std::vector<std::string>{});
-        for (std::string* path : {&cfg.PathLoad, &cfg.PathSave, &cfg.PathRecorder, &cfg.PathTemp, &cfg.PathPeak})
-            *path = dir.Path().string() + "/";
-        cfg.StartupWarning = false;
-        cfg.WelcomeScreen = false;
-        cfg.WelcomeSound = false;
-        cfg.DeviceWizardOk = true;
-        cfg.Wizard = false;
+        QuietStartSettings(cfg, dir.Path().string() + "/");
         cfg.Language = 0;
         Save();
     }
@@ -42,13 +37,7 @@ protected:
         ParseCommandLine(std::vector<std::string>{});
         StoreAppLanguage(0);
     }
-    void Save()
-    {
-        ASSERT_TRUE(SaveConfig(cfg));
-        ASSERT_TRUE(WriteIntToFile(ConfigFileName(), "MainForm", "SkipCheckTempFile", 1));
-        // Kept apart from the record: only the warning's own check box changes it.
-        ASSERT_TRUE(WriteBoolToFile(ConfigFileName(), "Flags", "StartupWarning", cfg.StartupWarning));
-    }
+    void Save() { ASSERT_TRUE(SaveQuietStart(cfg)); }
     // Runs the start until the window is placed; the stages in the order they ran.
     static std::vector<int> Start(TMainForm& aForm)
     {
