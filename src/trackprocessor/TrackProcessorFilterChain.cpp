@@ -127,11 +127,10 @@ void TTrackProcessorFilterChain::SetShowWindows(bool aOn)
         Show(*form);
         return;
     }
-    // Closing the window must not cancel its run.
+    // Closing the window must not cancel its run; the close is over when close() returns.
     form->Job.OnCancelQuery = nullptr;
     form->Job.CancelOnClose = false;
     form->close();
-    QCoreApplication::processEvents();
     if (current)
         current->Job.CancelOnClose = true;
 }
