@@ -33,7 +33,6 @@ public:
     // Shown, a running filter asks Cancel Query before it closes; hidden, its window closes
     // without cancelling the run, and plug-ins run with their parameter -1 at 0.
     void SetShowWindows(bool aOn);
-    bool ShowWindows() const { return showWindows; }
     void SetPaused(bool aOn);
     void Abort();
 
