@@ -50,7 +50,6 @@ public:
     // Some frame's bit rate differs from the first frame's.
     bool VBR() const { return vbr; }
     const TMP3FrameInfo& FirstInfo() const { return firstInfo; }
-    int64_t FirstFrameOffset() const { return firstFrame; }
     // The first damage the index found (a hole between frames, bytes cut out of a frame, a last
     // frame cut off), which reads as silence; empty for an intact file.
     const std::string& Damage() const { return damage; }

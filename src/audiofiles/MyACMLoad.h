@@ -37,8 +37,6 @@ public:
     // Makes Frame the next frame; a frame outside the decoded buffer is sought on the next read.
     void SeekRequest(int64_t aFrame);
 
-    size_t IndexCount() const { return indexCount; }
-
     // For the data of a RIFF WAVE file, read in whole blocks from its start: decodes all of it
     // once and gives the numbers of the blocks the codec refuses (they read as silence).
     // Reading then starts again at frame 0.

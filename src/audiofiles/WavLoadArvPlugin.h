@@ -40,8 +40,6 @@ public:
     void ReadSample(TStereoSample& aFrame) override;
 
     int32_t BitRate() const { return bitRate; }
-    int32_t BitRateMin() const { return bitRateMin; }
-    int32_t BitRateMax() const { return bitRateMax; }
     bool VBR() const { return bitRateMax > bitRateMin; }
     TMP3ID3v1& ID3v1() { return id3v1; }
     TMP3ID3v2& ID3v2() { return id3v2; }

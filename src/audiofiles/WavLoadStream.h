@@ -78,7 +78,6 @@ public:
     int64_t BytesReceived() const { return consumed; }   // any thread
     const std::string& DataFileName() const { return dataFile; }
     const std::string& SizeFileName() const { return sizeFile; }
-    const std::string& FinishFileName() const { return finishFile; }
 
 protected:
     // The decoder of the stream's format; null, with Why set, when it cannot decode.

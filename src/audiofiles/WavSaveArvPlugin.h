@@ -43,9 +43,7 @@ public:
 
     int32_t BitRate() const { return bitRate; }
     void SetBitRate(int32_t aValue) { bitRate = aValue; }
-    int32_t BitRateMin() const { return bitRateMin; }
     void SetBitRateMin(int32_t aValue) { bitRateMin = aValue; }
-    int32_t BitRateMax() const { return bitRateMax; }
     void SetBitRateMax(int32_t aValue) { bitRateMax = aValue; }
     bool VBR() const { return vbr; }
     void SetVBR(bool aValue) { vbr = aValue; }
@@ -53,7 +51,6 @@ public:
     void SetVBRQuality(int32_t aValue) { vbrQuality = aValue; }
     // The encoder takes more than one sample width.
     bool BitsPerSampleSupported() const { return Encoder() && Encoder()->BitsEnumerated(); }
-    const std::string& EncoderTag() const { return encoderTag; }
     void SetEncoderTag(const std::string& aValue) { encoderTag = aValue; }
     TMP3ID3v1& ID3v1() { return id3v1; }
     TMP3ID3v2& ID3v2() { return id3v2; }

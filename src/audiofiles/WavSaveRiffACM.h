@@ -17,7 +17,6 @@ public:
     // The source's rate and the codec format to write (none: no format chosen yet). The format
     // also sets the rate and the channels of the file. Ignored while a file is open.
     void SetFormat(int32_t aSourceRate, const TWaveFormat* aFormat);
-    const std::optional<TWaveFormat>& TargetFormat() const { return target; }
 
     bool Open(const std::string& aFileName) override;
     void Close() override;

@@ -67,17 +67,8 @@ class TVclxButton : public TVclxGlyphLayoutButton {
 public:
     explicit TVclxButton(QWidget* aOwner = nullptr);
 
-    // Top colour of the gradient; Color is the bottom one.
-    QColor ColorHi() const { return colorHi; }
-    void SetColorHi(const QColor& aValue) { Change(colorHi, aValue); }
     TVclxButtonFocusStyle FocusStyle() const { return focusStyle; }
     void SetFocusStyle(TVclxButtonFocusStyle aValue);
-    QColor FocusColor() const { return focusColor; }
-    void SetFocusColor(const QColor& aValue) { Change(focusColor, aValue); }
-    QColor HoverColor() const { return hoverColor; }
-    void SetHoverColor(const QColor& aValue) { Change(hoverColor, aValue); }
-    QColor BorderColor() const { return borderColor; }
-    void SetBorderColor(const QColor& aValue) { Change(borderColor, aValue); }
 
 protected:
     bool TakesFocus() const override { return focusStyle != TVclxButtonFocusStyle::bfNone; }

@@ -76,12 +76,6 @@ void TVclxCustomButton::SetDefault(bool aValue)
     UpdateDefaultActive(window()->focusWidget());
 }
 
-void TVclxCustomButton::SetTabStop(bool aValue)
-{
-    tabStop = aValue;
-    UpdateFocusPolicy();
-}
-
 bool TVclxCustomButton::CanFocus() const { return TakesFocus() && isEnabled() && isVisibleTo(window()); }
 
 void TVclxCustomButton::UpdateFocusPolicy()

@@ -63,8 +63,6 @@ public:
     bool Cancel() const { return cancel; }
     void SetCancel(bool aValue) { cancel = aValue; }
     // Reached by the Tab key and focused by a click.
-    bool TabStop() const { return tabStop; }
-    void SetTabStop(bool aValue);
     // Whether the button may take the focus now.
     bool CanFocus() const;
 
@@ -74,11 +72,7 @@ protected:
     void UpdateFocusPolicy();
 
     // Drawing state of the descendants.
-    bool DefaultActive() const { return defaultActive; }
-    bool KeyPressed() const { return keyPressed; }
-    bool MousePressed() const { return mousePressed; }
     bool MouseInside() const { return mouseInside; }
-    bool Hovering() const { return hovering; }
     // Pressed look: down, held by the mouse while over the button, or held by a key.
     bool PressedLook(bool aDownShows) const { return (down && aDownShows) || (mousePressed && hovering) || keyPressed; }
     // Repaints when the value changed.

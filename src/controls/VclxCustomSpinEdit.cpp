@@ -65,12 +65,6 @@ void TVclxCustomSpinEdit::SetColor(const QColor& aValue)
     UpdateColor();
 }
 
-void TVclxCustomSpinEdit::SetErrorColor(const QColor& aValue)
-{
-    errorColor = aValue;
-    UpdateColor();
-}
-
 void TVclxCustomSpinEdit::UpdateColor()
 {
     QPalette pal = palette();

@@ -17,9 +17,7 @@ public:
     QColor Color() const { return normalColor; }
     void SetColor(const QColor& aValue);
     QColor ErrorColor() const { return errorColor; }
-    void SetErrorColor(const QColor& aValue);
     Qt::Alignment Alignment() const { return alignment(); }
-    void SetAlignment(Qt::Alignment aValue) { setAlignment(aValue); }
 
     // Whether the text is a number within the limits (equal limits mean no limit).
     virtual bool IsValueValid() const = 0;

@@ -29,8 +29,6 @@ public:
     void SetAxis(int aValue) { StoreAndRepaint(axis, aValue, false); }
     int ThumbSize() const { return thumbSize; }
     void SetThumbSize(int aValue) { StoreAndRepaint(thumbSize, aValue, true); }
-    QColor ThumbColor() const { return thumbColor; }
-    void SetThumbColor(const QColor& aValue) { StoreAndRepaint(thumbColor, aValue, false); }
     QColor Color() const { return color; }
     void SetColor(const QColor& aValue) { StoreAndRepaint(color, aValue, false); }
 
@@ -40,8 +38,6 @@ public:
     void SetShowPosHintInterval(int aValue) { posHintInterval = aValue; }
     bool ShowFocusHint() const { return showFocusHint; }
     void SetShowFocusHint(bool aValue);
-    int ShowFocusHintInterval() const { return focusHintInterval; }
-    void SetShowFocusHintInterval(int aValue) { focusHintInterval = aValue; }
 
     // Thumb offset along the track for a value (the lowest value at the left or the bottom).
     int PosToPixel(double aValue) const;

@@ -47,8 +47,6 @@ public:
     int Count() const { return list.Count(); }
     int NextIndex() const { return nextIndex; }
     bool Recording() const { return recording; }
-    void SetIniFileName(const std::string& aPath) { iniFileName = aPath; }
-    const std::string& IniFileName() const { return iniFileName; }
     std::string WorkDir;
     const TArvTimerSettings& Settings() const { return settings; }
 

@@ -44,27 +44,11 @@ void TAudioMixer::SetEnabled(bool aValue)
 
 void TAudioMixer::SetConfigFile(const std::string& aValue) { StoreDialogProperty(configFile, aValue); }
 
-void TAudioMixer::SetConfigSection(const std::string& aValue) { StoreDialogProperty(configSection, aValue); }
-
 void TAudioMixer::SetAllowWizard(bool aValue) { StoreDialogProperty(allowWizard, aValue); }
-
-void TAudioMixer::SetAllowChangeDevice(bool aValue) { StoreDialogProperty(allowChangeDevice, aValue); }
 
 void TAudioMixer::SetDialogLeft(int aValue) { StoreDialogProperty(dialogLeft, aValue); }
 
 void TAudioMixer::SetDialogTop(int aValue) { StoreDialogProperty(dialogTop, aValue); }
-
-void TAudioMixer::SetDialogVisible(bool aValue)
-{
-    if (!dialog || aValue == dialogVisible)
-        return;
-    if (aValue)
-        ShowDialog();
-    else
-        CloseDialog();
-}
-
-TAudioMixerDialogPage TAudioMixer::GetDialogPage() const { return dialog ? dialog->DialogPage() : mdpDevice; }
 
 void TAudioMixer::SetDialogPage(TAudioMixerDialogPage aPage)
 {

@@ -52,11 +52,9 @@ public:
     const std::string& ConfigFile() const { return configFile; }
     void SetConfigFile(const std::string& aValue);
     const std::string& ConfigSection() const { return configSection; }
-    void SetConfigSection(const std::string& aValue);
     bool AllowWizard() const { return allowWizard; }
     void SetAllowWizard(bool aValue);
     bool AllowChangeDevice() const { return allowChangeDevice; }
-    void SetAllowChangeDevice(bool aValue);
     TWavIOFactoryType AudioDriverMode = TWavIOFactoryType::Pcm;
     int DialogLeft() const { return dialogLeft; }
     int DialogTop() const { return dialogTop; }
@@ -64,13 +62,10 @@ public:
     void SetDialogTop(int aValue);
     std::string GetDialogTitle() const { return device.IsOpen() ? device.ProductName() : std::string(); }
     bool DialogVisible() const { return dialogVisible; }
-    void SetDialogVisible(bool aValue);
-    TAudioMixerDialogPage GetDialogPage() const;
     void SetDialogPage(TAudioMixerDialogPage aPage);
     int DialogLanguage() const { return dialogLanguage; }
     void SetDialogLanguage(int aValue);
     TAudioMixerDialogLink* DialogForm();   // created on first use
-    bool HasDialog() const { return dialog != nullptr; }
     int DestinationPlayIndex() const { return destinationPlayIndex; }
     int DestinationRecordIndex() const { return destinationRecordIndex; }
     void SetDestinationPlayIndex(int aIndex) { destinationPlayIndex = aIndex; }

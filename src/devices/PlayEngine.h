@@ -134,7 +134,6 @@ public:
     bool Playing() const { return output != nullptr; }
 
     int64_t PlayTimeMs() const { return playTime; }
-    void SetPlayTimeMs(int64_t aValue) { playTime = aValue; }
     bool Backward() const { return backward; }
     int SpeedFactor() const { return speedFactor; }
     // While playing, the factor changes from the current position on.

@@ -68,7 +68,6 @@ public:
     void TrackRect();
     // Full screen, and back; a full-screen document window closes instead.
     void DoubleClick();
-    bool FullScreen() const { return fullScreen; }
 
     // The window's paint box over its settings panel (hidden), filling the window, and the small
     // button that shows and hides the panel; a click into the paint box hides it.

@@ -30,7 +30,6 @@ public:
     const TOscilloscopeEngine& Engine() const { return engine; }
     const QImage& Bitmap() const { return paintBox->Bitmap; }
     int Size() const { return engine.B(); }
-    int FeedRate() const { return rate; }
 
     void SetFrequency(int aRate);
     void Redraw() { Draw(true); }

@@ -16,8 +16,6 @@ public:
 
     int Order() const noexcept { return order; }
     TIIRPrototype Prototype() const noexcept { return prototype; }
-    TIIRBandType BandType() const noexcept { return bandType; }
-    double Ripple() const noexcept { return ripple; }
     double SampleRate() const noexcept { return sampleRate; }
     double Nyquist() const noexcept { return nyquist; }
     double LowFrequency() const noexcept { return lowFrequency; }

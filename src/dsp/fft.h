@@ -34,7 +34,6 @@ public:
     bool Filter() const noexcept { return filter; }
     bool Fifo() const noexcept { return fifo; }
     bool WindowOn() const noexcept { return windowOn; }
-    int WindowFirst() const noexcept { return windowFirst; }
     int WindowLast() const noexcept { return windowLast; }
 
     // Rounded down to a power of two; 0 or less releases everything. A new size clears.

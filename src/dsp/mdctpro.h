@@ -17,8 +17,6 @@ public:
     // Scales the pair to the magnitude, its direction kept; a negative or NaN magnitude gives 0,
     // and a pair that is (0, 0) stays so.
     void SetMagnitude(float aMagnitude) noexcept;
-    float GetRe() const noexcept { return *re; }
-    float GetIm() const noexcept { return *im; }
     void SetRe(float aValue) noexcept;
     void SetIm(float aValue) noexcept;
     void Clear() noexcept { valid = false; }

@@ -72,13 +72,6 @@ void TWavOpenDialog::SetAutoPlay(bool aValue)
         preview->AutoPlay = aValue;
 }
 
-void TWavOpenDialog::SetOnLoad(TWavOpenDialogLoadEvent aValue)
-{
-    onLoad = std::move(aValue);
-    if (preview)
-        preview->OnLoad = onLoad;
-}
-
 void TWavOpenDialog::SetOnLoadFromThread(TWavOpenDialogLoadEvent aValue)
 {
     onLoadFromThread = std::move(aValue);

@@ -25,7 +25,6 @@ public:
     bool AutoPlay() const { return autoPlay; }
     void SetAutoPlay(bool aValue);
     // Both are called on the preview's worker thread; OnLoadFromThread in place of OnLoad when set.
-    void SetOnLoad(TWavOpenDialogLoadEvent aValue);
     void SetOnLoadFromThread(TWavOpenDialogLoadEvent aValue);
     TWavIOFactoryType AudioDriverMode() const { return audioDriverMode; }
     void SetAudioDriverMode(TWavIOFactoryType aValue);

@@ -9,7 +9,6 @@
 #include "help/WebBrowserControl.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -217,9 +216,10 @@ void THelpBrowserForm::SetCloseButtonVisible(bool aValue) { BtnClose->setVisible
 void THelpBrowserForm::ShowHelpModal()
 {
     if (isVisible()) {
+        // The close and its notice are over when close() returns: only then is the next close
+        // one that frees the window again.
         closeAction = THelpCloseAction::Hide;
         close();
-        QCoreApplication::processEvents();
         closeAction = THelpCloseAction::Free;
     }
     BtnStayOnTop->hide();

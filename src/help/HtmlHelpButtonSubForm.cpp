@@ -39,7 +39,6 @@ THelpButtonSubForm::THelpButtonSubForm(QWidget* aParent, int aLanguage, bool aHa
 
 void THelpButtonSubForm::Select(TChoice aChoice)
 {
-    selectIndex = aChoice;
     // Closing waits until the click that chose has finished.
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     if (OnSelect)
@@ -52,7 +51,6 @@ void THelpButtonSubForm::keyPressEvent(QKeyEvent* aEvent)
         QWidget::keyPressEvent(aEvent);
         return;
     }
-    selectIndex = None;
     if (OnSelect)
         OnSelect(None);
     close();

@@ -14,7 +14,6 @@ public:
 
     THelpButtonSubForm(QWidget* aParent, int aLanguage, bool aHasCloseButton);
 
-    TChoice SelectIndex() const { return selectIndex; }
     std::function<void(TChoice)> OnSelect;
     std::function<void()> OnCloseNotify;
 
@@ -29,6 +28,4 @@ protected:
 
 private:
     void Select(TChoice aChoice);
-
-    TChoice selectIndex = None;
 };

@@ -42,7 +42,6 @@ public:
     // The user file for an installed context file: its name in the configuration folder.
     static QString UserFileFor(const QString& aInstalledFile);
 
-    const QString& InstalledFile() const { return installedFile; }
     const QString& UserFile() const { return userFile; }
     // The page of the key; empty when there is none.
     QString Page(const QString& aKey) const;

@@ -496,9 +496,6 @@ void TAudioMixerDialog::PgcChange()
     }
 }
 
-void TAudioMixerDialog::BuildPlaySub() { BuildSub(true); }
-void TAudioMixerDialog::BuildRecordSub() { BuildSub(false); }
-
 void TAudioMixerDialog::BuildSub(bool aPlay)
 {
     TAudioMixerSub*& sub = aPlay ? playSub : recordSub;

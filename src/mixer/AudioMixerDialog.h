@@ -52,8 +52,6 @@ public:
     void Reload(bool aSelectPage);
     void ShowPages(bool aPlay, bool aRecord, bool aSelect);
     void EnableButtons();
-    void BuildPlaySub();
-    void BuildRecordSub();
     void BuildInfoTree();
     void FillDestinationLists();
     void SizeForSetup();

@@ -274,8 +274,6 @@ std::optional<int32_t> TCodecDecoderLibrary::Bits(int32_t aHandle) const
     return CallOptional(*library, x->Bits, aHandle);
 }
 
-bool TCodecDecoderLibrary::CanSeek() const { return x->Seek != nullptr; }
-
 void TCodecDecoderLibrary::Seek(int32_t aHandle, int32_t aFrame) const
 {
     if (!x->Seek)

@@ -41,7 +41,6 @@ public:
     std::optional<int32_t> BitrateMin(int32_t aHandle) const;
     std::optional<int32_t> BitrateMax(int32_t aHandle) const;
     std::optional<int32_t> Bits(int32_t aHandle) const;
-    bool CanSeek() const;
     void Seek(int32_t aHandle, int32_t aFrame) const;   // nothing without the export
     TCodecSampleKind SampleKind() const;
     // The preferred read into Buffer (Bytes of room, of the sample kind); the bytes delivered,

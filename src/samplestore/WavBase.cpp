@@ -23,11 +23,6 @@ void TWavBase::SetExtensible(bool aValue)
     if (FormatWritable())
         FExtensible = aValue;
 }
-void TWavBase::SetFloat(bool aValue)
-{
-    if (FormatWritable())
-        FFloat = aValue;
-}
 void TWavBase::SetFormatType(int32_t aValue)
 {
     if (FormatWritable())
@@ -47,14 +42,4 @@ void TWavBase::SetBitsPerSample(int32_t aValue)
 {
     if (FormatWritable())
         FBitsPerSample = aValue;
-}
-void TWavBase::SetBlockAlign(int32_t aValue)
-{
-    if (FormatWritable())
-        FBlockAlign = aValue;
-}
-void TWavBase::SetSamplesPerBlock(int32_t aValue)
-{
-    if (FormatWritable())
-        FSamplesPerBlock = aValue;
 }

@@ -41,13 +41,10 @@ public:
 
     // Only a saver with no open file takes a new format; loaders set the fields while opening.
     void SetExtensible(bool aValue);
-    void SetFloat(bool aValue);
     void SetFormatType(int32_t aValue);
     void SetFrequency(int32_t aValue);
     void SetStereo(bool aValue);
     void SetBitsPerSample(int32_t aValue);
-    void SetBlockAlign(int32_t aValue);
-    void SetSamplesPerBlock(int32_t aValue);
 
 protected:
     bool FormatWritable() const { return FIsSaver && !IsOpen(); }

@@ -47,14 +47,6 @@ void TWavLoad::SeekData(int64_t aByteOffset)
     ::fseeko(f, target, SEEK_SET);
 }
 
-int64_t TWavLoad::GetDataPosition()
-{
-    if (!FStream)
-        return 0;
-    const int64_t position = ::ftello(FStream.get());
-    return position < 0 ? 0 : position - FDataOffset;
-}
-
 int64_t TWavLoad::ReadRaw(void* aBuffer, int64_t aBytes)
 {
     if (!FStream || FBlockAlign <= 0 || aBytes <= 0)

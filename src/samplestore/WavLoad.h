@@ -22,7 +22,6 @@ public:
 
     // Helpers for the loader families; offsets are relative to the audio data.
     void SeekData(int64_t aByteOffset);
-    int64_t GetDataPosition();
     // Reads whole blocks of BlockAlign bytes, at most Bytes; returns the bytes read.
     int64_t ReadRaw(void* aBuffer, int64_t aBytes);
 

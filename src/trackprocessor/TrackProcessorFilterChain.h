@@ -40,7 +40,6 @@ public:
     // it closes without cancelling the run. Plug-ins that start while windows are hidden run
     // with their parameter -1 at 0.
     void SetShowWindows(bool aOn);
-    bool ShowWindows() const { return showWindows; }
     // Holds the running filter at its next progress report until released or stopped.
     void SetPaused(bool aOn);
     bool Paused() const { return paused; }

@@ -13,6 +13,7 @@
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxSpinEdit.h"
 #include "platform/MP3Encoder.h"
+#include "support/NamedChild.h"
 #include "support/Patience.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchElement.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchNoTracks.h"
@@ -143,7 +144,7 @@ protected:
     {
         ASSERT_EQ(aElement.NumTracks(), int(aSongs.Titles.size())) << aElement.FileName();
         for (int i = 0; i < aElement.NumTracks(); ++i) {
-            ClickRow(*aElement.TrackListBox, i);
+            ClickRow(NamedChild<QListWidget>(aElement, "TrackListBox"), i);
             const TTrackProcessorBatchTrack& track = aElement.Track(i);
             ASSERT_TRUE(QTest::qWaitFor([&] { return track.isVisible(); }, PatienceMs)) << "form of track " << i + 1;
             ActivateForTyping(aWizard);
@@ -272,7 +273,7 @@ TEST_F(BatchWizardJourney, ThreeRecordingsBecomeNamedTrackFilesOfTheirLengthsWit
     TypeOver(*scanWindow->sedPause, "500");
     TypeOver(*scanWindow->sedMinTrackLen, "1");
     ActivateForTyping(*wizard);
-    TypeOver(*first.edTargetDir, target.string());
+    TypeOver(NamedChild<QLineEdit>(first, "edTargetDir"), target.string());
 
     // The band at 48 kHz: two tracks by hand, as MP3 where the encoder is at hand.
     TTrackProcessorBatchElement& second = ShowFile(*wizard, 1);
@@ -280,8 +281,8 @@ TEST_F(BatchWizardJourney, ThreeRecordingsBecomeNamedTrackFilesOfTheirLengthsWit
         ChooseHowTracksAreFound(second, &TTrackProcessorBatchNoTracksForm::rbNumTracksFixedUseTrackByHand, 2));
     ActivateForTyping(*wizard);
     if (mp3)
-        ChooseInCombo(*second.coboxAudioFormat, "MP3 Encoder intern");
-    TypeOver(*second.edTargetDir, target.string());
+        ChooseInCombo(NamedChild<QComboBox>(second, "coboxAudioFormat"), "MP3 Encoder intern");
+    TypeOver(NamedChild<QLineEdit>(second, "edTargetDir"), target.string());
     ASSERT_NO_FATAL_FAILURE(NameTracks(*wizard, second, bandSongs));
 
     // The record played at 45 rpm instead of 33 1/3: two tracks by hand, and the speed corrected.
@@ -289,8 +290,8 @@ TEST_F(BatchWizardJourney, ThreeRecordingsBecomeNamedTrackFilesOfTheirLengthsWit
     ASSERT_NO_FATAL_FAILURE(
         ChooseHowTracksAreFound(third, &TTrackProcessorBatchNoTracksForm::rbNumTracksFixedUseTrackByHand, 2));
     ActivateForTyping(*wizard);
-    ChooseInCombo(*third.coboxSpeed, "45,00 --> 33,33");
-    TypeOver(*third.edTargetDir, target.string());
+    ChooseInCombo(NamedChild<QComboBox>(third, "coboxSpeed"), "45,00 --> 33,33");
+    TypeOver(NamedChild<QLineEdit>(third, "edTargetDir"), target.string());
     ASSERT_NO_FATAL_FAILURE(NameTracks(*wizard, third, recordSongs));
 
     // The track scan finds the first file's three tones; the others keep their tracks.

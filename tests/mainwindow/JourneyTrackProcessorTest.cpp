@@ -7,6 +7,7 @@
 
 #include "controls/TxtRscAdapter.h"
 #include "editor/WavEditorTrackProcessor.h"
+#include "support/NamedChild.h"
 #include "support/Patience.h"
 #include "trackprocessor/ArvTrackProcessor.h"
 #include "trackprocessor/ArvTrackProcessorSortFiles.h"
@@ -334,7 +335,7 @@ TEST_F(TrackProcessorJourney, AnAddedFilesStripOpensTheZoomViewAndTheScanWindowO
     TTrackProcessorBatchWaveFormEditor& strip = *element->TrackEditor();
     EXPECT_TRUE(strip.isVisible());
     EXPECT_GT(strip.height(), 10);
-    EXPECT_GE(strip.y(), element->WaveFormPanel->geometry().bottom()) << "under the overview";
+    EXPECT_GE(strip.y(), NamedChild<QWidget>(*element, "WaveFormPanel").geometry().bottom()) << "under the overview";
 
     TTrackProcessorBatchNoTracksForm& page = *element->NoTracksPage();
     Click(*page.findChild<QRadioButton*>("rbNumTracksUnknownUseTrackScan"));

@@ -22,11 +22,9 @@ public:
     void SetDecayTime(int32_t aValue);
     int32_t HoldTime() const noexcept { return holdTime; }
     void SetHoldTime(int32_t aValue);
-    int32_t DepthAttackTime() const noexcept { return depthAttackTime; }
     void SetDepthAttackTime(int32_t aValue);
     int32_t DepthDecayTime() const noexcept { return depthDecayTime; }
     void SetDepthDecayTime(int32_t aValue);
-    int32_t DepthHoldTime() const noexcept { return depthHoldTime; }
     void SetDepthHoldTime(int32_t aValue);
     // The wanted depth in dB, at most 85.
     float Depth() const noexcept { return depth; }

@@ -55,7 +55,6 @@ public:
     const std::vector<std::string>& BuiltInPresetNames() const { return presets.BuiltInNames(); }
     bool PresetExists(const std::string& aName) const { return presets.Exists(aName); }
     bool IsBuiltInPreset(const std::string& aName) const { return presets.IsBuiltIn(aName); }
-    int BuiltInPresetIndex(const std::string& aName) const { return presets.BuiltInIndex(aName); }
     // From now on the window follows the rate Report holds and blinks its alarm when the output
     // went above full scale while it shows; the live engine writes the report.
     void ShowReportOf(std::shared_ptr<TEqualizerLiveReport> aReport);

@@ -299,16 +299,6 @@ bool TEqualizer10Form::SavePreset(const std::string& aName)
 
 std::string TEqualizer10Form::GetPresetName() const { return TrimProfileName(cbxPreset->currentText().toStdString()); }
 
-void TEqualizer10Form::GetBuiltInPresetNames(std::vector<std::string>& aList, bool aClear, bool aAtTop) const
-{
-    if (aClear)
-        aList.clear();
-    std::vector<std::string> framed;
-    for (const std::string& name : presets.BuiltInNames())
-        framed.push_back(PresetCaption(name));
-    aList.insert(aAtTop ? aList.begin() : aList.end(), framed.begin(), framed.end());
-}
-
 bool TEqualizer10Form::PresetExists(const std::string& aName) const
 {
     return presets.IsBuiltIn(aName) || presets.UserPresetExists(aName);

@@ -53,11 +53,8 @@ public:
     void SetPresetName(const std::string& aName) { presetToLoad = aName; }
     // The combo box's text without its "#" marks.
     std::string GetPresetName() const;
-    // The built-in names framed by "# " and " #", added at the end or inserted at the top.
-    void GetBuiltInPresetNames(std::vector<std::string>& aList, bool aClear, bool aAtTop) const;
     bool PresetExists(const std::string& aName) const;
     bool IsBuiltInPreset(const std::string& aName) const { return presets.IsBuiltIn(aName); }
-    int BuiltInPresetIndex(const std::string& aName) const { return presets.BuiltInIndex(aName); }
     // The start-up that follows the first showing: lists the presets, loads the preset to load
     // and, with Activate, lets edits count as the user's.
     void Initialise(bool aActivate);

@@ -55,11 +55,6 @@ void TArvLoudness::SetTrackCount(int aValue)
 
 void TArvLoudness::SetTrackIndex(int aValue) { trackIndex = std::clamp(aValue, 0, TrackCount() - 1); }
 
-bool TArvLoudness::ChannelEnabled(int aChannel) const
-{
-    return (aChannel == 0 || aChannel == 1) && channelEnabled[size_t(aChannel)];
-}
-
 void TArvLoudness::SetChannelEnabled(int aChannel, bool aEnabled)
 {
     if (aChannel == 0 || aChannel == 1)

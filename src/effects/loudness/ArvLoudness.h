@@ -75,7 +75,6 @@ public:
     void SetTrackIndex(int aValue);
 
     // A disabled channel is neither measured nor scaled. Channels other than 0 and 1 are ignored.
-    bool ChannelEnabled(int aChannel) const;
     void SetChannelEnabled(int aChannel, bool aEnabled);
 
     // Where the settings live; users rename them before they read the settings. Index 0..4 in

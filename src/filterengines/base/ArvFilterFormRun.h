@@ -189,7 +189,6 @@ public:
     // The share of 0..100 this run shows: Low at the range start, High past its end.
     void SetProgressRange(int aLow, int aHigh);
     int ProgressLow() const { return low; }
-    int ProgressHigh() const { return high; }
 
     // The call that (re)starts or finishes a run.
     void Restart(uint32_t aNow, int64_t aPosition);

@@ -27,13 +27,11 @@ public:
     // True when a span has just closed: StartPos, PeakPos and EndPos then hold it.
     virtual bool ProcessSample(float aX) = 0;
 
-    bool MeasureOnly() const { return measureOnly; }
     bool WaitForHistory = true;   // no decision before the ratio history is full
     int32_t Frequency() const { return frequency; }
     float Level() const { return level; }
     float Threshold() const { return threshold; }
     int64_t Position() const { return position; }
-    bool InSpan() const { return inSpan; }
     int32_t MinLength() const { return minLength; }
     int32_t MaxLength() const { return maxLength; }
     float SignalLevel() const { return signalLevel; }

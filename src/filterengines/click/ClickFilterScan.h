@@ -33,8 +33,6 @@ public:
     TDetectEvent OnDetect;
 
     int64_t Position() const { return position; }
-    int64_t RewindPos() const { return rewindPos; }
-    int64_t RewindAt() const { return rewindAt; }
     int32_t Frequency() const { return frequency; }
     int32_t Step() const { return step; }
     bool MultiPass() const { return multiPass; }

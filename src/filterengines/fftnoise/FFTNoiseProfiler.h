@@ -52,7 +52,6 @@ public:
     // Between MDCT magnitudes and full-scale amplitudes; both give 0 for X <= 0.
     double ScaleUp(double aX) const;
     double ScaleDown(double aX) const;
-    double ScaleDB() const { return scaleDB; }
 
     // What the filter window draws: the profile in full-scale amplitude.
     double GetProfileValue(int aChannel, int aBin) const;

@@ -31,7 +31,6 @@ public:
     double LimitLevel() const { return limitLevel; }
     double CeilingLevel() const { return ceilingLevel; }
     double KneeStart() const { return kneeStart; }
-    double KneeScale() const { return kneeScale; }
     // No knee: magnitudes above the limit are cut to it.
     bool HardLimit() const { return hardLimit; }
 

@@ -43,8 +43,6 @@ public:
     void SetPresetValue(int aIndex, const std::string& aKey, const std::string& aValue);
     // Loads Name and, with FillCombo, lists the profiles and presets in the combo box.
     void SelectProfile(const std::string& aName, bool aFillCombo);
-    // The last Save stored the combo box's profile.
-    bool SaveComboProfile() const { return saveComboProfile; }
 
     QComboBox* Combo() const;
     QTimer* SelectTimer() const { return selectTimer; }

@@ -9,8 +9,10 @@
 #include "filters/limiter/ArvFilterLimiter.h"
 #include "foundation/ArvCfgKeys.h"
 
-#include <QApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPointer>
 #include <QScreen>
 #include <QString>
 #include <QWidget>
@@ -31,6 +33,23 @@ bool SameId(const std::string& aLeft, const char* aRight)
 
 bool RunsLive(const TLiveEngine* aEngine) { return aEngine && aEngine->RunsLive(); }
 
+// Ends Loop when the watched window is hidden; a minimised window stays visible.
+class THiddenWatch final : public QObject {
+public:
+    explicit THiddenWatch(QEventLoop& aLoop) : loop(aLoop) {}
+
+protected:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override
+    {
+        if (aEvent->type() == QEvent::Hide && !static_cast<QWidget*>(aWatched)->isVisible())
+            loop.quit();
+        return false;
+    }
+
+private:
+    QEventLoop& loop;
+};
+
 // Until the window is hidden or gone, nothing else of the program takes input.
 void ShowModalCentred(QWidget& aWindow)
 {
@@ -50,9 +69,13 @@ void ShowModalCentred(QWidget& aWindow)
     const Qt::WindowModality modality = aWindow.windowModality();
     aWindow.hide();   // a shown window takes its modality only when shown again
     aWindow.setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    THiddenWatch watch(loop);
+    aWindow.installEventFilter(&watch);
+    QObject::connect(&aWindow, &QObject::destroyed, &loop, &QEventLoop::quit);
     aWindow.show();
-    while (window && window->isVisible())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (aWindow.isVisible())
+        loop.exec(QEventLoop::DialogExec);
     if (window)
         window->setWindowModality(modality);
 }

@@ -552,8 +552,6 @@ std::string TTrackProcessorBatchElement::OutputExtension() const
     return BatchOutputExtension(coboxAudioFormat->currentText().toStdString());
 }
 
-int TTrackProcessorBatchElement::OutputFormat() const { return coboxAudioFormat->currentIndex(); }
-
 int TTrackProcessorBatchElement::FirstTrackNumber() const { return sedFirstTrackNumber->Value(); }
 
 void TTrackProcessorBatchElement::AskApplyToAll(TBatchApplySetting aWhat, QWidget* aBelow)

@@ -30,6 +30,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 struct TArvTrkProCDDBInfo;
+struct TBatchElementSettings;
 class TCopySongInfoDialog;
 class TCustomIniFile;
 class TCustomIniReader;
@@ -62,15 +63,10 @@ public:
     void Initialise(const TTxtRscAbstract& aTexts, const std::string& aFileName, int aSessionID,
                     TTrackProcessorBatchCfg& aCfg);
 
-    // Opens FileName when no loader is open and describes it; KeepOpen keeps the loader for the
-    // threads that read it; Rebuild measures the overview again. The result is FileLoadOk.
-    bool LoadFile(const std::string& aFileName, bool aKeepOpen, bool aRebuild);
     bool ReloadFile();
     // Stops playing and scanning (with StopOverview the overview thread too) and releases the
     // loader.
     void StopActivity(bool aStopOverview);
-    // Closes the loader unless the overview thread or a scan still reads it.
-    void ReleaseLoader();
     // The page is hidden or the wizard closes: the track editor's windows hide, playing stops.
     void HideActivity();
 
@@ -98,12 +94,10 @@ public:
     void StartBatchScan();
     // One track over the whole file, set by hand.
     void SetSingleTrack();
-    // Adds or removes tracks at the end (asking first when a fixed number was expected).
-    void SetNumTracks(int aCount);
-    // -1 or an index beyond the list: no track is selected.
-    void SelectTrack(int aIndex);
     void DeleteTrack(int aIndex);
 
+    // The file's settings as the page shows them, as its session section holds them.
+    TBatchElementSettings Settings() const;
     // Copies one kind of setting of Source into this element ("#ApplySettingsToAllFiles").
     void ApplySettingFrom(const TTrackProcessorBatchElement& aSource, TBatchApplySetting aWhat);
     // The name of the chosen named template when the settings file no longer lists it (a run
@@ -119,16 +113,9 @@ public:
     std::string TargetPath() const;
     // "." and the output format's first word in lower case.
     std::string OutputExtension() const;
-    // The output format's index in the configuration's list.
-    int OutputFormat() const;
-    bool WaveForming() const { return bool(waveFormThread); }
     TTrackProcessorBatchWaveFormData& WaveFormData() { return waveFormData; }
-    bool Scanning() const;
     bool ScanOk() const { return scanMode > 7; }
-    int ScanProgress() const;
-    int ScanMode() const { return scanMode; }
     bool ScanModeAdjusted() const { return scanMode > 0; }
-    int ScanFailMode() const { return failMode; }
     int ExpectedTracks() const { return expectedTracks; }
     // The last batch scan found no track; the tracks and the scan mode stayed as they were.
     bool ScanFoundNoTrack() const { return scanFoundNoTrack; }
@@ -136,13 +123,11 @@ public:
     // while no track reaches into it; none otherwise. The page says so until a track covers it.
     TTrackSplit::TFrameRange UncoveredTail() const;
     int NumTracks() const { return int(tracks.size()); }
-    int FirstTrackNumber() const;
     // How much faster the corrected file runs than recorded.
     double SpeedRatio() const { return speedRatio; }
     // The file's rate (44100 while none is loaded) and length in frames.
     int32_t FileRate() const { return fileRate; }
     int64_t FileFrames() const { return fileFrames; }
-    bool FileStereo() const { return fileStereo; }
     // Track Index's form: its data holds start, stop and output name.
     const TTrackProcessorBatchTrack& Track(int aIndex) const { return *tracks[size_t(aIndex)]; }
 
@@ -167,6 +152,15 @@ public:
     // What) on every other element.
     std::function<void(TTrackProcessorBatchElement* aSender, TBatchApplySetting aWhat)> OnApplyToAll;
 
+    // The no-tracks page while the file has no tracks; none otherwise.
+    TTrackProcessorBatchNoTracksForm* NoTracksPage() const { return noTracksPage; }
+
+protected:
+    void showEvent(QShowEvent* aEvent) override;
+    void hideEvent(QHideEvent* aEvent) override;
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+
+private:
     // Components, named as in the layout.
     QLabel* FileNameLabel;
     QLabel* FileInfoLabel;
@@ -201,15 +195,17 @@ public:
     QComboBox* coboxFilterTemplate;
     QPushButton* BtnFilterTemplate;
 
-    // The no-tracks page while the file has no tracks; none otherwise.
-    TTrackProcessorBatchNoTracksForm* NoTracksPage() const { return noTracksPage; }
-
-protected:
-    void showEvent(QShowEvent* aEvent) override;
-    void hideEvent(QHideEvent* aEvent) override;
-    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
-
-private:
+    // Opens FileName when no loader is open and describes it; KeepOpen keeps the loader for the
+    // threads that read it; Rebuild measures the overview again. The result is FileLoadOk.
+    bool LoadFile(const std::string& aFileName, bool aKeepOpen, bool aRebuild);
+    // Closes the loader unless the overview thread or a scan still reads it.
+    void ReleaseLoader();
+    // Adds or removes tracks at the end (asking first when a fixed number was expected).
+    void SetNumTracks(int aCount);
+    // -1 or an index beyond the list: no track is selected.
+    void SelectTrack(int aIndex);
+    bool Scanning() const;
+    int FirstTrackNumber() const;
     QString Text(const char* aKey) const;
     void BuildLayout();
     void BuildMenus();

@@ -1,16 +1,14 @@
 // The batch element's part of the second pass: it builds the file's job and hands it over.
 #include "trackprocessor/batch/ArvTrackProcessorBatchElement.h"
 
-#include "controls/VclxSpinEdit.h"
 #include "foundation/TxtRscAbstract.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchScan.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchSession.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchTrack.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchTrackData.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormEdit.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QPointer>
 
 void TTrackProcessorBatchElement::StartProcessing(TLogTarget aLog)
@@ -101,21 +99,23 @@ void TTrackProcessorBatchElement::StartProcessTimerTick()
 
 TBatchElementJobSettings TTrackProcessorBatchElement::JobSettings()
 {
+    const TBatchElementSettings chosen = Settings();
     TBatchElementJobSettings settings;
-    settings.FileName = fileName;
+    settings.FileName = chosen.FileName;
     settings.Frames = fileFrames;
     settings.Rate = fileRate;
     settings.Bits = fileBits;
     settings.Stereo = fileStereo;
-    settings.SpeedCorrectionRate =
-        speedIndex != BatchSpeedNone ? SpeedTargetFrequency(speedIndex, sedSpeedUserDestination->Value(), fileRate) : 0;
-    settings.Resample = cbResample->isChecked();
-    settings.ResampleRate = coBoxResampleFrequency->currentText().toInt();
-    settings.ResampleBits = coboxResampleBits->currentText().toInt();
-    settings.ResampleStereo = cbResampleStereo->isChecked();
-    settings.OutputFormat = formatIndex;
+    settings.SpeedCorrectionRate = chosen.SpeedCorrection != BatchSpeedNone
+                                       ? SpeedTargetFrequency(chosen.SpeedCorrection, chosen.SpeedFrequency, fileRate)
+                                       : 0;
+    settings.Resample = chosen.ResampleFrequency > 0;
+    settings.ResampleRate = chosen.ResampleFrequency;
+    settings.ResampleBits = chosen.ResampleBits;
+    settings.ResampleStereo = chosen.ResampleStereo;
+    settings.OutputFormat = chosen.AudioFormat;
     settings.TargetPath = TargetPath();
-    ApplyTemplate(settings.Template, ChosenTemplateValue());
+    ApplyTemplate(settings.Template, chosen.FilterTemplate);
     for (const TTrackProcessorBatchTrack* track : tracks) {
         auto data = std::make_unique<TTrackProcessorTrackData>(nullptr);
         data->Assign(&track->TrackData());

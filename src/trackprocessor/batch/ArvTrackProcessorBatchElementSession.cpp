@@ -7,6 +7,7 @@
 #include "samplestore/WavTmpText.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchScan.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchSession.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchTemplate.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchTemplateForm.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchTrack.h"
@@ -237,33 +238,53 @@ void TTrackProcessorBatchElement::ApplyTemplate(TTrackProcessorBatchTemplate& aT
 
 // Session -----------------------------------------------------------------------------------------
 
+TBatchElementSettings TTrackProcessorBatchElement::Settings() const
+{
+    TBatchElementSettings settings;
+    settings.FileName = fileName;
+    settings.NumTracks = NumTracks();
+    settings.FirstTrack = FirstTrackNumber();
+    settings.ScanMode = scanMode;
+    settings.ScanFailMode = failMode;
+    settings.SpeedCorrection = speedIndex;
+    settings.SpeedFrequency = sedSpeedUserDestination->Value();
+    settings.ResampleFrequency = cbResample->isChecked() ? coBoxResampleFrequency->currentText().toInt() : 0;
+    settings.ResampleBits = coboxResampleBits->currentText().toInt();
+    settings.ResampleStereo = cbResampleStereo->isChecked();
+    settings.AudioFormat = formatIndex;
+    settings.Path = TrimBlanks(edTargetDir->text().toStdString());
+    settings.FilterTemplate = ChosenTemplateValue();
+    return settings;
+}
+
 void TTrackProcessorBatchElement::WriteSession(TCustomIniFile& aIni)
 {
+    const TBatchElementSettings settings = Settings();
     const std::string section = std::to_string(sessionID);
-    aIni.WriteString(section, "FileName", fileName);
-    aIni.WriteInteger(section, "NumTracks", NumTracks());
-    aIni.WriteInteger(section, "FirstTrack", FirstTrackNumber());
-    aIni.WriteInteger(section, "TrackScanMode", scanMode);
-    aIni.WriteInteger(section, "TrackScanFailMode", failMode);
-    if (speedIndex > BatchSpeedNone)
-        aIni.WriteInteger(section, "SpeedCorrection", speedIndex);
+    aIni.WriteString(section, "FileName", settings.FileName);
+    aIni.WriteInteger(section, "NumTracks", settings.NumTracks);
+    aIni.WriteInteger(section, "FirstTrack", settings.FirstTrack);
+    aIni.WriteInteger(section, "TrackScanMode", settings.ScanMode);
+    aIni.WriteInteger(section, "TrackScanFailMode", settings.ScanFailMode);
+    if (settings.SpeedCorrection > BatchSpeedNone)
+        aIni.WriteInteger(section, "SpeedCorrection", settings.SpeedCorrection);
     else
         aIni.DeleteKey(section, "SpeedCorrection");
-    if (speedIndex == BatchSpeedUser)
-        aIni.WriteInteger(section, "SpeedFrequency", sedSpeedUserDestination->Value());
+    if (settings.SpeedCorrection == BatchSpeedUser)
+        aIni.WriteInteger(section, "SpeedFrequency", settings.SpeedFrequency);
     else
         aIni.DeleteKey(section, "SpeedFrequency");
-    if (cbResample->isChecked()) {
-        aIni.WriteInteger(section, "ResampleFrequency", coBoxResampleFrequency->currentText().toInt());
-        aIni.WriteInteger(section, "ResampleBits", coboxResampleBits->currentText().toInt());
-        aIni.WriteBool(section, "ResampleStereo", cbResampleStereo->isChecked());
+    if (settings.ResampleFrequency > 0) {
+        aIni.WriteInteger(section, "ResampleFrequency", settings.ResampleFrequency);
+        aIni.WriteInteger(section, "ResampleBits", settings.ResampleBits);
+        aIni.WriteBool(section, "ResampleStereo", settings.ResampleStereo);
     } else {
         for (const char* key : {"ResampleFrequency", "ResampleBits", "ResampleStereo"})
             aIni.DeleteKey(section, key);
     }
-    aIni.WriteInteger(section, "AudioFormat", formatIndex);
-    aIni.WriteString(section, "Path", TrimBlanks(edTargetDir->text().toStdString()));
-    const std::string value = ChosenTemplateValue();
+    aIni.WriteInteger(section, "AudioFormat", settings.AudioFormat);
+    aIni.WriteString(section, "Path", settings.Path);
+    const std::string& value = settings.FilterTemplate;
     if (TrimBlanks(coboxFilterTemplate->currentText().toStdString()).empty())
         aIni.DeleteKey(section, "FilterTemplate");
     else

@@ -394,11 +394,6 @@ void TTrackProcessorBatchElement::StartBatchScan()
 
 bool TTrackProcessorBatchElement::Scanning() const { return trackEditor && trackEditor->Scanning(); }
 
-int TTrackProcessorBatchElement::ScanProgress() const
-{
-    return trackEditor && trackEditor->ScanForm() ? trackEditor->ScanForm()->Progress() : 0;
-}
-
 TTrackSplit::TFrameRange TTrackProcessorBatchElement::UncoveredTail() const
 {
     return trackEditor ? trackEditor->UncoveredTail() : TTrackSplit::TFrameRange{};

@@ -53,6 +53,8 @@ struct TBatchElementSettings {
     int AudioFormat = 0;          // index into the output formats
     std::string Path;             // target folder as typed
     std::string FilterTemplate;   // a template value: "(none)", "(default)", "(user)" or a name
+
+    bool operator==(const TBatchElementSettings&) const = default;
 };
 inline constexpr int BatchMaxTracks = 9999;
 inline constexpr int BatchResampleRates[] = {8000,  11025, 16000, 22050, 24000,  32000,

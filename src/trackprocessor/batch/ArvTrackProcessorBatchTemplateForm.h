@@ -73,7 +73,6 @@ private:
     bool IsFixedEntry(const QString& aName) const;
     void Error(const QString& aMessage);
 
-    void AfterShow();
     void RunNamePrompt();
     TPromptEnd NamePrompt();
     // The typed name as it may be taken; empty when refused.

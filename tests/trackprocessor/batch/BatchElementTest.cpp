@@ -11,6 +11,7 @@
 #include "samplestore/WavLoad.h"
 #include "samplestore/WavTmp.h"
 #include "support/ModalAnswers.h"
+#include "support/NamedChild.h"
 #include "support/Patience.h"
 #include "support/Python.h"
 #include "support/TestEnv.h"
@@ -23,6 +24,7 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchNoTracks.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchScan.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchSession.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchTemplate.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchTemplateForm.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchTrack.h"
@@ -113,6 +115,15 @@ const bool elementWindow = RegisterTxrWindow("TTrackProcessorBatchElement", [] {
 void ClickRadio(QRadioButton* aButton)
 {
     QTest::mouseClick(aButton, Qt::LeftButton, {}, QPoint(6, aButton->height() / 2));
+}
+
+// Resampling on, with the given entries of the rate and bits lists and in mono, as the user sets it.
+void ChooseResampling(TTrackProcessorBatchElement& aPage, int aRate, int aBits)
+{
+    QTest::mouseClick(&NamedChild<QCheckBox>(aPage, "cbResample"), Qt::LeftButton);
+    NamedChild<QComboBox>(aPage, "coBoxResampleFrequency").setCurrentIndex(aRate);
+    NamedChild<QComboBox>(aPage, "coboxResampleBits").setCurrentIndex(aBits);
+    QTest::mouseClick(&NamedChild<QCheckBox>(aPage, "cbResampleStereo"), Qt::LeftButton);
 }
 
 QString ElementText(const char* aKey) { return QString::fromStdString(BatchTestTexts().GetText(aKey)); }
@@ -214,13 +225,14 @@ TEST_F(BatchElementPage, SpeedEntriesSetTheTargetRatioAndCorrectedLength)
         const std::string file = Tone("speed" + std::to_string(c.Rate) + ".wav", c.Rate, "10");
         ASSERT_FALSE(file.empty());
         TTrackProcessorBatchElement& page = Open(file);
-        page.coboxSpeed->setCurrentIndex(c.Entry);
+        NamedChild<QComboBox>(page, "coboxSpeed").setCurrentIndex(c.Entry);
         if (c.UserTarget) {
-            EXPECT_TRUE(page.sedSpeedUserDestination->isEnabled());
-            page.sedSpeedUserDestination->selectAll();
-            QTest::keyClicks(page.sedSpeedUserDestination, QString::number(c.UserTarget));
+            auto& target = NamedChild<TVclxSpinEdit>(page, "sedSpeedUserDestination");
+            EXPECT_TRUE(target.isEnabled());
+            target.selectAll();
+            QTest::keyClicks(&target, QString::number(c.UserTarget));
         }
-        EXPECT_EQ(page.sedSpeedUserDestination->Value(), c.Target) << c.Entry;
+        EXPECT_EQ(page.Settings().SpeedFrequency, c.Target) << c.Entry;
         EXPECT_NEAR(page.SpeedRatio(), c.Ratio, 1e-9) << c.Entry;
         const int64_t corrected = std::llrint(10.0 / c.Ratio * 1000);
         EXPECT_TRUE(page.FileInfo().endsWith(" (" + ElementText("corrected") + " = " +
@@ -238,18 +250,17 @@ TEST_F(BatchElementPage, SessionSectionsReadByPythonAndReadBack)
     ASSERT_FALSE(file.empty());
     TTrackProcessorBatchElement& page = Open(file);
     ChooseTracks("rbNumTracksFixedUseTrackByHand", 3);
-    page.sedFirstTrackNumber->selectAll();
-    QTest::keyClicks(page.sedFirstTrackNumber, "4");
-    page.coboxSpeed->setCurrentIndex(1);
-    page.sedSpeedUserDestination->selectAll();
-    QTest::keyClicks(page.sedSpeedUserDestination, "47000");
-    QTest::mouseClick(page.cbResample, Qt::LeftButton);
-    page.coBoxResampleFrequency->setCurrentIndex(7);
-    page.coboxResampleBits->setCurrentIndex(1);
-    QTest::mouseClick(page.cbResampleStereo, Qt::LeftButton);
-    page.coboxAudioFormat->setCurrentIndex(1);
-    page.edTargetDir->setText(QString::fromStdString(dir.Path().string()) + "  ");
-    page.coboxFilterTemplate->setCurrentIndex(0);
+    auto& firstTrack = NamedChild<TVclxSpinEdit>(page, "sedFirstTrackNumber");
+    firstTrack.selectAll();
+    QTest::keyClicks(&firstTrack, "4");
+    NamedChild<QComboBox>(page, "coboxSpeed").setCurrentIndex(1);
+    auto& speedTarget = NamedChild<TVclxSpinEdit>(page, "sedSpeedUserDestination");
+    speedTarget.selectAll();
+    QTest::keyClicks(&speedTarget, "47000");
+    ChooseResampling(page, 7, 1);
+    NamedChild<QComboBox>(page, "coboxAudioFormat").setCurrentIndex(1);
+    NamedChild<QLineEdit>(page, "edTargetDir").setText(QString::fromStdString(dir.Path().string()) + "  ");
+    NamedChild<QComboBox>(page, "coboxFilterTemplate").setCurrentIndex(0);
 
     const std::string ktb = dir.File("set.ktb");
     {
@@ -270,26 +281,19 @@ TEST_F(BatchElementPage, SessionSectionsReadByPythonAndReadBack)
     copy.Initialise(BatchTestTexts(), "", 1, cfg);
     copy.ReadSession(TIniFile(ktb), ElementID);
     copy.show();
-    EXPECT_EQ(copy.FileName(), file);
-    EXPECT_EQ(copy.NumTracks(), 3);
-    EXPECT_EQ(copy.FirstTrackNumber(), 4);
-    EXPECT_EQ(copy.ScanMode(), bsmFixedNumberByHand);
-    EXPECT_EQ(copy.coboxSpeed->currentIndex(), 1);
-    EXPECT_EQ(copy.sedSpeedUserDestination->Value(), 47000);
-    EXPECT_TRUE(copy.cbResample->isChecked());
-    EXPECT_EQ(copy.coBoxResampleFrequency->currentText(), "48000");
-    EXPECT_EQ(copy.coboxResampleBits->currentText(), "24");
-    EXPECT_FALSE(copy.cbResampleStereo->isChecked());
-    EXPECT_EQ(copy.OutputFormat(), 1);
+    // The page read back holds what was set, and what the plain reader finds in the file.
+    const TBatchElementSettings back = copy.Settings();
+    EXPECT_EQ(back, page.Settings());
+    EXPECT_EQ(back, ReadBatchElementSettings(TIniFile(ktb), ElementID, cfg.SavePath, 2));
+    EXPECT_EQ(NamedChild<QComboBox>(copy, "coboxSpeed").currentIndex(), 1);
     EXPECT_EQ(copy.TargetPath(), dir.Path().string() + "/");
-    EXPECT_EQ(copy.coboxFilterTemplate->currentIndex(), 0);
     EXPECT_EQ(Spans().size(), 3u);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(copy.Track(i).TrackData().Stop, page.Track(i).TrackData().Stop) << i;
 
     // Back to no correction and no resampling: their keys go.
-    copy.coboxSpeed->setCurrentIndex(0);
-    QTest::mouseClick(copy.cbResample, Qt::LeftButton);
+    NamedChild<QComboBox>(copy, "coboxSpeed").setCurrentIndex(0);
+    QTest::mouseClick(&NamedChild<QCheckBox>(copy, "cbResample"), Qt::LeftButton);
     TCacheIniFile again(ktb);
     copy.WriteSession(again);
     for (const char* key : {"SpeedCorrection", "SpeedFrequency", "ResampleFrequency", "ResampleBits", "ResampleStereo"})
@@ -313,7 +317,7 @@ TEST_F(BatchElementPage, SessionTemplateNameInOtherCaseOrMissing)
         page.Initialise(BatchTestTexts(), "", ElementID, cfg);
         page.ReadSession(session, ElementID);
         page.show();
-        EXPECT_EQ(page.coboxFilterTemplate->currentText(), c.Shown) << c.Stored;
+        EXPECT_EQ(NamedChild<QComboBox>(page, "coboxFilterTemplate").currentText(), c.Shown) << c.Stored;
         EXPECT_EQ(page.MissingTemplateName(), c.Missing) << c.Stored;
     }
 }
@@ -330,8 +334,8 @@ TEST_F(BatchElementPage, SavingUnderTheOwnTemplateNameStaysWithTheFile)
     page.Initialise(BatchTestTexts(), "", ElementID, cfg);
     page.ReadSession(session, ElementID);
     page.show();
-    ASSERT_EQ(page.coboxFilterTemplate->currentIndex(), 2);
-    ASSERT_TRUE(page.BtnFilterTemplate->isEnabled());
+    ASSERT_EQ(NamedChild<QComboBox>(page, "coboxFilterTemplate").currentIndex(), 2);
+    ASSERT_TRUE(NamedChild<QPushButton>(page, "BtnFilterTemplate").isEnabled());
     bool offered = false;
     AnswerModalWhen(
         [](QWidget* aWindow) {
@@ -343,7 +347,7 @@ TEST_F(BatchElementPage, SavingUnderTheOwnTemplateNameStaysWithTheFile)
             offered = form->TemplateName() == BatchTestTexts().GetText("fitUser");
             QTest::mouseClick(form->BtnOk, Qt::LeftButton);
         });
-    QTest::mouseClick(page.BtnFilterTemplate, Qt::LeftButton);
+    QTest::mouseClick(&NamedChild<QPushButton>(page, "BtnFilterTemplate"), Qt::LeftButton);
     EXPECT_TRUE(offered);
     for (const std::string& section : cfg.IniFile.ReadSections())
         EXPECT_EQ(section.find(BatchTemplateSectionPrefix), std::string::npos) << section;
@@ -361,7 +365,7 @@ TEST_F(BatchElementPage, TargetPathOfTheEdit)
     const std::string existing = dir.Path().string();
     for (const auto& [typed, path] : std::vector<std::pair<std::string, std::string>>{
              {existing, existing + "/"}, {existing + "/no such", existing + "/no such/"}}) {
-        page.edTargetDir->setText(QString::fromStdString(typed));
+        NamedChild<QLineEdit>(page, "edTargetDir").setText(QString::fromStdString(typed));
         EXPECT_EQ(page.TargetPath(), path);
     }
 }
@@ -445,14 +449,11 @@ TEST_F(BatchElementPage, JobCarriesTracksSettingsAndReportsThroughTheElement)
     TTrackProcessorBatchElement& page = Open(file);
     ChooseTracks("rbNumTracksFixedUseTrackByHand", 2);
     QTest::keyClicks(page.Track(1).edTitle, "Second");
-    page.coboxSpeed->setCurrentIndex(4);
-    QTest::mouseClick(page.cbResample, Qt::LeftButton);
-    page.coBoxResampleFrequency->setCurrentIndex(7);
-    page.coboxResampleBits->setCurrentIndex(1);
-    QTest::mouseClick(page.cbResampleStereo, Qt::LeftButton);
-    page.coboxAudioFormat->setCurrentIndex(1);
-    page.edTargetDir->setText(QString::fromStdString(dir.Path().string()));
-    page.coboxFilterTemplate->setCurrentIndex(1);
+    NamedChild<QComboBox>(page, "coboxSpeed").setCurrentIndex(4);
+    ChooseResampling(page, 7, 1);
+    NamedChild<QComboBox>(page, "coboxAudioFormat").setCurrentIndex(1);
+    NamedChild<QLineEdit>(page, "edTargetDir").setText(QString::fromStdString(dir.Path().string()));
+    NamedChild<QComboBox>(page, "coboxFilterTemplate").setCurrentIndex(1);
     page.hide();
 
     TElementRun run;
@@ -505,7 +506,7 @@ TEST_F(BatchElementPage, ADamagedFileIsNamedOnThePageAndItsJobFails)
     EXPECT_TRUE(page.FileInfo().contains(ElementText("ErrFileDamaged"))) << page.FileInfo().toStdString();
     EXPECT_TRUE(page.FileInfo().contains(DamagedMp3Reason)) << page.FileInfo().toStdString();
     page.SetSingleTrack();
-    page.edTargetDir->setText(QString::fromStdString(dir.Path().string() + "/out"));
+    NamedChild<QLineEdit>(page, "edTargetDir").setText(QString::fromStdString(dir.Path().string() + "/out"));
     std::filesystem::create_directories(dir.Path() / "out");
 
     TElementRun run;
@@ -539,12 +540,12 @@ TEST_F(BatchElementPage, FiveFixedTracksSpreadOverTenMillionFrames)
     ASSERT_FALSE(file.empty());
     Open(file);
     ChooseTracks("rbNumTracksFixedUseTrackScan", 5);
-    EXPECT_EQ(element->ScanMode(), bsmScanFixedNumber);
+    EXPECT_EQ(element->Settings().ScanMode, bsmScanFixedNumber);
     EXPECT_EQ(element->ExpectedTracks(), 5);
     EXPECT_EQ(Spans(),
               (std::vector<TBatchTrackSpan>{
                   {0, 1999999}, {2000000, 3999999}, {4000000, 5999999}, {6000000, 7999999}, {8000000, 9999999}}));
-    EXPECT_EQ(element->TrackListBox->item(4)->text(), "Track 05");
+    EXPECT_EQ(NamedChild<QListWidget>(*element, "TrackListBox").item(4)->text(), "Track 05");
 }
 
 TEST_F(BatchElementPage, BatchScanFindingOtherThanExpectedFollowsTheFailMode)
@@ -564,10 +565,10 @@ TEST_F(BatchElementPage, BatchScanFindingOtherThanExpectedFollowsTheFailMode)
         EXPECT_EQ(corrected, 1) << keepFound;
         if (keepFound) {
             EXPECT_EQ(element->NumTracks(), 7);
-            EXPECT_EQ(element->ScanMode(), bsmScanDone);
+            EXPECT_EQ(element->Settings().ScanMode, bsmScanDone);
         } else {
             EXPECT_EQ(element->NumTracks(), 1);
-            EXPECT_EQ(element->ScanMode(), bsmFixedNumberByHand);
+            EXPECT_EQ(element->Settings().ScanMode, bsmFixedNumberByHand);
             EXPECT_EQ(Spans(), (std::vector<TBatchTrackSpan>{{0, element->FileFrames() - 1}}));
         }
     }
@@ -600,7 +601,7 @@ TEST_F(BatchElementPage, BatchScanFindingNoTrackKeepsTheTracks)
         EXPECT_EQ(element->NumTracks(), c.Count) << c.Choice;
         EXPECT_EQ(Spans(), before) << c.Choice;
         EXPECT_EQ(element->TrackEditor()->TrackCount(), c.Count) << c.Choice;
-        EXPECT_EQ(element->ScanMode(), c.Mode) << c.Choice;
+        EXPECT_EQ(element->Settings().ScanMode, c.Mode) << c.Choice;
         EXPECT_EQ(corrected, 0) << c.Choice;
         EXPECT_EQ(element->NoTracksPage(), nullptr) << c.Choice;
     }
@@ -628,14 +629,14 @@ TEST_F(BatchElementPage, EndInNoTrackIsShownUntilATrackCoversIt)
     const double seconds = double(tail.Stop + 1 - tail.Start) / element->FileRate();
     EXPECT_GT(seconds, 56);
     EXPECT_LT(seconds, 90);
-    EXPECT_TRUE(element->lblUncoveredTail->isVisible());
+    const auto& uncovered = NamedChild<QLabel>(*element, "lblUncoveredTail");
+    EXPECT_TRUE(uncovered.isVisible());
     QString note = ElementText("ScanUncoveredTail").replace("<stop>", "161.0");
-    EXPECT_TRUE(element->lblUncoveredTail->text().endsWith(note.mid(note.indexOf("<start>") + 7)))
-        << element->lblUncoveredTail->text().toStdString();
+    EXPECT_TRUE(uncovered.text().endsWith(note.mid(note.indexOf("<start>") + 7))) << uncovered.text().toStdString();
     TArvEditorTrackAssistentForm& assistant = element->TrackEditor()->Zoom()->Assistant();
     EXPECT_FALSE(assistant.LabelUncovered->isHidden());
 
-    TPaintBox& strip = *element->WaveFormPaintBox;
+    TPaintBox& strip = NamedChild<TPaintBox>(*element, "WaveFormPaintBox");
     QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(strip.width() - 1, strip.height() / 2));
     ASSERT_GE(element->TrackEditor()->Position(), tail.Start);
     // The scan is done: editing asks nothing.
@@ -646,7 +647,7 @@ TEST_F(BatchElementPage, EndInNoTrackIsShownUntilATrackCoversIt)
     ASSERT_EQ(element->NumTracks(), 2);
     EXPECT_EQ(element->Track(1).TrackData().Start, tail.Start);
     EXPECT_EQ(element->UncoveredTail().Start, -1);
-    EXPECT_FALSE(element->lblUncoveredTail->isVisible());
+    EXPECT_FALSE(uncovered.isVisible());
     EXPECT_TRUE(assistant.LabelUncovered->isHidden());
 }
 
@@ -696,7 +697,7 @@ TEST_F(BatchElementPage, IdentifierNamesArePatternsThatFollowLaterEdits)
         QTest::mouseClick(form->BtnSelectAll, Qt::LeftButton);
         QTest::mouseClick(form->BtnApply, Qt::LeftButton);
     });
-    QTest::mouseClick(element->BtnSongInfoCDDB, Qt::LeftButton);
+    QTest::mouseClick(&NamedChild<QPushButton>(*element, "BtnSongInfoCDDB"), Qt::LeftButton);
     EXPECT_EQ(offeredPattern.toStdString(), "%N %A - %T");
     ASSERT_EQ(element->NumTracks(), 2);
     for (int i = 0; i < 2; ++i)
@@ -705,7 +706,7 @@ TEST_F(BatchElementPage, IdentifierNamesArePatternsThatFollowLaterEdits)
     EXPECT_EQ(element->Track(1).TrackData().OutputName, "02 The Band - Song");
 
     const TTrackProcessorBatchTrack& second = element->Track(1);
-    QListWidget& list = *element->TrackListBox;
+    QListWidget& list = NamedChild<QListWidget>(*element, "TrackListBox");
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(1)).center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.isVisible(); }, PatienceMs));
     for (QLineEdit* edit : {second.edTitle, second.edArtist}) {
@@ -724,7 +725,7 @@ TEST_F(BatchElementPage, DeletingTrackTwoOfFourRenumbersTheRest)
     ASSERT_FALSE(file.empty());
     Open(file);
     ChooseTracks("rbNumTracksFixedUseTrackScan", 4);
-    QListWidget& list = *element->TrackListBox;
+    QListWidget& list = NamedChild<QListWidget>(*element, "TrackListBox");
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(1)).center());
     QTest::keyClick(&list, Qt::Key_Delete);
     ASSERT_EQ(list.count(), 3);
@@ -732,7 +733,7 @@ TEST_F(BatchElementPage, DeletingTrackTwoOfFourRenumbersTheRest)
         EXPECT_EQ(list.item(i)->text(), QStringLiteral("Track 0%1").arg(i + 1));
     EXPECT_EQ(element->Track(2).TrackNumber(), 3);
     EXPECT_EQ(element->ExpectedTracks(), 3);
-    EXPECT_EQ(element->NumTracksLabel->text(), "3 " + ElementText("Tracks"));
+    EXPECT_EQ(NamedChild<QLabel>(*element, "NumTracksLabel").text(), "3 " + ElementText("Tracks"));
 }
 
 TEST_F(BatchElementPage, ClickInTheOverviewMovesTheEditorCursor)
@@ -743,7 +744,7 @@ TEST_F(BatchElementPage, ClickInTheOverviewMovesTheEditorCursor)
     Open(file);
     ChooseTracks("rbNumTracks1", 1);
     ASSERT_NE(element->TrackEditor(), nullptr);
-    TPaintBox& strip = *element->WaveFormPaintBox;
+    TPaintBox& strip = NamedChild<TPaintBox>(*element, "WaveFormPaintBox");
     ASSERT_GT(strip.width(), 100);
     QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(strip.width() / 4, strip.height() / 2));
     const int64_t expected = std::llrint(double(strip.width() / 4) / strip.width() * element->FileFrames());
@@ -757,12 +758,13 @@ TEST_F(BatchElementPage, ApplyToAllAsksThenCopiesEachSetting)
     ASSERT_FALSE(file.empty());
     cfg.IniFile.WriteString("Trackprocessor.BatchWizard.FilterTemplate.0002", "Name", "Tape");
     TTrackProcessorBatchElement& source = Open(file);
-    QTest::mouseClick(source.cbResample, Qt::LeftButton);
-    source.coBoxResampleFrequency->setCurrentIndex(9);
-    source.coboxResampleBits->setCurrentIndex(2);
-    source.edTargetDir->setText(QString::fromStdString(dir.Path().string()));
-    source.coboxAudioFormat->setCurrentIndex(1);
-    source.coboxFilterTemplate->setCurrentIndex(source.coboxFilterTemplate->findText("Tape"));
+    QTest::mouseClick(&NamedChild<QCheckBox>(source, "cbResample"), Qt::LeftButton);
+    NamedChild<QComboBox>(source, "coBoxResampleFrequency").setCurrentIndex(9);
+    NamedChild<QComboBox>(source, "coboxResampleBits").setCurrentIndex(2);
+    NamedChild<QLineEdit>(source, "edTargetDir").setText(QString::fromStdString(dir.Path().string()));
+    NamedChild<QComboBox>(source, "coboxAudioFormat").setCurrentIndex(1);
+    auto& templates = NamedChild<QComboBox>(source, "coboxFilterTemplate");
+    templates.setCurrentIndex(templates.findText("Tape"));
 
     // The target folder's context menu entry, then OK in the confirmation.
     std::vector<TBatchApplySetting> asked;
@@ -773,7 +775,7 @@ TEST_F(BatchElementPage, ApplyToAllAsksThenCopiesEachSetting)
             QTest::keyClick(menu, Qt::Key_Return);
         }
     });
-    emit source.edTargetDir->customContextMenuRequested(QPoint(5, 5));
+    emit NamedChild<QLineEdit>(source, "edTargetDir").customContextMenuRequested(QPoint(5, 5));
     TApplySettingsForm* confirm = nullptr;
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return (confirm = source.findChild<TApplySettingsForm*>()) != nullptr; }, PatienceMs));
@@ -786,12 +788,12 @@ TEST_F(BatchElementPage, ApplyToAllAsksThenCopiesEachSetting)
     for (const TBatchApplySetting what : {TBatchApplySetting::Resample, TBatchApplySetting::TargetPath,
                                           TBatchApplySetting::Format, TBatchApplySetting::Template})
         other.ApplySettingFrom(source, what);
-    EXPECT_TRUE(other.cbResample->isChecked());
-    EXPECT_EQ(other.coBoxResampleFrequency->currentText(), "96000");
-    EXPECT_EQ(other.coboxResampleBits->currentText(), "32");
+    const TBatchElementSettings copied = other.Settings();
+    EXPECT_EQ(copied.ResampleFrequency, 96000);
+    EXPECT_EQ(copied.ResampleBits, 32);
     EXPECT_EQ(other.TargetPath(), source.TargetPath());
-    EXPECT_EQ(other.OutputFormat(), 1);
-    EXPECT_EQ(other.coboxFilterTemplate->currentText(), "Tape");
+    EXPECT_EQ(copied.AudioFormat, 1);
+    EXPECT_EQ(copied.FilterTemplate, "tape");
 }
 
 }   // namespace

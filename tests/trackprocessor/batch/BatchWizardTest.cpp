@@ -6,6 +6,7 @@
 #include "foundation/CacheIniFile.h"
 #include "help/HtmlHelpContext.h"
 #include "support/ModalAnswers.h"
+#include "support/NamedChild.h"
 #include "support/Python.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -90,7 +91,8 @@ public:
             ASSERT_TRUE(Wizard->AddFile(File(name), -1)) << name;
             const std::string target = Out + "/" + name + ".out";
             std::filesystem::create_directory(target);
-            Wizard->Element(Wizard->ElementCount() - 1)->edTargetDir->setText(QString::fromStdString(target));
+            NamedChild<QLineEdit>(*Wizard->Element(Wizard->ElementCount() - 1), "edTargetDir")
+                .setText(QString::fromStdString(target));
         }
     }
     // Clicks the item's check mark, as a user does.
