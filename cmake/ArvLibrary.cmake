@@ -139,9 +139,10 @@ endfunction()
 # its subfolders. Its files are compiled a few at a time as one unit (ARV_UNITY_TESTS): a test
 # file spends most of its time parsing GoogleTest, Qt and the program's headers, which a batch
 # parses once. File-local names must therefore differ between the files of a folder.
-# ctest runs the program once per test suite, for all the suite's tests: starting a process that
-# loads Qt, the codec and the sound libraries costs more than most tests take. The tests named by
-# arv_tests_serial and arv_tests_apart run in processes of their own.
+# ctest runs the program once per few test suites (ARV_TESTS_PER_ENTRY): starting a process that
+# loads Qt, the codec and the sound libraries (over 170 shared libraries) costs about half a CPU
+# second, more than most tests take. The tests named by arv_tests_serial and arv_tests_apart run
+# in processes of their own.
 function(arv_test_program library)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${library}_tests ${sources})
@@ -166,7 +167,8 @@ function(arv_register_test_suites target)
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   file(GENERATE OUTPUT ${file} CONTENT
        "include([==[${PROJECT_SOURCE_DIR}/cmake/ArvTestSuites.cmake]==])
-arv_add_test_suites([==[$<TARGET_FILE:${target}>]==] [==[${CMAKE_COMMAND}]==] [==[${serial}]==] [==[${apart}]==])
+arv_add_test_suites([==[$<TARGET_FILE:${target}>]==] [==[${CMAKE_COMMAND}]==] [==[${serial}]==] [==[${apart}]==]
+                    ${ARV_TESTS_PER_ENTRY})
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()

@@ -1,8 +1,10 @@
 # Read by ctest as it starts (see arv_register_test_suites in ArvLibrary.cmake): lists a test
-# program's tests and adds one entry per test suite ("Suite.*", every test of the suite in one
-# process), and one entry per test that runs on its own: serial (nothing beside it), apart (never
-# beside the other tests of its lock) or alone (in a process of its own, beside any other). A test named in those lists that the program does
-# not have becomes a failing entry, so a renamed test cannot slip back into its suite unnoticed.
+# program's tests and adds one entry per few test suites ("Suite.*:Other.*", neighbours in the
+# program's list, gathered until they hold at least <batch> tests, all run in one process), and one
+# entry per test that runs on its own: serial (nothing beside it), apart (never beside the other
+# tests of its lock) or alone (in a process of its own, beside any other). A test named in those
+# lists that the program does not have becomes a failing entry, so a renamed test cannot slip back
+# into its suite unnoticed.
 #
 # Inside a process, a test that hangs ends it with its name after five minutes (HangWatch in
 # tests/support); ctest's own time-out for an entry only catches a process that hangs between
@@ -10,7 +12,24 @@
 
 cmake_policy(VERSION 3.25)
 
-function(arv_add_test_suites program cmake serial apart)
+# One entry: the suites, each "Suite.*", run in one process but for the tests that run on their own
+# (except); the entry is named by its filter's suites, so that its name runs it again.
+function(arv_add_suites_entry program suites except count)
+  list(JOIN suites ":" name)
+  set(filter "${name}")
+  if(except)
+    list(JOIN except ":" except)
+    string(APPEND filter "-${except}")
+  endif()
+  math(EXPR timeout "300 * ${count}")
+  add_test("${name}" "${program}" "--gtest_filter=${filter}")
+  # ctest starts the costliest entries first; without the times of an earlier run, an entry's
+  # number of tests is the best guess, and the long ones no longer end the run alone.
+  set_tests_properties("${name}" PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${timeout}
+                       COST ${count})
+endfunction()
+
+function(arv_add_test_suites program cmake serial apart batch)
   get_filename_component(name "${program}" NAME)
   if(NOT EXISTS "${program}")
     add_test("${name}_NOT_BUILT" "${cmake}" -E echo "${program} is not built")
@@ -60,6 +79,9 @@ function(arv_add_test_suites program cmake serial apart)
   endforeach()
 
   set(found "")
+  set(entry "")
+  set(except "")
+  set(entry_count 0)
   foreach(suite IN LISTS suites)
     set(own "")
     set(count 0)
@@ -72,17 +94,15 @@ function(arv_add_test_suites program cmake serial apart)
       endif()
     endforeach()
     if(count GREATER 0)
-      set(filter "${suite}.*")
-      if(own)
-        list(JOIN own ":" except)
-        string(APPEND filter "-${except}")
+      list(APPEND entry "${suite}.*")
+      list(APPEND except ${own})
+      math(EXPR entry_count "${entry_count} + ${count}")
+      if(entry_count GREATER_EQUAL batch)
+        arv_add_suites_entry("${program}" "${entry}" "${except}" ${entry_count})
+        set(entry "")
+        set(except "")
+        set(entry_count 0)
       endif()
-      math(EXPR timeout "300 * ${count}")
-      add_test("${suite}.*" "${program}" "--gtest_filter=${filter}")
-      # ctest starts the costliest entries first; without the times of an earlier run, a suite's
-      # number of tests is the best guess, and the long ones no longer end the run alone.
-      set_tests_properties("${suite}.*" PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${timeout}
-                           COST ${count})
     endif()
     foreach(full IN LISTS own)
       list(APPEND found "${full}")
@@ -102,6 +122,9 @@ function(arv_add_test_suites program cmake serial apart)
       endif()
     endforeach()
   endforeach()
+  if(entry)
+    arv_add_suites_entry("${program}" "${entry}" "${except}" ${entry_count})
+  endif()
 
   foreach(test IN LISTS alone)
     if(NOT test IN_LIST found)
