@@ -152,8 +152,9 @@ TEST_P(TpPrepareLeave, AsksBeforeTheStart)
     const auto asked = AnswerPageQuestions(c.Answers, c.TickInQuestion);
     EXPECT_EQ(page->LeavePage(), c.Leaves);
     ASSERT_EQ(asked->size(), qsizetype(c.Answers.size()));
-    if (!asked->isEmpty())
+    if (!asked->isEmpty()) {
         EXPECT_EQ(asked->front(), host.Texts().Text("AskSaveSessionBeforeStart"));
+    }
     const bool boxOn = c.BoxOn != c.TickInQuestion;
     EXPECT_EQ(Find<QCheckBox>("UseAsDefault")->isChecked(), boxOn);
     EXPECT_EQ(SettingsKey("Trackprocessor", "UseAsDefault"),
