@@ -5,6 +5,7 @@
 
 #include "audiofiles/MP3ID3v2.h"
 #include "cdtools/WavLoadAspiCD.h"
+#include "controls/ArvProgressBar.h"
 #include "editor/WavEditorTrackProcessor.h"
 #include "mainwindow/MainAudioCD.h"
 #include "support/Patience.h"
@@ -14,11 +15,14 @@
 #include "trackprocessor/ArvTrackProcessor.h"
 #include "trackprocessor/ArvTrackProcessorTrack.h"
 
+#include <QAbstractButton>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 
 namespace {
 
@@ -186,6 +190,56 @@ TEST_F(MainCdImport, TheTrackProcessorGetsTheTicksFramesAndNamesOverTheWholeDisc
         EXPECT_EQ(stop, info.StartFrame + info.FrameCount - 1);
         EXPECT_EQ(processor->Tracks().Track(e.Number)->OutputFileName, "Song " + std::to_string(e.Disc));
     }
+}
+
+// The user changes their mind while the second ticked track is read: Cancel on the progress
+// window, clicked with the mouse, ends the import. The track read before stays as the disc has it,
+// the half-read one's editor goes without a question, and nothing says the import failed.
+TEST_F(MainCdImport, CancelOnTheProgressWindowKeepsTheTracksReadAndDropsTheOneBeingRead)
+{
+    TMainForm form;
+    Start(form);
+    TCDImportChoice choice = Choice(TCDImportOutput::Edit, {1, 3});
+    const auto editorNames = [&form] {
+        std::vector<std::string> names;
+        for (int s = 0; s < TDocumentSlots::Count; ++s)
+            if (const TWavEditor* e = form.Documents().SlotEditor(s))
+                names.push_back(e->Wav->FileName);
+        return names;
+    };
+    const auto boxes = AnswerMessageBoxes({QMessageBox::Ok});
+    // The import reads on the window thread and lets events through as it reports: the hand
+    // moves in between, once the second track's editor and the progress window are up.
+    bool clicked = false;
+    QTimer hand;
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        const std::vector<std::string> names = editorNames();
+        if (clicked || std::find(names.begin(), names.end(), "Song 3.wav") == names.end())
+            return;
+        const auto windows = form.findChildren<TProgressBarForm*>();
+        const auto shown = std::find_if(windows.begin(), windows.end(), [](auto* p) { return p->isVisible(); });
+        if (shown == windows.end())
+            return;
+        auto* cancel = (*shown)->findChild<QAbstractButton*>(QStringLiteral("BtnCancel"));
+        ASSERT_NE(cancel, nullptr);
+        Click(*cancel);
+        clicked = true;
+    });
+    hand.start(0);
+    form.AudioCD().ImportChoice(choice);
+    hand.stop();
+    ASSERT_TRUE(clicked) << "the second track showed its progress window";
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editorNames() == std::vector<std::string>{"Song 1.wav"}; }, PatienceMs))
+        << editorNames().size() << " editors are open";
+    EXPECT_TRUE(boxes->empty()) << "a cancelled import reports nothing: " << boxes->join(" | ").toStdString();
+    DropModalAnswers();
+    const auto windows = form.findChildren<TProgressBarForm*>();
+    EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), [](auto* p) { return p->isVisible(); }))
+        << "the progress window is gone";
+    for (int s = 0; s < TDocumentSlots::Count; ++s)
+        if (const TWavEditor* e = form.Documents().SlotEditor(s))
+            EXPECT_EQ(FirstDifference(DocumentSamples(*e->Wav), TrackBySox(1), 0.5f / 32768), -1);
 }
 
 TEST_F(MainCdImport, FileModeRefusesTwoTracksWithOneNameAndWritesTheOthersAsTheDiscHasThem)

@@ -4,8 +4,6 @@
 #include "controls/VclxButton.h"
 #include "effects/equalizer/ArvEqualizerMixer.h"
 #include "effects/equalizer/EqualizerPresets.h"
-#include "filters/base/ArvFilterCfgManager.h"
-#include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
 #include "platform/IniFile.h"
@@ -35,8 +33,6 @@ constexpr int MaxListed = 25;
 // The convolution and the transform sizes above which playback asks first.
 constexpr int HeavyConvolution = 1024, HeavyTransform = 16384;
 
-QString Quoted(const std::string& aName) { return "\"" + QString::fromStdString(aName) + "\""; }
-
 TVclxButton* Button(QWidget* aParent, const char* aName, const char* aCaption, const char* aHint = nullptr)
 {
     auto* button = new TVclxButton(aParent);
@@ -59,7 +55,8 @@ QSpinBox* UpDown(QWidget* aParent, const char* aName, const char* aHint, int aLo
 
 }   // namespace
 
-TEqualizerForm::TEqualizerForm(QWidget* aOwner) : QDialog(aOwner, Qt::Tool), presets(EqualizerPresets())
+TEqualizerForm::TEqualizerForm(QWidget* aOwner)
+    : QDialog(aOwner, Qt::Tool), TEqualizerPresetCommands(static_cast<QWidget&>(*this)), presets(EqualizerPresets())
 {
     setObjectName("EqualizerForm");
     setWindowTitle("#Caption");
@@ -195,10 +192,10 @@ TEqualizerForm::TEqualizerForm(QWidget* aOwner) : QDialog(aOwner, Qt::Tool), pre
     connect(VolumeTrackBarChangeTimer, &QTimer::timeout, this, &TEqualizerForm::VolumeTrackBarChangeTimerTimer);
     connect(LevelAlarmTimer, &QTimer::timeout, this, &TEqualizerForm::LevelAlarmTimerTimer);
     connect(ReportTimer, &QTimer::timeout, this, &TEqualizerForm::FollowReport);
-    connect(BtnSave, &QPushButton::clicked, this, &TEqualizerForm::BtnSaveClick);
-    connect(BtnDelete, &QPushButton::clicked, this, &TEqualizerForm::BtnDeleteClick);
-    connect(BtnDefault, &QPushButton::clicked, this, &TEqualizerForm::BtnDefaultClick);
-    connect(BtnOk, &QPushButton::clicked, this, &TEqualizerForm::BtnOkClick);
+    connect(BtnSave, &QPushButton::clicked, this, [this] { SaveAsked(); });
+    connect(BtnDelete, &QPushButton::clicked, this, [this] { DeleteAsked(); });
+    connect(BtnDefault, &QPushButton::clicked, this, [this] { LoadDefaults(); });
+    connect(BtnOk, &QPushButton::clicked, this, [this] { AcceptSettings(); });
     connect(BtnCancel, &QPushButton::clicked, this, &TEqualizerForm::close);
     connect(BtnMinimize, &QPushButton::clicked, this, &TEqualizerForm::MinimizeNotify);
 }
@@ -496,82 +493,27 @@ void TEqualizerForm::LevelAlarmTimerTimer()
     }
 }
 
-void TEqualizerForm::BtnSaveClick()
+QString TEqualizerForm::NotWritten(const std::string&) const { return Text("ErrCannotWriteSettings"); }
+
+void TEqualizerForm::ShowSavedPreset(const std::string& aName, bool aAdded)
 {
-    QString edited = QString::fromStdString(presetName);
-    if (!QueryProfileName(this, Text("EnterPresetName"), Text("Name"), edited))
-        return;
-    const std::string name = TrimEqualizerPresetName(edited.toStdString());
-    if (name.empty())
-        return;
-    const TEqualizerPresetBase::TNameCheck check = presets.CheckSaveName(name);
-    if (check == TEqualizerPresetBase::TNameCheck::BuiltInName) {
-        QMessageBox::critical(this, Text("SaveEqualizerPreset"), Quoted(name) + " " + Text("ErrIsADefPresetCantSave"));
-        return;
-    }
-    if (check == TEqualizerPresetBase::TNameCheck::UnusableName) {
-        // The same refusal as for every filter profile.
-        const TTxtRscAdapter profileTexts(nullptr, "arvfiltercfgmanager.txr");
-        QMessageBox::critical(this, Text("SaveEqualizerPreset"),
-                              profileTexts.Text("ErrInvalidProfileName").replace("%s", QString::fromStdString(name)));
-        return;
-    }
-    const bool exists = PresetExists(name);
-    if (exists && QMessageBox::question(this, Text("SaveEqualizerPreset"),
-                                        Quoted(name) + " " + Text("AlreadyExistOverwrite") + " ?",
-                                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return;
-    const bool wasActive = active;
-    active = true;
-    const bool saved = SavePreset(name);
-    active = wasActive;
-    if (!saved) {
-        QMessageBox::critical(this, Text("SaveEqualizerPreset"), Text("ErrCannotWriteSettings"));
-        return;
-    }
-    if (!exists)
-        cboxPreset->insertItem(0, QString::fromStdString(name));
-    cboxPreset->setCurrentIndex(cboxPreset->findText(QString::fromStdString(name)));
-    presetName = name;
-    cfg.Preset = name;
+    if (aAdded)
+        cboxPreset->insertItem(0, QString::fromStdString(aName));
+    cboxPreset->setCurrentIndex(cboxPreset->findText(QString::fromStdString(aName)));
+    cfg.Preset = aName;
     BtnDelete->setEnabled(true);
 }
 
-void TEqualizerForm::BtnDeleteClick()
+void TEqualizerForm::ShowListAfterDelete()
 {
-    const std::string name = GetPresetName();
-    if (name.empty())
-        return;
-    if (IsBuiltInPreset(name)) {
-        QMessageBox::critical(this, Text("DeleteEqualizerPreset"),
-                              Quoted(name) + " " + Text("ErrIsADefPresetCantDelete"));
-        return;
-    }
-    if (QMessageBox::question(this, Text("DeleteEqualizerPreset"), Text("Delete") + " " + Quoted(name) + " ?",
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return;
-    if (!presets.Delete(name)) {
-        QMessageBox::critical(this, Text("DeleteEqualizerPreset"), Text("ErrCannotWriteSettings"));
-        return;
-    }
     FillPresetList();
     cboxPreset->setCurrentIndex(
         cboxPreset->findText(QString::fromStdString(FramedEqualizerPresetName(presets.BuiltInNames().front()))));
     cboxPresetChange();
 }
 
-void TEqualizerForm::BtnDefaultClick()
+void TEqualizerForm::EndAfterAccept()
 {
-    LoadPreset({}, true);
-    active = true;
-    Deselect();
-}
-
-void TEqualizerForm::BtnOkClick()
-{
-    active = true;
-    if (!SavePreset({}))
-        QMessageBox::critical(this, windowTitle(), Text("ErrCannotWriteSettings"));
     if (MinimizeAssigned())
         MinimizeNotify();
     else

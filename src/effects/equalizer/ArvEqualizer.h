@@ -7,6 +7,7 @@
 // The window's own engine only holds the curve it draws.
 #include "effects/equalizer/EqualizerEngine.h"
 #include "effects/equalizer/EqualizerLiveEngine.h"
+#include "effects/equalizer/EqualizerPresetCommands.h"
 #include "effects/equalizer/EqualizerPresets.h"
 #include "filterengines/base/SettingsLiveEngine.h"
 #include "filters/base/LiveEffect.h"
@@ -27,7 +28,9 @@ class TEqualizerMixer;
 class TTxtRscAdapter;
 class TVclxButton;
 
-class TEqualizerForm : public QDialog, public TLiveSettingsEditor<TEqualizerLiveSettings> {
+class TEqualizerForm : public QDialog,
+                       public TLiveSettingsEditor<TEqualizerLiveSettings>,
+                       public TEqualizerPresetCommands {
     Q_OBJECT
 public:
     using TNotifyEvent = std::function<void()>;
@@ -42,15 +45,12 @@ public:
     const TEqualizerCfg& Cfg() const { return cfg; }
     const TEqualizerEngine& Engine() const { return engine; }
 
-    // Name empty: the current settings (or the preset they follow); Defaults: every value at its
-    // default, whatever the settings file holds.
-    void LoadPreset(const std::string& aName, bool aDefaults);
+    void LoadPreset(const std::string& aName, bool aDefaults) override;
     // Only while the window is in use; false (and nothing written) when the file cannot be written.
-    bool SavePreset(const std::string& aName);
+    bool SavePreset(const std::string& aName) override;
     // The preset the window loads when it starts.
     void SetPresetName(const std::string& aName) { presetToLoad = aName; }
-    // The preset list's text without the "#" marks.
-    std::string GetPresetName() const;
+    std::string GetPresetName() const override;
     // The built-in names in the current language, in index order.
     const std::vector<std::string>& BuiltInPresetNames() const { return presets.BuiltInNames(); }
     bool PresetExists(const std::string& aName) const { return presets.Exists(aName); }
@@ -110,7 +110,7 @@ private:
     void SelectStartPreset();
     void FillPresetList();
     void ShowSettings(int aZoom, int aScroll);
-    void Deselect();
+    void Deselect() override;
     void Changed();
     void PointsChanged();
     void cboxPresetChange();
@@ -123,23 +123,23 @@ private:
     void VolumeTrackBarChange();
     void VolumeTrackBarChangeTimerTimer();
     void LevelAlarmTimerTimer();
-    void BtnSaveClick();
-    void BtnDeleteClick();
-    void BtnDefaultClick();
-    void BtnOkClick();
+    void ShowSavedPreset(const std::string& aName, bool aAdded) override;
+    void ShowListAfterDelete() override;
+    void EndAfterAccept() override;
+    const TEqualizerPresetBase& PresetList() const override { return presets; }
+    const TTxtRscAdapter& PresetTexts() const override { return *texts; }
     QString Text(const char* aKey) const;
+    QString NotWritten(const std::string& aName) const override;
 
     TTxtRscAdapter* texts;
     TEqualizerCfg cfg;
     TEqualizerEngine engine;
     TEqualizerPresetBase presets;
     std::shared_ptr<TEqualizerLiveReport> report;
-    unsigned restarts = 0;    // posted with the settings
-    std::string presetName;   // offered when saving
+    unsigned restarts = 0;   // posted with the settings
     std::string presetToLoad;
     int sampleRate = 44100;
-    bool ready = false;    // the settings are complete: edits reach the engine
-    bool active = false;   // the user works in the window: edits deselect the preset
+    bool ready = false;   // the settings are complete: edits reach the engine
     bool initialised = false;
     bool quiet = false;   // controls set by the program: their handlers do nothing
     int alarmTicks = 0;

@@ -4,13 +4,11 @@
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
 #include "controls/VclxVTrackBar.h"
-#include "filters/base/ArvFilterCfgManager.h"
 #include "filterengines/base/ArvFilterCfgManagerProfiles.h"
 #include "foundation/ArvCfg.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -77,8 +75,8 @@ QString QuotedPreset(const std::string& aName) { return "\"" + QString::fromStdS
 }   // namespace
 
 TEqualizer10Form::TEqualizer10Form(QWidget* aOwner)
-    : QDialog(aOwner, Qt::Tool), texts(new TTxtRscAdapter(this, TextsFile)),
-      presets(ConfigFileName(), Equalizer10BuiltInNames(*texts))
+    : QDialog(aOwner, Qt::Tool), TEqualizerPresetCommands(static_cast<QWidget&>(*this)),
+      texts(new TTxtRscAdapter(this, TextsFile)), presets(ConfigFileName(), Equalizer10BuiltInNames(*texts))
 {
     setObjectName(QStringLiteral("Equalizer10Form"));
     setWindowTitle(QStringLiteral("#Caption"));
@@ -186,10 +184,10 @@ void TEqualizer10Form::BuildBottomPanel()
     connect(BtnMin, &QPushButton::clicked, this, [this] { SetBandSliders(-TEqualizer10Engine::SliderLimit); });
     connect(BtnMax, &QPushButton::clicked, this, [this] { SetBandSliders(TEqualizer10Engine::SliderLimit); });
     connect(cbxPreset, &QComboBox::activated, this, &TEqualizer10Form::cbxPresetChange);
-    connect(BtnSave, &QPushButton::clicked, this, &TEqualizer10Form::BtnSaveClick);
-    connect(BtnDelete, &QPushButton::clicked, this, &TEqualizer10Form::BtnDeleteClick);
-    connect(BtnDefault, &QPushButton::clicked, this, &TEqualizer10Form::BtnDefaultClick);
-    connect(BtnOk, &QPushButton::clicked, this, &TEqualizer10Form::BtnOkClick);
+    connect(BtnSave, &QPushButton::clicked, this, [this] { SaveAsked(); });
+    connect(BtnDelete, &QPushButton::clicked, this, [this] { DeleteAsked(); });
+    connect(BtnDefault, &QPushButton::clicked, this, [this] { LoadDefaults(); });
+    connect(BtnOk, &QPushButton::clicked, this, [this] { AcceptSettings(); });
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -366,73 +364,27 @@ void TEqualizer10Form::SetBandSliders(int aPosition)
     ComputeCurve(true);
 }
 
-void TEqualizer10Form::BtnSaveClick()
+QString TEqualizer10Form::NotWritten(const std::string& aName) const
 {
-    QString edited = QString::fromStdString(presetName);
-    if (!QueryProfileName(this, texts->Text("EnterPresetName"), texts->Text("Name"), edited))
-        return;
-    const std::string name = TrimProfileName(edited.toStdString());
-    if (name.empty())
-        return;
-    const TEqualizerPresetBase::TNameCheck check = presets.CheckSaveName(name);
-    if (check == TEqualizerPresetBase::TNameCheck::BuiltInName) {
-        ShowError("SaveEqualizerPreset", QuotedPreset(name) + " " + texts->Text("ErrIsADefPresetCantSave"));
-        return;
-    }
-    if (check == TEqualizerPresetBase::TNameCheck::UnusableName) {
-        // The same refusal as the filters' profiles give.
-        const QString why = TTxtRscAdapter(nullptr, "arvfiltercfgmanager.txr").Text("ErrInvalidProfileName");
-        ShowError("SaveEqualizerPreset", QString(why).replace(QStringLiteral("%s"), QString::fromStdString(name)));
-        return;
-    }
-    if (presets.UserPresetExists(name) &&
-        !AskYesNo(QuotedPreset(name) + " " + texts->Text("AlreadyExistOverwrite") + " ?"))
-        return;
-    const bool wasActive = active;
-    active = true;
-    const bool saved = SavePreset(name);
-    active = wasActive;
-    if (!saved) {
-        ShowError("SaveEqualizerPreset", QuotedPreset(name) + " " + texts->Text("ErrPresetNotWritten"));
-        return;
-    }
-    FillPresetList();
-    SelectPreset(name);
-    presetName = name;
+    const QString why = texts->Text("ErrPresetNotWritten");
+    return aName.empty() ? why : QuotedPreset(aName) + " " + why;
 }
 
-void TEqualizer10Form::BtnDeleteClick()
+void TEqualizer10Form::ShowSavedPreset(const std::string& aName, bool)
 {
-    const std::string name = GetPresetName();
-    if (name.empty())
-        return;
-    if (presets.IsBuiltIn(name)) {
-        ShowError("DeleteEqualizerPreset", QuotedPreset(name) + " " + texts->Text("ErrIsADefPresetCantDelete"));
-        return;
-    }
-    if (!AskYesNo(texts->Text("Delete") + " " + QuotedPreset(name) + " ?"))
-        return;
-    if (!presets.Delete(name)) {
-        ShowError("DeleteEqualizerPreset", QuotedPreset(name) + " " + texts->Text("ErrPresetNotWritten"));
-        return;
-    }
+    FillPresetList();
+    SelectPreset(aName);
+}
+
+void TEqualizer10Form::ShowListAfterDelete()
+{
     FillPresetList();
     SelectPreset(presets.BuiltInNames().front());
     cbxPresetChange();
 }
 
-void TEqualizer10Form::BtnDefaultClick()
+void TEqualizer10Form::EndAfterAccept()
 {
-    LoadPreset({}, true);
-    active = true;
-    Deselect();
-}
-
-void TEqualizer10Form::BtnOkClick()
-{
-    active = true;
-    if (!SavePreset({}))
-        ShowError("SaveEqualizerPreset", texts->Text("ErrPresetNotWritten"));
     if (OnMinimizeNotify)
         OnMinimizeNotify();
     else
@@ -475,17 +427,6 @@ void TEqualizer10Form::LevelAlarmTimerTimer()
     LevelAlarmImage->hide();
     LevelAlarmPanel->hide();
     LevelAlarmTimer->stop();
-}
-
-void TEqualizer10Form::ShowError(const std::string& aCaptionKey, const QString& aMessage)
-{
-    QMessageBox::critical(this, texts->Text(aCaptionKey), aMessage);
-}
-
-bool TEqualizer10Form::AskYesNo(const QString& aMessage)
-{
-    return QMessageBox::question(this, windowTitle(), aMessage, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
 }
 
 void TEqualizer10Form::PaintTop(QPainter& aCanvas) const

@@ -4,6 +4,7 @@
 // (TEqualizer10FormRealTime) in the effects rack and the recorder's live slots, and is the
 // settings dialog of the offline filter. The window's own engine only holds the curve it draws;
 // the settings file work is TEqualizer10Presets'.
+#include "effects/equalizer/EqualizerPresetCommands.h"
 #include "effects/equalizer10/Equalizer10Engine.h"
 #include "effects/equalizer10/Equalizer10LiveEngine.h"
 #include "effects/equalizer10/Equalizer10Presets.h"
@@ -26,7 +27,9 @@ class TTxtRscAdapter;
 class TVclxButton;
 class TVclxVTrackBar;
 
-class TEqualizer10Form : public QDialog, public TLiveSettingsEditor<TEqualizer10LiveSettings> {
+class TEqualizer10Form : public QDialog,
+                         public TLiveSettingsEditor<TEqualizer10LiveSettings>,
+                         public TEqualizerPresetCommands {
     Q_OBJECT
 public:
     using TNotifyEvent = std::function<void()>;
@@ -44,15 +47,13 @@ public:
     // Takes what the engine reported since the last look; a timer calls it every 200 ms.
     void FollowReport();
 
-    // Name empty: the current settings and the preset they follow; Defaults: every slider 0.
-    void LoadPreset(const std::string& aName, bool aDefaults);
-    // Only while the window is in use (Active): under Name, or as the current settings following
-    // the preset the combo box shows when Name is empty. False when the file was not written.
-    bool SavePreset(const std::string& aName);
+    // Defaults: every slider 0.
+    void LoadPreset(const std::string& aName, bool aDefaults) override;
+    // Without a name the current settings follow the preset the combo box shows.
+    bool SavePreset(const std::string& aName) override;
     // The preset the deferred start-up loads.
     void SetPresetName(const std::string& aName) { presetToLoad = aName; }
-    // The combo box's text without its "#" marks.
-    std::string GetPresetName() const;
+    std::string GetPresetName() const override;
     bool PresetExists(const std::string& aName) const;
     bool IsBuiltInPreset(const std::string& aName) const { return presets.IsBuiltIn(aName); }
     // The start-up that follows the first showing: lists the presets, loads the preset to load
@@ -113,20 +114,20 @@ private:
     // longer follow a preset.
     void ComputeCurve(bool aDeselect);
     void SetSliders(const TEqualizer10Settings& aSettings);
-    void Deselect();
+    void Deselect() override;
     void FillPresetList();
     void SelectPreset(const std::string& aName);
     void cbxPresetChange();
     void BtnResetClick();
     void SetBandSliders(int aPosition);
-    void BtnSaveClick();
-    void BtnDeleteClick();
-    void BtnDefaultClick();
-    void BtnOkClick();
+    const TEqualizerPresetBase& PresetList() const override { return presets; }
+    const TTxtRscAdapter& PresetTexts() const override { return *texts; }
+    QString NotWritten(const std::string& aName) const override;
+    void ShowSavedPreset(const std::string& aName, bool aAdded) override;
+    void ShowListAfterDelete() override;
+    void EndAfterAccept() override;
     void StartLevelAlarm();
     void LevelAlarmTimerTimer();
-    void ShowError(const std::string& aCaptionKey, const QString& aMessage);
-    bool AskYesNo(const QString& aMessage);
     void PaintTop(QPainter& aCanvas) const;
     void PaintSliders(QPainter& aCanvas) const;
     void PaintGraph(QPainter& aCanvas) const;
@@ -138,8 +139,6 @@ private:
     unsigned restarts = 0;   // posted with the settings
     std::string preset;
     std::string presetToLoad;
-    std::string presetName;   // proposed when saving
-    bool active = false;
     bool initialised = false;
     bool batch = false;
     int levelAlarmTag = 0;

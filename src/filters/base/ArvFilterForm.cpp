@@ -10,6 +10,7 @@
 #include "controls/WindowOnScreen.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -243,8 +244,7 @@ bool TFilterForm::ReportProgress(std::string_view aText, int64_t aPosition)
     meter.SetRange(Range());
     if (paused) {
         StatusPanel->setText(QStringLiteral("PAUSE"));
-        while (paused && !cancelled)
-            ProcessMessagesSleep(1);
+        WaitWhilePaused();
         if (cancelled)
             return false;
     }
@@ -319,6 +319,8 @@ void TFilterForm::AbortProcessing()
     StartAnimation(false);
     FreeProgressWindow();
     cancelled = true;
+    if (pauseWait)
+        pauseWait->quit();
 }
 
 void TFilterForm::SetPaused(bool aValue)
@@ -327,6 +329,18 @@ void TFilterForm::SetPaused(bool aValue)
     paused = aValue;
     if (aValue)
         StartAnimation(false);
+    else if (pauseWait)
+        pauseWait->quit();
+}
+
+void TFilterForm::WaitWhilePaused()
+{
+    while (paused && !cancelled) {
+        QEventLoop wait;
+        pauseWait = &wait;
+        wait.exec();
+        pauseWait = nullptr;
+    }
 }
 
 void TFilterForm::SetProgressWindowEnabled(bool aValue)

@@ -21,6 +21,7 @@ class TLiveEngine;
 #include <string_view>
 #include <vector>
 
+class QEventLoop;
 class QLabel;
 class QProgressBar;
 class TCustomIniFile;
@@ -205,6 +206,8 @@ protected:
 
 private:
     void BtnPauseClick();
+    // Holds the run, with the window answering, until Pause is released or the run cancelled.
+    void WaitWhilePaused();
     void ResetProgress(int64_t aPosition);
     void StartAnimation(bool aOn);
     void FreeProgressWindow();
@@ -216,6 +219,7 @@ private:
     int32_t bufferLength = 0;
     bool paused = false;
     bool cancelled = false;
+    QEventLoop* pauseWait = nullptr;   // while the run waits for Pause to be released
     bool modified = false;
     TTaskResult runResult = TTaskResult::Done();
     int64_t position = 0;

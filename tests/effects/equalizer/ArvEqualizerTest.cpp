@@ -1,5 +1,6 @@
 #include "effects/equalizer/ArvEqualizer.h"
 
+#include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
 #include "effects/equalizer/ArvEqualizerMixer.h"
 #include "effects/equalizer/EqualizerPresets.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -301,6 +303,38 @@ TEST_F(EqualizerWindowShown, PresetsAreSavedLoadedAndDeleted)
     QTest::mouseClick(form->BtnDelete, Qt::LeftButton);
     ASSERT_EQ(refusedDelete->size(), 1);
     EXPECT_TRUE(refusedDelete->front().contains(QString::fromStdString(form->BuiltInPresetNames()[0])));
+}
+
+// Saving under a name in use asks first: No leaves that preset as it was, Yes writes over it, and
+// the list holds it once. A settings file that cannot be written is told, and the name not listed.
+TEST_F(EqualizerWindowShown, AUsedNameIsWrittenOverOnlyAfterAYes)
+{
+    QTest::mouseClick(form->BtnMax, Qt::LeftButton);
+    AnswerPresetName("Warm");
+    QTest::mouseClick(form->BtnSave, Qt::LeftButton);
+    ASSERT_EQ(StoredEqualizer("Equalizer.Warm", "Slider1"), "0 20");
+    QTest::mouseClick(form->BtnReset, Qt::LeftButton);
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        const auto asked = AnswerMessageBoxes({answer});
+        AnswerPresetName("Warm");
+        QTest::mouseClick(form->BtnSave, Qt::LeftButton);
+        ASSERT_EQ(asked->size(), 1);
+        EXPECT_TRUE(asked->front().contains("\"Warm\"")) << asked->front().toStdString();
+        EXPECT_EQ(StoredEqualizer("Equalizer.Warm", "Slider1") == "0 20", answer == QMessageBox::No);
+    }
+    QStringList listed;
+    for (int i = 0; i < form->cboxPreset->count(); ++i)
+        listed << form->cboxPreset->itemText(i);
+    EXPECT_EQ(listed.count("Warm"), 1) << listed.join(" | ").toStdString();
+    EXPECT_EQ(form->GetPresetName(), "Warm");
+
+    const QString reported = SettingsNotWrittenReport([this] {
+        AnswerPresetName("Cold");
+        QTest::mouseClick(form->BtnSave, Qt::LeftButton);
+    });
+    EXPECT_EQ(reported, TTxtRscAdapter(nullptr, "arvequalizer.txr").Text("ErrCannotWriteSettings"));
+    EXPECT_EQ(form->cboxPreset->findText("Cold"), -1);
+    EXPECT_EQ(form->GetPresetName(), "Warm");
 }
 
 TEST_F(EqualizerSettingsFile, ASectionWithoutModeLoadsSize2048)

@@ -316,6 +316,55 @@ TEST_F(FormFixture, PauseHoldsTheRunUntilReleased)
     EXPECT_EQ(pauses, 2);
 }
 
+// A run held by Pause waits for the window: whatever ends the pause there is taken at once, and
+// a cancel ends the run where it stood.
+struct TPauseEndCase {
+    const char* Name;
+    std::function<void(TGainFilter&)> End;
+    bool Done;
+};
+
+class PausedRunEnd : public FormFixture, public testing::WithParamInterface<TPauseEndCase> {};
+
+TEST_P(PausedRunEnd, TakesTheWindowsAnswer)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), PatienceMs));
+    // The hand moves only while the run waits: no events pass between the frames.
+    QTimer hand;
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (form->StatusPanel->text() != QStringLiteral("PAUSE"))
+            return;
+        hand.stop();
+        GetParam().End(*form);
+    });
+    form->AtFrame = [&](int64_t i) {
+        if (i != 3000)
+            return;
+        QTest::mouseClick(form->BtnPause, Qt::LeftButton);
+        hand.start(0);
+    };
+    bool stuck = false;
+    QTimer::singleShot(PatienceMs, form.get(), [&] {
+        stuck = true;
+        form->SetPaused(false);
+    });
+    EXPECT_EQ(form->Execute(), GetParam().Done);
+    EXPECT_FALSE(stuck) << "the run still waited after the pause had ended";
+    EXPECT_EQ(form->Cancelled(), !GetParam().Done);
+    EXPECT_EQ(store.GetFrame(3999).Left, 0.5f);
+    EXPECT_EQ(store.GetFrame(Length - 1).Left, GetParam().Done ? 0.5f : 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PausedRunEnd,
+    testing::Values(
+        TPauseEndCase{"PauseReleased", [](TGainFilter& f) { QTest::mouseClick(f.BtnPause, Qt::LeftButton); }, true},
+        TPauseEndCase{"Cancel", [](TGainFilter& f) { QTest::mouseClick(f.BtnCancel, Qt::LeftButton); }, false},
+        TPauseEndCase{"Escape", [](TGainFilter& f) { QTest::keyClick(&f, Qt::Key_Escape); }, false},
+        TPauseEndCase{"WindowClosed", [](TGainFilter& f) { f.close(); }, false}),
+    [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+
 // Without a visible form the progress goes to the separate progress window, whose Cancel button
 // stops the run.
 TEST_F(FormFixture, ProgressWindowMirrorsAndCancels)
