@@ -685,6 +685,27 @@ std::string TLv2Effect::ParamDisplay(int aIndex) const
     return FormatValue(h->Controls[param.Port], param.Integer || param.Toggled);
 }
 
+std::vector<float> TLv2Effect::ParamValues() const
+{
+    std::vector<float> values;
+    values.reserve(h->Params.size());
+    for (const TParam& param : h->Params)
+        values.push_back(h->Controls[param.Port]);
+    return values;
+}
+
+void TLv2Effect::SetParamValues(std::span<const float> aValues)
+{
+    const size_t count = std::min(aValues.size(), h->Params.size());
+    for (size_t i = 0; i < count; ++i) {
+        float& port = h->Controls[h->Params[i].Port];
+        if (!(port == aValues[i])) {
+            port = aValues[i];
+            h->LatencyKnown = false;
+        }
+    }
+}
+
 int TLv2Effect::NumPrograms() const { return int(h->Presets.size()) + 1; }
 
 int TLv2Effect::GetProgram() const { return h->Program; }

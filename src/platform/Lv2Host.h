@@ -109,6 +109,11 @@ public:
     std::string ParamLabel(int aIndex) const;
     // The value as text, or the label of the scale point the value sits on.
     std::string ParamDisplay(int aIndex) const;
+    // Every parameter's value as its port holds it (not normalised), in parameter order.
+    std::vector<float> ParamValues() const;
+    // Sets the ports to Values as ParamValues gave them, as many as both have; takes no lock and
+    // allocates nothing, so it may run between two blocks on the thread that processes.
+    void SetParamValues(std::span<const float> aValues);
 
     // Programs: the plug-in's own settings as it was created, named DefaultProgramName, then its
     // presets sorted by label; a plug-in without presets has one program, its present settings,

@@ -244,15 +244,14 @@ TEST_F(EffectsRackJourney, WithTheEchoOnAFileRunsFiveSecondsPastTheRange)
     TMainForm& form = *started;
     ASSERT_NE(OpenRackWith(form, TEffectsRack::EchoRow), nullptr);
     ASSERT_TRUE(echo.Last);
-    echo.Last->Gain = 1.0f;
+    echo.Seen->Gain = 1.0f;
     const std::string target = dir.File("tail.wav");
     AnswerFileDialog("WavSaveDialog", target);
     ChooseMenuItem(form, "MnuRun", "MnuRunPlayFile");
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, PatienceMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, PatienceMs));
     EXPECT_EQ(RunTool("soxi", {"-s", target}).Out, std::to_string(6 * 44100) + "\n");
-    ASSERT_TRUE(echo.Last);
-    EXPECT_EQ(echo.Last->StereoFrames, 6 * 44100 + echo.Last->Delay) << "the tail went through the echo";
+    EXPECT_EQ(echo.Seen->StereoFrames, 6 * 44100 + echo.Seen->Delay) << "the tail went through the echo";
 }
 
 // The room windows from the rack, as a user sets them: OK keeps the reverb's room and leaves it

@@ -104,12 +104,12 @@ TEST_F(LivePlayChainRack, EffectsJoinAndLeaveARunningChain)
     EXPECT_TRUE(passes(1.0f));
 
     ASSERT_TRUE(rack->SetEffectState(TEffectsRack::EchoRow, 1, 0));
-    ASSERT_TRUE(echo.Last);
-    EXPECT_EQ(chain.Latency(), echo.Last->Delay);
-    echo.Last->Calls.clear();
-    EXPECT_TRUE(passes(echo.Last->Gain));
-    EXPECT_TRUE(passes(echo.Last->Gain));
-    EXPECT_EQ(echo.Last->Calls, std::vector<std::string>{"ResetRealTime"}) << "reset before its first block only";
+    ASSERT_TRUE(echo.Seen);
+    EXPECT_EQ(chain.Latency(), echo.Seen->Delay);
+    echo.Seen->Calls.clear();
+    EXPECT_TRUE(passes(echo.Seen->Gain));
+    EXPECT_TRUE(passes(echo.Seen->Gain));
+    EXPECT_EQ(echo.Seen->Calls, std::vector<std::string>{"ResetRealTime"}) << "reset before its first block only";
 
     rack->Rack().SetClosing(true);
     EXPECT_EQ(chain.Latency(), 0);

@@ -1,8 +1,8 @@
 #pragma once
-// A live effect window of the tests' own, registered under an effect's id for as long as its
-// registration lives: it notes the calls it gets, scales what it processes by Gain, reports
-// Delay as its latency, and its OK button hides it. The test programs that include it link the
-// filter catalogue.
+// A live effect of the tests' own, registered under an effect's id for as long as its
+// registration lives: an engine that scales what it processes by Gain and reports Delay as its
+// latency, and a window apart from it whose OK button hides it. Both note the calls they get in
+// one record, which outlives either. The test programs that include it link the filter catalogue.
 #include "filters/catalogue/EffectRegistry.h"
 
 #include <QPointer>
@@ -15,9 +15,43 @@
 #include <string>
 #include <vector>
 
-class TStandInEffect : public QWidget, public TLiveEffect {
+struct TStandInRecord {
+    std::vector<std::string> Calls;
+    float Gain = 0.5f;
+    int32_t Delay = 37;
+    int64_t StereoFrames = 0;
+    int64_t MonoFrames = 0;
+};
+
+class TStandInEngine : public TLiveEngine {
 public:
-    explicit TStandInEffect(QWidget* aOwner) : QWidget(aOwner, Qt::Window)
+    explicit TStandInEngine(std::shared_ptr<TStandInRecord> aRecord) : record(std::move(aRecord)) {}
+
+    void SetSampleRate(int32_t aValue) override { record->Calls.push_back("SetSampleRate " + std::to_string(aValue)); }
+    void SetStereo(bool aValue) override { record->Calls.push_back(aValue ? "SetStereo 1" : "SetStereo 0"); }
+    void ResetRealTime() override { record->Calls.push_back("ResetRealTime"); }
+    int32_t GetSampleDelay() const override { return record->Delay; }
+    void ProcessBlock(std::span<TStereoSample> aFrames) override
+    {
+        record->StereoFrames += int64_t(aFrames.size());
+        for (TStereoSample& frame : aFrames)
+            frame = {frame.Left * record->Gain, frame.Right * record->Gain};
+    }
+    void ProcessMonoBlock(std::span<float> aSamples) override
+    {
+        record->MonoFrames += int64_t(aSamples.size());
+        for (float& sample : aSamples)
+            sample *= record->Gain;
+    }
+
+private:
+    std::shared_ptr<TStandInRecord> record;
+};
+
+class TStandInEffect : public QWidget, public TLiveEditor {
+public:
+    TStandInEffect(QWidget* aOwner, std::shared_ptr<TStandInRecord> aRecord)
+        : QWidget(aOwner, Qt::Window), record(std::move(aRecord))
     {
         setObjectName("StandInEffect");
         // Live windows that free themselves on close are the ones a slot must keep alive.
@@ -28,39 +62,20 @@ public:
         connect(ok, &QPushButton::clicked, this, &QWidget::hide);
     }
 
-    void SetSampleRate(int32_t aValue) override { Calls.push_back("SetSampleRate " + std::to_string(aValue)); }
-    void SetStereo(bool aValue) override { Calls.push_back(aValue ? "SetStereo 1" : "SetStereo 0"); }
-    void ResetRealTime() override { Calls.push_back("ResetRealTime"); }
-    int32_t GetSampleDelay() const override { return Delay; }
-    void ProcessBlock(std::span<TStereoSample> aFrames) override
-    {
-        StereoFrames += int64_t(aFrames.size());
-        for (TStereoSample& frame : aFrames)
-            frame = {frame.Left * Gain, frame.Right * Gain};
-    }
-    void ProcessMonoBlock(std::span<float> aSamples) override
-    {
-        MonoFrames += int64_t(aSamples.size());
-        for (float& sample : aSamples)
-            sample *= Gain;
-    }
     QWidget& Window() override { return *this; }
     void ShowRealTimeAt(int aLeft, int aTop) override
     {
         move(aLeft, aTop);
         show();
     }
-    void LoadProfile(const std::string& aName) override { Calls.push_back("LoadProfile " + aName); }
+    void LoadProfile(const std::string& aName) override { record->Calls.push_back("LoadProfile " + aName); }
 
-    std::vector<std::string> Calls;
-    float Gain = 0.5f;
-    int32_t Delay = 37;
-    int64_t StereoFrames = 0;
-    int64_t MonoFrames = 0;
+private:
+    std::shared_ptr<TStandInRecord> record;
 };
 
-// Makes TStandInEffect the live window of Id until it goes (or, without Live, leaves Id without
-// a live window, as an effect not built yet); what was registered before comes back.
+// Makes the stand-in the live effect of Id until it goes (or, without Live, leaves Id without a
+// live effect, as an effect not built yet); what was registered before comes back.
 class TStandInRegistration {
 public:
     explicit TStandInRegistration(std::string aId, bool aLive = true) : id(std::move(aId))
@@ -71,9 +86,10 @@ public:
         makers.MakeLive = nullptr;
         if (aLive)
             makers.MakeLive = [this](QWidget* aOwner) {
-                auto effect = std::make_unique<TStandInEffect>(aOwner);
-                Last = effect.get();
-                return WindowRunsLive(std::move(effect));
+                Seen = std::make_shared<TStandInRecord>();
+                auto window = std::make_unique<TStandInEffect>(aOwner, Seen);
+                Last = window.get();
+                return TLiveEffectParts{std::move(window), std::make_unique<TStandInEngine>(Seen)};
             };
         RegisterEffect(id, std::move(makers));
     }
@@ -81,8 +97,9 @@ public:
     TStandInRegistration& operator=(const TStandInRegistration&) = delete;
     ~TStandInRegistration() { RegisterEffect(id, previous); }
 
-    // The effect made last, while it exists.
+    // The window of the effect made last, while it exists, and what that effect noted.
     QPointer<TStandInEffect> Last;
+    std::shared_ptr<TStandInRecord> Seen;
 
 private:
     std::string id;

@@ -1,7 +1,6 @@
 #pragma once
-// One LV2 effect bound for one window, without the window: opened by its URI, run offline over a
-// range with its latency compensated, and handed playback blocks for live use. Everything here
-// runs on the window thread, as the effects expect.
+// One LV2 effect without a window: opened by its URI, run offline over a range with its latency
+// compensated, and handed playback blocks for live use. It is used by one thread at a time.
 #include "dsp/StereoSample.h"
 #include "filterengines/base/ArvFilterFormRun.h"
 #include "filterengines/base/FilterEngine.h"

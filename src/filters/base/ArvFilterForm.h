@@ -6,12 +6,12 @@
 // its progress into the separate progress window; TFilterPreview plays a ten-second preview of it.
 #include "filterengines/base/ArvFilterFormRun.h"
 #include "filterengines/base/FilterEngine.h"
+#include "filterengines/base/LiveEngine.h"
 
 #include <QDialog>
 #include <QPointer>
 
 class TLiveEditor;
-class TLiveEngine;
 
 #include <array>
 #include <cstdint>
@@ -76,10 +76,12 @@ public:
     // What Execute does unattended, with the settings as they stand now, for a run without this
     // window (see TFilterEngine); none: this filter needs its window.
     virtual TFilterEngine MakeEngine() const { return {}; }
-    // The window's live face, and the engine face of a window that runs its effect live itself;
-    // none for a filter that does not run live.
+    // The window's live face; none for a filter that does not run live.
     virtual TLiveEditor* LiveEditor() { return nullptr; }
-    virtual TLiveEngine* LiveEngine() { return nullptr; }
+    // An engine that runs the effect live in the settings the window shows now, apart from the
+    // window, which hands it every later change; none with Why for a filter whose live engine
+    // the registry makes from its stored settings, or that does not run live.
+    virtual std::unique_ptr<TLiveEngine> MakeLiveEngine(std::string& aWhy) { return nullptr; }
 
     TJob Job;
     int32_t SampleRate() const { return sampleRate; }

@@ -37,18 +37,3 @@ protected:
     // The owner hears of a close that went through.
     void TellLiveClosed(const QCloseEvent& aEvent);
 };
-
-// A filter window TForm that runs its effect itself: the rate, the channels and the device's
-// buffer length the engine face takes are the filter window's own.
-template <class TForm>
-class TFilterFormRunsLive : public TForm, public TLiveEngine {
-public:
-    using TForm::TForm;
-
-    void SetSampleRate(int32_t aValue) override { TFilterForm::SetSampleRate(aValue); }
-    void SetStereo(bool aValue) override { TFilterForm::SetStereo(aValue); }
-    void SetBufferLength(int32_t aFrames) override { TFilterForm::SetBufferLength(aFrames); }
-    TLiveEngine* LiveEngine() override { return this; }
-};
-
-using TFilterLiveEngineForm = TFilterFormRunsLive<TFilterLiveForm>;

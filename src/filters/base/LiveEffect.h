@@ -33,27 +33,11 @@ public:
     TLiveEvent OnLiveChange;
 };
 
-// A window that runs its effect itself: plug-ins, which keep their own engine in the window.
-class TLiveEffect : public TLiveEngine, public TLiveEditor {};
-
+// Apart from each other: either may go first.
 struct TLiveEffectParts {
-    // Freed after the engine, which may be the window's own.
     std::unique_ptr<TLiveEditor> Editor;
     std::unique_ptr<TLiveEngine> Engine;
 };
-
-// An engine that passes every call on to Window's engine face; Window outlives it.
-std::unique_ptr<TLiveEngine> WindowEngine(TLiveEngine& aWindow);
-
-// The parts of a window that runs its effect itself: the engine is the window's face.
-template <class TWindow>
-TLiveEffectParts WindowRunsLive(std::unique_ptr<TWindow> aWindow)
-{
-    if (!aWindow)
-        return {};
-    std::unique_ptr<TLiveEngine> engine = WindowEngine(*aWindow);
-    return {std::move(aWindow), std::move(engine)};
-}
 
 // The live effect Engine runs, with a new window TWindow (owned by Owner's window as well) that
 // shows the engine's settings and hands it every change.

@@ -91,14 +91,6 @@ TLiveEffectParts LiveParts(std::unique_ptr<TFilterForm> aForm, std::unique_ptr<T
     return {std::unique_ptr<TLiveEditor>(editor), std::move(aEngine)};
 }
 
-// The form of a filter that runs its effect itself, owned from now on through its live faces;
-// none (and the form freed) without them.
-TLiveEffectParts LiveFace(std::unique_ptr<TFilterForm> aForm)
-{
-    TLiveEngine* engine = aForm ? aForm->LiveEngine() : nullptr;
-    return LiveParts(std::move(aForm), engine ? WindowEngine(*engine) : nullptr);
-}
-
 // The live effects of this library's own filters: the limiter's and the FFT noise reduction's
 // engines with their windows.
 TLiveEffectParts BuiltInLive(QWidget* aOwner, const std::string& aId)
@@ -107,7 +99,7 @@ TLiveEffectParts BuiltInLive(QWidget* aOwner, const std::string& aId)
         return EditedLive<TLimiterFilterForm>(aOwner, LimiterLive({}));
     if (SameId(aId, "fiFFTDNR"))
         return MeteredLive<TFFTDNRFilterForm>(aOwner, FFTDNRLive({}));
-    return LiveFace(CreateFilterFormById(aOwner, aId));
+    return {};
 }
 
 }   // namespace
@@ -143,6 +135,9 @@ TLiveEffectParts CreateRealTimeFilter(QWidget* aOwner, const std::string& aName,
         if (const auto found = std::find(names.begin(), names.end(), aName); found != names.end()) {
             const std::string& path = paths[size_t(found - names.begin())];
             if (std::unique_ptr<TFilterForm> form = CreatePluginFilterForm(aOwner, path, aWhy)) {
+                // An effect's engine is made in the settings its window holds at the slot's rate.
+                form->SetSampleRate(aRate);
+                form->SetStereo(aStereo);
                 std::unique_ptr<TLiveEngine> engine = PluginLiveEngineFor(*form, path, aWhy);
                 live = LiveParts(std::move(form), std::move(engine));
             }
@@ -164,11 +159,7 @@ TLiveEffectParts CreateRealTimeFilter(QWidget* aOwner, const std::string& aName,
 std::unique_ptr<TLiveEngine> PluginLiveEngineFor(TFilterForm& aForm, const std::string& aPath, std::string* aWhy)
 {
     std::string why = aPath + " does not run live";
-    std::unique_ptr<TLiveEngine> engine;
-    if (!IsUriText(aPath))
-        engine = PluginLiveEngine(aPath, why);
-    else if (TLiveEngine* face = aForm.LiveEngine())
-        engine = WindowEngine(*face);
+    std::unique_ptr<TLiveEngine> engine = IsUriText(aPath) ? aForm.MakeLiveEngine(why) : PluginLiveEngine(aPath, why);
     if (!engine && aWhy)
         *aWhy = why;
     return engine;

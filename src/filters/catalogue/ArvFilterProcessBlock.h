@@ -19,8 +19,8 @@ class QWidget;
 class TFilterForm;
 
 // The live engine of the effect or filter Id (whatever its case) and its window: the ones an
-// effect registered, else the filter's own window when it runs live; none otherwise. Nothing is
-// set on it yet.
+// effect registered, else those of the filters of this library that run live; none otherwise.
+// Nothing is set on it yet.
 TLiveEffectParts MakeLiveEffect(QWidget* aOwner, const std::string& aId);
 // Whether MakeLiveEffect can make anything for Id, one of the effects and filters that run live:
 // an effect registered its live window, or the filter's window is one of the program's own.
@@ -31,8 +31,9 @@ bool CanMakeLiveEffect(const std::string& aId);
 TLiveEffectParts CreateRealTimeFilter(QWidget* aOwner, const std::string& aName, int32_t aRate, bool aStereo,
                                       std::string* aWhy = nullptr);
 // The engine that runs the plug-in of the window Form, loaded from Path, live: the registry's
-// for the program's own plug-ins; for a registered effect (Path its URI) the window's own, whose
-// controls change the effect as it plays, so the window must outlive it. None with Why.
+// for the program's own plug-ins; for a registered effect (Path its URI) one made in the settings
+// the window shows, which the window hands every later change and which runs on without it.
+// None with Why.
 std::unique_ptr<TLiveEngine> PluginLiveEngineFor(TFilterForm& aForm, const std::string& aPath,
                                                  std::string* aWhy = nullptr);
 // Opens the effect's settings: a plug-in's live set-up, a filter window's own, else the live
@@ -52,7 +53,8 @@ std::string RealTimeFilterFailure(TLiveEngine* aEffect);
 
 // The live engines one run passes its blocks through, in the order they were added: each begun
 // as it is added, every block through them all (as one channel for a mono run), all ended
-// together. An engine that lives in a window (a plug-in's) is passed over once the window went.
+// together. An engine added with a window its owner frees it with (a plug-in list's entry) is
+// passed over once that window went.
 class TRealTimeFilterRun {
 public:
     TRealTimeFilterRun() = default;
@@ -60,8 +62,8 @@ public:
     TRealTimeFilterRun& operator=(const TRealTimeFilterRun&) = delete;
     ~TRealTimeFilterRun() { End(); }
 
-    // Begins Engine and adds it, with the window it lives in (none when the run's owner keeps
-    // it); false with Why (and not added) when it cannot run live or refuses to begin.
+    // Begins Engine and adds it, with the window its owner frees it with (none when the run's
+    // owner keeps it); false with Why (and not added) when it cannot run live or refuses to begin.
     bool Add(TLiveEngine* aEngine, QWidget* aHome, std::string& aWhy);
     // Ends the effects added and forgets them.
     void End();
@@ -77,7 +79,7 @@ public:
 private:
     struct TEntry {
         TLiveEngine* Engine;
-        QPointer<QWidget> Home;   // the window it lives in, when it does: gone means passed over
+        QPointer<QWidget> Home;   // the window it goes with, when it does: gone means passed over
         bool Housed;
         TLiveEngine* Alive() const { return !Housed || Home ? Engine : nullptr; }
     };

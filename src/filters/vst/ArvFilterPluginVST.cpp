@@ -28,7 +28,7 @@ constexpr const char* NoEffectOpen = "no effect is open";
 
 }   // namespace
 
-TVstPluginFilterForm::TVstPluginFilterForm(QWidget* aOwner) : TFilterFormRunsLive(aOwner)
+TVstPluginFilterForm::TVstPluginFilterForm(QWidget* aOwner) : TPluginFilterForm(aOwner)
 {
     setObjectName(QStringLiteral("VstPluginFilterForm"));
     ObserverTimer = new QTimer(this);
@@ -83,6 +83,7 @@ bool TVstPluginFilterForm::LoadPlugin(const std::string& aPath)
     }
     SetLoadFailure({});
     setWindowTitle(QString::fromStdString(GetName()));
+    ownState = engine.Effect()->HasChunks();
     LoadVstState(true, false);
     return true;
 }
@@ -105,6 +106,7 @@ void TVstPluginFilterForm::LoadVstState(bool aLoadIndex, bool aUseDefault)
     stateFailure.clear();
     TVstStateFiles::ForUser(engine.Uri()).Load(*engine.Effect(), aLoadIndex, aUseDefault, stateFailure);
     ShowStateFailure();
+    HandOverSettings(true);
 }
 
 void TVstPluginFilterForm::SaveVstState(bool aUseDefault)
@@ -114,6 +116,41 @@ void TVstPluginFilterForm::SaveVstState(bool aUseDefault)
     stateFailure.clear();
     TVstStateFiles::ForUser(engine.Uri()).Save(*engine.Effect(), aUseDefault, stateFailure);
     ShowStateFailure();
+}
+
+TVstLiveSettings TVstPluginFilterForm::LiveSettings(bool aWithState)
+{
+    const TLv2Effect& effect = *engine.Effect();
+    if (aWithState && ownState)
+        liveState = std::make_shared<const std::string>(effect.GetChunk());
+    handedControls = effect.ParamValues();
+    return {handedControls, liveState};
+}
+
+void TVstPluginFilterForm::HandOverSettings(bool aWithState)
+{
+    if (engine.Loaded())
+        PostLive(LiveSettings(aWithState));
+}
+
+void TVstPluginFilterForm::HandOverChangedControls()
+{
+    if (engine.Loaded() && engine.Effect()->ParamValues() != handedControls)
+        HandOverSettings(false);
+}
+
+std::unique_ptr<TLiveEngine> TVstPluginFilterForm::MakeLiveEngine(std::string& aWhy)
+{
+    if (!engine.Loaded()) {
+        aWhy = NoEffectOpen;
+        return nullptr;
+    }
+    auto live = std::make_unique<TVstLiveEngine>(LiveSettings(true));
+    if (!live->Open(engine.Uri(), SampleRate(), aWhy))
+        return nullptr;
+    live->SetStereo(Stereo());
+    EditLive(live->HandOver());
+    return live;
 }
 
 void TVstPluginFilterForm::ShowStateFailure()
@@ -194,6 +231,7 @@ void TVstPluginFilterForm::VstEditorIdleTimerTimer()
         close();
         return;
     }
+    HandOverChangedControls();
     FitEffectWindow();
 }
 
@@ -275,6 +313,7 @@ void TVstPluginFilterForm::BtnParamsClick()
     paramsEditor = new TArvVSTParamsEditorForm(this);
     paramsEditor->setAttribute(Qt::WA_DeleteOnClose);
     paramsEditor->SetPlugin(engine.Effect());
+    connect(paramsEditor, &TArvVSTParamsEditorForm::ParamChanged, this, [this] { HandOverSettings(false); });
     paramsEditor->setWindowTitle(windowTitle());
     // To the right of the form, kept inside the screen's work area.
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();

@@ -2,10 +2,12 @@
 // The window of one LV2 effect: it opens the effect by its URI, restores its stored program and
 // state, shows the effect's own window embedded in itself where the effect has one and the
 // program runs on X11 (else it says so and offers the generic parameter list), offers program choice, Default and Save
-// in a small tool window below itself, runs the effect offline over a range and hands it playback blocks for live use.
-// TVstPluginEngine does the work; TVstStateFiles keeps the state.
+// in a small tool window below itself and runs the effect offline over a range. Live, the effect runs as an engine of
+// its own (TVstLiveEngine) that this window makes in its settings and hands every change; the window's instance only
+// edits. TVstPluginEngine does the work; TVstStateFiles keeps the state.
 #include "filters/plugin/ArvFilterPlugin.h"
 #include "filterengines/vst/ArvFilterPluginVSTEngine.h"
+#include "filterengines/vst/ArvFilterPluginVSTLive.h"
 
 #include <QPointer>
 
@@ -17,7 +19,7 @@ class TLv2EffectUi;
 class TTxtRscAdapter;
 class TVclxButton;
 
-class TVstPluginFilterForm : public TFilterFormRunsLive<TPluginFilterForm> {
+class TVstPluginFilterForm : public TPluginFilterForm, public TLiveSettingsEditor<TVstLiveSettings> {
     Q_OBJECT
 public:
     explicit TVstPluginFilterForm(QWidget* aOwner = nullptr);
@@ -30,6 +32,9 @@ public:
     bool Execute() override;
     // Runs the effect in the state it has now without this window, on any thread.
     TFilterEngine MakeEngine() const override;
+    // Runs the effect live in the state it has now; what the window changes from now on is
+    // handed to that engine, which runs on when the window closes.
+    std::unique_ptr<TLiveEngine> MakeLiveEngine(std::string& aWhy) override;
 
     // Opens the effect whose URI is Path and restores its stored program and state; false with
     // LoadFailure telling why.
@@ -42,16 +47,6 @@ public:
     std::string GetVersionText() const override { return {}; }
     void ConfigRT() override;
     void ConfigRTClose() override { close(); }
-    // Live use, after SetSampleRate and SetStereo: the effect runs in this window, whose controls
-    // change it as it plays.
-    void ResetRealTime() override { engine.BeginProcess(); }
-    void EndRealTime() override { engine.EndProcess(); }
-    bool RunsLive() const override { return IsRealTime(); }
-    std::string LiveName() const override { return GetName(); }
-    void ProcessBlock(std::span<TStereoSample> aFrames) override { engine.ProcessBlock(aFrames, Stereo()); }
-    void ProcessMonoBlock(std::span<float> aSamples) override { engine.ProcessMonoBlock(aSamples); }
-    // An LV2 effect cannot refuse to start or to run a block: live use never fails.
-    std::string LiveFailure() const override { return {}; }
     // The effect's parameters are reached through its own list only.
     void SetParameter(int32_t, int32_t) override {}
     int32_t GetParameter(int32_t) override { return 0; }
@@ -91,6 +86,8 @@ public:
     TLv2EffectUi* EffectWindow() const { return ui.get(); }
 
 protected:
+    // The live engine was made in this window's settings: there is nothing else to show.
+    void ShowLiveSettings(const TVstLiveSettings&) override {}
     void closeEvent(QCloseEvent* aEvent) override;
     void hideEvent(QHideEvent* aEvent) override;
     void moveEvent(QMoveEvent* aEvent) override;
@@ -107,12 +104,23 @@ private:
     // close.
     void CloseEditor();
     void ShowStateFailure();
+    // The settings of the window's effect now, its own state read anew only With State; the
+    // controls are noted as handed over.
+    TVstLiveSettings LiveSettings(bool aWithState);
+    // Hands the settings to the live engine, when there is one.
+    void HandOverSettings(bool aWithState);
+    // Hands them over when a control changed since the last hand-over (the effect's own window
+    // sets the ports itself).
+    void HandOverChangedControls();
 
     TVstPluginEngine engine;
     std::unique_ptr<TLv2EffectUi> ui;   // made after the effect, so freed before it
     TTxtRscAdapter* texts;
     QPointer<TArvVSTParamsEditorForm> paramsEditor;
     std::string stateFailure;
+    bool ownState = false;                          // the effect keeps a state beyond its ports
+    std::shared_ptr<const std::string> liveState;   // the state handed over last
+    std::vector<float> handedControls;              // the controls handed over last
     int panelWidth, panelHeight;
     bool fillingPrograms = false;
 };

@@ -125,6 +125,7 @@ void TArvVSTParamsEditorForm::ChangeDelayTimerTimer()
     Changed[size_t(index)] = true;
     Plugin->SetParam(index, float(pendingBar->Pos()) / 100.0f);
     pendingBar = nullptr;
+    emit ParamChanged();
 }
 
 void TArvVSTParamsEditorForm::ScanChangesTimerTimer()

@@ -2,7 +2,7 @@
 // The generic parameter list of a plug-in effect: one row per parameter with its name, a track bar
 // for its normalised value (0..1 shown as 0..100) and its display text with the unit. It follows
 // changes the effect makes by itself, one row per scan tick, and sends the user's changes 200 ms
-// after the last move of a bar.
+// after the last move of a bar, and says when it did.
 #include <QTimer>
 #include <QWidget>
 
@@ -31,6 +31,10 @@ public:
     QTimer* ScanChangesTimer;
     QTimer* InitTimer;
     QTimer* ChangeDelayTimer;
+
+signals:
+    // The user's change went to the effect.
+    void ParamChanged();
 
 protected:
     void showEvent(QShowEvent* aEvent) override;

@@ -70,7 +70,7 @@ TEST(RealTimeFilters, ARegisteredEffectRunsInASlotUnshown)
     TRealTimeFilterRun run;
     ASSERT_TRUE(run.Add(live.Engine.get(), nullptr, why)) << why;
     EXPECT_EQ(run.Latency(), 37);
-    EXPECT_EQ(reverb.Last->Calls,
+    EXPECT_EQ(reverb.Seen->Calls,
               (std::vector<std::string>{"LoadProfile ", "SetSampleRate 48000", "SetStereo 0", "ResetRealTime"}));
     std::vector<TStereoSample> frames = Frames(512);
     ASSERT_TRUE(run.Process(frames, why)) << why;
@@ -108,16 +108,18 @@ TEST(RealTimeFilters, TheSettingsOfALiveWindowShowItModallyOnTheScreensCentre)
     EXPECT_FALSE(echo.Last->isModal()) << "afterwards it is a plain window again";
 }
 
-// A run passes over an engine whose window went meanwhile; a mono run reaches each engine
-// through its mono path.
+// A run passes over an engine added with a window that went meanwhile; a mono run reaches each
+// engine through its mono path.
 TEST(RealTimeFilters, ARunPassesOverAWindowThatWentAndRunsMonoBlocksThroughTheMonoPath)
 {
-    auto* gone = new TStandInEffect(nullptr);
-    TStandInEffect kept(nullptr);
+    const auto goneRecord = std::make_shared<TStandInRecord>(), keptRecord = std::make_shared<TStandInRecord>();
+    auto* gone = new TStandInEffect(nullptr, goneRecord);
+    TStandInEffect kept(nullptr, keptRecord);
+    TStandInEngine goneEngine(goneRecord), keptEngine(keptRecord);
     TRealTimeFilterRun run;
     std::string why;
-    ASSERT_TRUE(run.Add(gone, gone, why));
-    ASSERT_TRUE(run.Add(&kept, &kept, why));
+    ASSERT_TRUE(run.Add(&goneEngine, gone, why));
+    ASSERT_TRUE(run.Add(&keptEngine, &kept, why));
     gone->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -127,8 +129,9 @@ TEST(RealTimeFilters, ARunPassesOverAWindowThatWentAndRunsMonoBlocksThroughTheMo
     std::vector<float> mono(300, 0.5f);
     ASSERT_TRUE(run.ProcessMono(mono, why)) << why;
     EXPECT_FLOAT_EQ(mono[299], 0.25f);
-    EXPECT_EQ(kept.MonoFrames, 300);
-    EXPECT_EQ(kept.StereoFrames, 256);
+    EXPECT_EQ(keptRecord->MonoFrames, 300);
+    EXPECT_EQ(keptRecord->StereoFrames, 256);
+    EXPECT_EQ(goneRecord->StereoFrames, 0);
     run.End();
 }
 
@@ -149,7 +152,6 @@ TEST(RealTimeFilters, PluginsRunLiveOnlyWhenTheyCan)
     const std::string delayPath = InstallTestPlugin("testdelay");
     const std::unique_ptr<TFilterForm> delay = CreatePluginFilterForm(nullptr, delayPath);
     ASSERT_NE(delay, nullptr);
-    EXPECT_EQ(delay->LiveEngine(), nullptr) << "the window does not run the plug-in";
     const std::unique_ptr<TLiveEngine> delayEngine = PluginLiveEngineFor(*delay, delayPath);
     EXPECT_TRUE(BeginRealTimeFilter(delayEngine.get(), latency));
     EXPECT_EQ(latency, 100);

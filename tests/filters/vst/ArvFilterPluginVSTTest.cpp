@@ -1,7 +1,9 @@
 #include "filters/vst/ArvFilterPluginVST.h"
 
 #include "controls/VclxButton.h"
+#include "controls/VclxHTrackBar.h"
 #include "filters/catalogue/ArvFilter.h"
+#include "filters/catalogue/ArvFilterProcessBlock.h"
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "filterengines/vst/ArvFilterPluginVSTState.h"
 #include "filters/vst/ArvVSTParamsEditor.h"
@@ -11,6 +13,7 @@
 #include "support/Lv2TestPlugins.h"
 #include "support/Patience.h"
 #include "support/ScopedEnv.h"
+#include "support/Signals.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
@@ -168,8 +171,11 @@ TEST_P(VstFilterLive, BlocksEqualTheOfflineRun)
     ARV_SKIP_UNLESS_LV2_PLUGINS(ProgramLv2Host(), Hilbert);
     constexpr int64_t frames = 20000;
     const std::vector<float> x = Sweep(frames, 200, 6000, 0.5);
-    auto live = OpenForm(Hilbert, c.Stereo);
-    ASSERT_TRUE(live);
+    auto window = OpenForm(Hilbert, c.Stereo);
+    ASSERT_TRUE(window);
+    std::string why;
+    const std::unique_ptr<TLiveEngine> live = window->MakeLiveEngine(why);
+    ASSERT_NE(live, nullptr) << why;
     std::vector<TStereoSample> played(static_cast<size_t>(frames));
     std::vector<float> mono(x);
     for (int64_t i = 0; i < frames; ++i)
@@ -210,6 +216,133 @@ INSTANTIATE_TEST_SUITE_P(Table, VstFilterLive,
                                          TLiveCase{"StereoBlocksLongerThanARunOfTheEffect", true, 10000},
                                          TLiveCase{"MonoBlocksOf441", false, 441}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Forgets the program and state stored for the effect Uri, so that its window opens on the
+// effect's own defaults.
+void ForgetStoredState(const char* aUri)
+{
+    const TVstStateFiles files = TVstStateFiles::ForUser(aUri);
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(files.Folder(), error))
+        if (entry.path().filename().string().starts_with(files.BaseName()))
+            fs::remove(entry.path());
+}
+
+// The user moves the parameter Name in the window's parameter list; the reference takes the
+// value the list sent.
+void MoveInTheParameterList(TVstPluginFilterForm& aWindow, TLv2Effect& aReference, const char* aName)
+{
+    QTest::mouseClick(aWindow.BtnEditParams, Qt::LeftButton);
+    ASSERT_NE(aWindow.ParamsEditor(), nullptr);
+    const int index = Lv2ParamIndex(*aWindow.VstEngine().Effect(), aName);
+    TVclxHTrackBar* bar = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return (bar = aWindow.ParamsEditor()->findChild<TVclxHTrackBar*>(QStringLiteral("parameter%1").arg(index)));
+        },
+        PatienceMs));
+    QTest::keyClick(bar, Qt::Key_PageUp);
+    aWindow.ParamsEditor()->ChangeDelayTimerTimer();
+    aReference.SetParam(index, float(bar->Pos()) / 100.0f);
+}
+
+struct TVstLiveCase {
+    const char* Name;
+    const char* Uri;
+    // The user's change in the window, made on the reference as well.
+    void (*Edit)(TVstPluginFilterForm& aWindow, TLv2Effect& aReference);
+};
+
+void PrintTo(const TVstLiveCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
+
+class VstLiveEngine : public testing::TestWithParam<TVstLiveCase> {};
+
+// The live engine a window makes runs as the window's own effect ran live: bit for bit what an
+// instance of the effect given the same settings and blocks makes. A change in the window is
+// heard from the next block; the engine runs on after its window closed and went.
+TEST_P(VstLiveEngine, RunsAsTheWindowDidAndTakesItsEditsAtTheNextBlock)
+{
+    const TVstLiveCase& c = GetParam();
+    ARV_SKIP_UNLESS_LV2_PLUGINS(ProgramLv2Host(), c.Uri);
+    ForgetStoredState(c.Uri);
+    auto window = OpenForm(c.Uri);
+    ASSERT_TRUE(window);
+    std::string why;
+    const std::unique_ptr<TLiveEngine> live = window->MakeLiveEngine(why);
+    ASSERT_NE(live, nullptr) << why;
+    EXPECT_EQ(live->LiveName(), window->GetName());
+    live->SetSampleRate(44100);
+    live->SetStereo(true);
+    live->ResetRealTime();
+    TVstPluginEngine reference, unedited;
+    for (TVstPluginEngine* engine : {&reference, &unedited}) {
+        ASSERT_TRUE(engine->Open(ProgramLv2Host(), c.Uri, 44100, why)) << why;
+        engine->BeginProcess();
+    }
+    window->ShowVstEditor(false);
+
+    const std::vector<float> l = SeededNoise(44100, 5, 0.5f), r = SeededNoise(44100, 6, 0.5f);
+    std::vector<TStereoSample> in(l.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = {l[i], r[i]};
+    std::vector<TStereoSample> heard = in, unchanged = in, expected = in;
+    constexpr size_t Block = 441, EditedBlock = 40;
+    for (size_t at = 0, block = 0; at < in.size(); at += Block, ++block) {
+        if (block == EditedBlock)
+            c.Edit(*window, *reference.Effect());
+        if (block == EditedBlock + 10)
+            window->close();
+        if (block == EditedBlock + 20)
+            window.reset();
+        const size_t n = std::min(Block, in.size() - at);
+        live->ProcessBlock(std::span(heard).subspan(at, n));
+        reference.ProcessBlock(std::span(expected).subspan(at, n), true);
+        unedited.ProcessBlock(std::span(unchanged).subspan(at, n), true);
+    }
+    EXPECT_EQ(live->LiveFailure(), "");
+    const auto same = [](TStereoSample a, TStereoSample b) { return a.Left == b.Left && a.Right == b.Right; };
+    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), expected.begin(), same));
+    EXPECT_TRUE(std::equal(unchanged.begin(), unchanged.begin() + EditedBlock * Block, expected.begin(), same));
+    EXPECT_FALSE(std::equal(unchanged.begin(), unchanged.end(), expected.begin(), same)) << "the edit was heard";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VstLiveEngine,
+                         testing::Values(TVstLiveCase{"GainFromTheParameterList", Amp,
+                                                      [](TVstPluginFilterForm& aWindow, TLv2Effect& aReference) {
+                                                          MoveInTheParameterList(aWindow, aReference, "Amps gain (dB)");
+                                                      }},
+                                         TVstLiveCase{"EffectWithAStateOfItsOwn", Balance,
+                                                      [](TVstPluginFilterForm& aWindow, TLv2Effect& aReference) {
+                                                          MoveInTheParameterList(aWindow, aReference, "Trim/Gain [dB]");
+                                                      }},
+                                         TVstLiveCase{"ProgramFromTheToolWindow", ThruZero,
+                                                      [](TVstPluginFilterForm& aWindow, TLv2Effect& aReference) {
+                                                          aWindow.ProgramCombo->setCurrentIndex(3);
+                                                          std::string why;
+                                                          ASSERT_TRUE(aReference.SetProgram(3, why)) << why;
+                                                      }}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A state the effect refuses: the engine made in it does not open, and one handed over while
+// the effect runs fails the run with the effect's name and the reason.
+TEST(VstLiveEngine, RefusesAStateThatIsNotTheEffects)
+{
+    ARV_SKIP_UNLESS_LV2_PLUGINS(ProgramLv2Host(), Amp);
+    const auto garbage = std::make_shared<const std::string>("no state at all");
+    std::string why;
+    TVstLiveEngine refused({{}, garbage});
+    EXPECT_FALSE(refused.Open(Amp, 44100, why));
+    EXPECT_EQ(why, "the state cannot be read");
+
+    TVstLiveEngine live({});
+    ASSERT_TRUE(live.Open(Amp, 44100, why)) << why;
+    int32_t latency = 0;
+    ASSERT_TRUE(BeginRealTimeFilter(&live, latency));
+    live.HandOver()->Post({live.HandOver()->Posted().Controls, garbage});
+    std::vector<TStereoSample> frames(64, TStereoSample{0.5f, 0.5f});
+    EXPECT_FALSE(ProcessRealTimeFilterBlock(&live, frames));
+    EXPECT_EQ(RealTimeFilterFailure(&live), live.LiveName() + ": the state cannot be read");
+}
 
 struct TVstEngineCase {
     const char* Name;
@@ -379,6 +512,23 @@ TEST(VstPluginFilterForm, EffectsOwnWindowEmbedsOnX11)
         // The window is given its time and told of a value the program changes.
         form->VstEngine().Effect()->SetParam(0, 0.75f);
         ASSERT_TRUE(form->EffectWindow()->Idle());
+        // What the effect's window writes to its ports reaches a live engine at its next tick.
+        std::string why;
+        const std::unique_ptr<TLiveEngine> live = form->MakeLiveEngine(why);
+        ASSERT_NE(live, nullptr) << why;
+        TVstPluginEngine reference;
+        ASSERT_TRUE(reference.Open(ProgramLv2Host(), Balance, 44100, why)) << why;
+        reference.Effect()->SetParam(0, 0.25f);
+        form->VstEngine().Effect()->SetParam(0, 0.25f);   // as the window writes a port
+        form->VstEditorIdleTimerTimer();
+        std::vector<TStereoSample> heard(4096, TStereoSample{0.5f, 0.25f}), expected = heard;
+        live->ResetRealTime();
+        reference.BeginProcess();
+        live->ProcessBlock(heard);
+        reference.ProcessBlock(expected, true);
+        EXPECT_TRUE(std::equal(heard.begin(), heard.end(), expected.begin(), [](TStereoSample a, TStereoSample b) {
+            return a.Left == b.Left && a.Right == b.Right;
+        }));
         form->close();
         EXPECT_EQ(form->EffectWindow(), nullptr);
         EXPECT_FALSE(form->EditorPanel->isVisible());
