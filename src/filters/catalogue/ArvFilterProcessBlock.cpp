@@ -115,10 +115,8 @@ bool CanMakeLiveEffect(const std::string& aId)
 {
     if (const TEffectMakers* effect = RegisteredEffect(aId); effect && effect->MakeLive)
         return true;
-    for (int i = 0; i < BuiltInFilterCount; ++i)
-        if (const TFilterCatalogueEntry& entry = BuiltInFilter(i); SameId(aId, entry.Id))
-            return entry.Make != nullptr;
-    return false;
+    // The built-in filters that BuiltInLive makes live; the others have windows but no live engine.
+    return SameId(aId, "fiLimiter") || SameId(aId, "fiFFTDNR");
 }
 
 TLiveEffectParts CreateRealTimeFilter(QWidget* aOwner, const std::string& aName, int32_t aRate, bool aStereo,

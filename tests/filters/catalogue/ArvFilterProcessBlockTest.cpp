@@ -66,6 +66,8 @@ TEST(RealTimeFilters, ARegisteredEffectRunsInASlotUnshown)
     ASSERT_EQ(&live.Editor->Window(), reverb.Last.data());
     EXPECT_TRUE(CanMakeLiveEffect("fireverb"));
     EXPECT_FALSE(CanMakeLiveEffect("fiEcho"));
+    EXPECT_TRUE(CanMakeLiveEffect("FILIMITER"));
+    EXPECT_FALSE(CanMakeLiveEffect("fiClickPop")) << "a filter with a window but no live engine";
 
     TRealTimeFilterRun run;
     ASSERT_TRUE(run.Add(live.Engine.get(), nullptr, why)) << why;
