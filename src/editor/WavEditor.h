@@ -101,8 +101,9 @@ public:
     void RunFadeIn(int aPercent, bool aLogarithmic);
     void RunFadeOut(int aPercent, bool aLogarithmic);
     void RunSilence();
-    // Runs a filter window over the selection; false without one, or when its run did not complete.
-    bool RunFilter(TFilterForm* aForm);
+    // Runs a filter's engine over the selection and its channels as the edits run: an undo step,
+    // progress with cancel, and a failed run taken back.
+    void RunFilter(const std::function<TTaskResult(TFilterRun&)>& aEngine);
     // One wheel step: only the sign of Delta counts; with Ctrl it zooms, else it scrolls.
     void HandleMouseWheel(int aDelta, bool aCtrl);
     // The recording view: the document grows while it is shown, nothing can be edited.

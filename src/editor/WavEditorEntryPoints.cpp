@@ -3,11 +3,9 @@
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEditDouble.h"
 #include "controls/VclxToolBarButton.h"
-#include "devices/ArvEndSignal.h"
 #include "editor/WavEditor.h"
 #include "editor/WavEditorTrackProcessor.h"
 #include "editor/WavEditorVolumePage.h"
-#include "filters/base/ArvFilterForm.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
 #include "waveview/WavSubEditor.h"
@@ -30,32 +28,9 @@ void TWavEditor::RunScaleToPercent(int aPercent) { volumePage->ScaleToPercent(aP
 void TWavEditor::RunFadeIn(int aPercent, bool aLogarithmic) { volumePage->Fade(true, aPercent, aLogarithmic); }
 void TWavEditor::RunFadeOut(int aPercent, bool aLogarithmic) { volumePage->Fade(false, aPercent, aLogarithmic); }
 
-bool TWavEditor::RunFilter(TFilterForm* aForm)
+void TWavEditor::RunFilter(const std::function<TTaskResult(TFilterRun&)>& aEngine)
 {
-    if (!aForm || !HasSelection())
-        return false;
-    Notify(Callbacks.OnBeginLongOperation);
-    const auto started = std::chrono::steady_clock::now();
-    UpdateControls(false);
-    ZoomOutFull();
-    bool result = false;
-    int64_t start = 0, stop = 0;
-    GetSelection(start, stop);
-    if (Cfg->Undo <= 0 || SaveRangeForUndo(start, stop)) {
-        PrepareFilter(*aForm, start, stop);
-        aForm->show();
-        result = RunFollowed(*aForm, [aForm] { return aForm->Execute(); });
-        aForm->close();
-        NotifyPosition();
-        if (aForm->Modified())
-            Wav->Modified = true;
-        Wav->Store->Flush();
-    }
-    UpdateControls(true);
-    waveView->RedrawWave();
-    Notify(Callbacks.OnEndLongOperation);
-    PlayEndSignalAfter(started, Cfg->AcousticEndSignal);
-    return result;
+    RunEdit("ApplyFilter", "ApplyFilter", ChosenChannels(), aEngine);
 }
 
 void TWavEditor::HandleMouseWheel(int aDelta, bool aCtrl)

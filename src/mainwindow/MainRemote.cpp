@@ -275,11 +275,17 @@ int64_t TMainRemote::RunEdit(const TRemotePlan& aPlan)
 int64_t TMainRemote::RunFilter(TWavEditor& aEditor, const TRemotePlan& aPlan)
 {
     // Plug-ins only by the names the catalogue lists: the plan refused paths already.
-    std::unique_ptr<TFilterForm> filter =
-        aPlan.BuiltIn ? CreateFilterFormById(&aEditor, aPlan.Text) : CreatePluginFilterForm(&aEditor, aPlan.Text);
-    if (!filter)
+    const TWav& wav = *aEditor.Wav;
+    std::string why;
+    const TFilterEngine engine =
+        aPlan.BuiltIn ? CreateFilterEngine(aPlan.Text, "", wav.Frequency, wav.Stereo, &why)
+                      : CreatePluginFilterEngine(aPlan.Text, wav.Frequency, wav.Stereo, wav.NumSamples, &why);
+    if (!engine) {
+        // The script sees only the code: the reason goes to the log.
+        std::fprintf(stderr, "aurivestra: remote filter %s: %s\n", aPlan.Text.c_str(), why.c_str());
         return RemoteCode::NoSuchFilter;
-    aEditor.RunFilter(filter.get());
+    }
+    aEditor.RunFilter(engine);
     return RemoteCode::Done;
 }
 

@@ -1,6 +1,9 @@
 // Remote control through aurivestra-remote, run as a process of its own against the main window
 // of this test: what each line answers, what it does to the document, and what the files hold.
+#include "editor/ArvUndo.h"
 #include "editor/WavEditor.h"
+#include "filterengines/catalogue/FilterEngineRegistry.h"
+#include "filters/catalogue/ArvFilter.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvShutdownComputer.h"
 #include "foundation/CacheIniFile.h"
@@ -8,6 +11,8 @@
 #include "mainwindow/MainFormFixture.h"
 #include "mainwindow/MainPlayback.h"
 #include "platform/UserSocket.h"
+#include "samplestore/WavTmp.h"
+#include "samplestore/WavTmpDocument.h"
 #include "support/AlsaTestConfig.h"
 #include "support/Patience.h"
 #include "support/SoundTestServers.h"
@@ -29,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <memory>
@@ -93,6 +99,21 @@ std::string AudioMd5(const std::string& aFile)
     return RunTool("ffmpeg", {"-v", "error", "-i", aFile, "-map", "0:a", "-f", "md5", "-"}).Out;
 }
 
+// A stereo recording with clicks in the left channel and a quieter, different right one.
+std::string WriteClickyStereo(const std::string& aFile, int aRate, double aSeconds)
+{
+    const int64_t count = std::llround(aSeconds * aRate);
+    const std::vector<float> music = MusicLikeSignal(count, aRate, 7), other = MusicLikeSignal(count, aRate, 5);
+    std::vector<float> left = music;
+    for (const TDisturbance& d : SpreadDisturbances(count, 6, 0, aRate, 11))
+        Inject(left, d, aRate, 3);
+    std::vector<TStereoSample> frames;
+    for (int64_t k = 0; k < count; ++k)
+        frames.push_back({left[size_t(k)], 0.5f * other[size_t(k)]});
+    EXPECT_TRUE(WriteStereoFloatWav(aFile, aRate, frames));
+    return aFile;
+}
+
 class RemoteFixture : public MainFormFixture {
 protected:
     void SetUp() override
@@ -117,6 +138,15 @@ protected:
         EXPECT_EQ(SoxTone(file, 44100, 2, aSeconds).ExitCode, 0);
         EXPECT_EQ(Remote("load \"" + file + "\""), "100");
         return file;
+    }
+    // A two-second recording (WriteClickyStereo) loaded by the remote, 0:00.25 to 0:01.5 of it
+    // selected; its editor.
+    TWavEditor* LoadSelectedClickyStereo()
+    {
+        const std::string source = WriteClickyStereo(dir.File("clicky.wav"), 44100, 2.0);
+        EXPECT_EQ(Remote("load \"" + source + "\""), "100");
+        EXPECT_EQ(Remote("edit select 0:00.25 0:01.5"), "100");
+        return form->Documents().SlotEditor(form->Documents().Slots().Current);
     }
     std::unique_ptr<TMainForm> form;
 };
@@ -330,6 +360,126 @@ TEST_F(RemoteFixture, DeclickRaisesTheSignalToNoiseRatio)
     const double before = SnrDb(clean, SamplesOf(source));
     const double after = SnrDb(clean, SamplesOf(target));
     EXPECT_GT(after, before + 6) << "before " << before << " dB, after " << after << " dB";
+}
+
+// Frames 0 .. Count - 1 of a store.
+std::vector<TStereoSample> FramesOf(TWavTmp& aStore, int64_t aCount)
+{
+    std::vector<TStereoSample> frames(static_cast<size_t>(aCount));
+    for (int64_t i = 0; i < aCount; ++i)
+        frames[size_t(i)] = aStore.GetFrame(i);
+    return frames;
+}
+
+bool SameFrames(const std::vector<TStereoSample>& aA, const std::vector<TStereoSample>& aB)
+{
+    return aA.size() == aB.size() && std::memcmp(aA.data(), aB.data(), aA.size() * sizeof(TStereoSample)) == 0;
+}
+
+// What a filter's window does to Frames over Start..Stop of a stereo document of Rate, both
+// channels on: the way the remote ran its filters before it ran their engines.
+std::vector<TStereoSample> WindowResult(TFilterForm& aForm, const std::vector<TStereoSample>& aFrames, int64_t aStart,
+                                        int64_t aStop, int32_t aRate)
+{
+    TWavTmp store;
+    EXPECT_TRUE(store.Open("", nullptr, false));
+    for (size_t i = 0; i < aFrames.size(); ++i)
+        store.PutFrame(int64_t(i), aFrames[i]);
+    aForm.SetSampleRate(aRate);
+    aForm.SetStereo(true);
+    aForm.SetChannelEnabled(0, true);
+    aForm.SetChannelEnabled(1, true);
+    aForm.Job.Store = &store;
+    aForm.Job.RangeStart = aStart;
+    aForm.Job.RangeEnd = aStop;
+    aForm.Job.DocumentLength = int64_t(aFrames.size());
+    EXPECT_TRUE(aForm.Execute()) << aForm.RunResult().Reason();
+    return FramesOf(store, int64_t(aFrames.size()));
+}
+
+// A remote filter runs the filter's engine over the selection, with the settings in use: the
+// document holds what the filter's window gives on the same frames, outside the selection what
+// it held, and one undo takes the run back. A name the remote does not know is refused and
+// changes nothing.
+TEST_F(RemoteFixture, AFilterGivesWhatItsWindowGivesAndIsUndone)
+{
+    StartForm();
+    TWavEditor* editor = LoadSelectedClickyStereo();
+    ASSERT_TRUE(editor);
+    TWav& wav = *editor->Wav;
+    int64_t start = 0, stop = 0;
+    editor->GetSelection(start, stop);
+    ASSERT_GT(start, 0);
+    ASSERT_LT(stop, wav.NumSamples - 1);
+    const std::vector<TStereoSample> original = FramesOf(*wav.Store, wav.NumSamples);
+
+    struct TCase {
+        const char* Name;
+        std::function<std::unique_ptr<TFilterForm>()> Window;
+    };
+    const TCase cases[] = {
+        {"declick", [] { return CreateFilterFormById(nullptr, "fiClickPop"); }},
+        {"lopass", [] { return CreateFilterFormById(nullptr, "fiLoPass"); }},
+        {"echo", [] { return CreateFilterFormById(nullptr, "fiEcho"); }},
+        // A plug-in of the program's plug-in folder, by its file name.
+        {"aurivestra_riaa", [] { return CreatePluginFilterForm(nullptr, "aurivestra_riaa"); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::unique_ptr<TFilterForm> window = c.Window();
+        ASSERT_TRUE(window);
+        const std::vector<TStereoSample> expected = WindowResult(*window, original, start, stop, wav.Frequency);
+        ASSERT_FALSE(SameFrames(expected, original)) << "the filter changes nothing here";
+        EXPECT_EQ(Remote(std::string("edit process filter ") + c.Name), "100");
+        EXPECT_TRUE(SameFrames(FramesOf(*wav.Store, wav.NumSamples), expected));
+        EXPECT_TRUE(wav.Modified);
+        EXPECT_EQ(Remote("edit undo"), "100");
+        EXPECT_TRUE(SameFrames(FramesOf(*wav.Store, wav.NumSamples), original)) << "undo took the run back";
+    }
+    // A catalogue id is no remote name, and no plug-in file is called so.
+    for (const char* unknown : {"nosuch", "fiEcho"}) {
+        EXPECT_EQ(Remote(std::string("edit process filter ") + unknown), "124") << unknown;
+        EXPECT_TRUE(SameFrames(FramesOf(*wav.Store, wav.NumSamples), original)) << unknown;
+    }
+}
+
+// A filter that fails part-way leaves the document as it was, frame for frame and unmarked, with
+// no undo step left over; the failure is told with its reason.
+TEST_F(RemoteFixture, AFailedFilterLeavesTheDocumentAsItWas)
+{
+    static constexpr char breakdown[] = "the stand-in engine broke down";
+    // The echo's engine turns the frames over up to the middle of the range, then fails.
+    struct TFailingEcho {
+        TFailingEcho() : echo(*RegisteredFilterEngine("fiEcho"))
+        {
+            RegisterFilterEngine("fiEcho", {[](const std::string&, int32_t, bool) -> TFilterEngine {
+                                     return [](TFilterRun& aRun) {
+                                         const int64_t middle = (aRun.Range().Start + aRun.Range().End) / 2;
+                                         aRun.ProcessFrames("", 1024, [&](TStereoSample& aFrame, int64_t aIndex) {
+                                             if (aIndex == middle)
+                                                 aRun.Fail(breakdown);
+                                             aFrame = {-aFrame.Left, -aFrame.Right};
+                                         });
+                                         return aRun.Result();
+                                     };
+                                 }});
+        }
+        ~TFailingEcho() { RegisterFilterEngine("fiEcho", echo); }
+        TFilterEngineEntry echo;
+    } failing;
+    StartForm();
+    TWavEditor* editor = LoadSelectedClickyStereo();
+    ASSERT_TRUE(editor);
+    TWav& wav = *editor->Wav;
+    const std::vector<TStereoSample> original = FramesOf(*wav.Store, wav.NumSamples);
+
+    const auto told = AnswerMessageBoxes({QMessageBox::Ok});
+    EXPECT_EQ(Remote("edit process filter echo"), "100");
+    ASSERT_EQ(told->size(), 1);
+    EXPECT_TRUE(told->front().contains(breakdown)) << told->front().toStdString();
+    EXPECT_TRUE(SameFrames(FramesOf(*wav.Store, wav.NumSamples), original));
+    EXPECT_FALSE(wav.Modified);
+    EXPECT_FALSE(editor->Undo().CanUndo());
 }
 
 // A plug-in named by its path is refused and its library never loaded.

@@ -321,32 +321,68 @@ std::unique_ptr<TFilterForm> CreateVstFilterForm(QWidget* aOwner, const std::str
     return LoadedForm<TVstPluginFilterForm>(aOwner, aUri, aWhy);
 }
 
-std::unique_ptr<TFilterForm> CreatePluginFilterForm(QWidget* aOwner, const std::string& aName, std::string* aWhy)
+namespace {
+
+// What Make makes of the plug-in Name stands for: a registered effect by its URI, a plug-in by its
+// full path, or by its file name among the plug-ins found (".so" is added to a name without one;
+// the first such file that Make takes wins); none with Why.
+template <class TMade>
+TMade FromPluginNamed(const std::string& aName, std::string* aWhy,
+                      const std::function<TMade(const std::string& aPath)>& aMake)
 {
     namespace fs = std::filesystem;
     if (IsUriText(aName)) {
         // Only what the user registered runs: an installed effect is no filter until then.
         for (const TFilterPluginEntry* entry : UsablePlugins())
             if (entry->Path == aName)
-                return CreateVstFilterForm(aOwner, aName, aWhy);
+                return aMake(aName);
         SetWhy(aWhy, aName + " is no registered effect");
-        return nullptr;
+        return {};
     }
     std::string name = aName;
     if (!fs::path(name).has_extension())
         name += ".so";
     if (fs::path(name).is_absolute())
-        return CreatePluginFilter(aOwner, name, aWhy);
+        return aMake(name);
     if (name.find('/') != std::string::npos) {
         SetWhy(aWhy, "\"" + aName + "\" is refused: a plug-in is named by its file name or its full path");
-        return nullptr;
+        return {};
     }
     SetWhy(aWhy, "no plug-in file is called \"" + name + "\"");
     for (const TFilterPluginEntry* entry : UsablePlugins())
         if (Lower(fs::path(entry->Path).filename().string()) == Lower(name))
-            if (std::unique_ptr<TFilterForm> form = CreatePluginFilter(aOwner, entry->Path, aWhy))
-                return form;
-    return nullptr;
+            if (TMade made = aMake(entry->Path))
+                return made;
+    return {};
+}
+
+// The plug-in at Path (the program's own, or a registered effect's URI) as its engine for a run
+// on the window thread; none with Why.
+TFilterEngine WindowThreadEngineAt(const std::string& aPath, int32_t aRate, bool aStereo, int64_t aDocumentLength,
+                                   bool aUnattended, std::string& aWhy)
+{
+    return IsUriText(aPath) ? PluginFilterEngine(aPath, aRate, aStereo, aWhy)
+                            : WindowThreadPluginEngine(aPath, aRate, aStereo, aDocumentLength, aUnattended, aWhy);
+}
+
+}   // namespace
+
+std::unique_ptr<TFilterForm> CreatePluginFilterForm(QWidget* aOwner, const std::string& aName, std::string* aWhy)
+{
+    return FromPluginNamed<std::unique_ptr<TFilterForm>>(
+        aName, aWhy, [&](const std::string& aPath) { return CreatePluginFilter(aOwner, aPath, aWhy); });
+}
+
+TFilterEngine CreatePluginFilterEngine(const std::string& aName, int32_t aRate, bool aStereo, int64_t aDocumentLength,
+                                       std::string* aWhy)
+{
+    return FromPluginNamed<TFilterEngine>(aName, aWhy, [&](const std::string& aPath) {
+        std::string why;
+        TFilterEngine engine = WindowThreadEngineAt(aPath, aRate, aStereo, aDocumentLength, false, why);
+        if (!engine)
+            SetWhy(aWhy, std::move(why));
+        return engine;
+    });
 }
 
 std::unique_ptr<TFilterForm> CreateChainFilterForm(QWidget* aOwner, const std::string& aName,
@@ -413,9 +449,7 @@ TFilterEngine CreateWindowThreadFilterEngine(const std::string& aName, const std
     return FilterEngineNamed(
         aName, aProfile, aRate, aStereo,
         [&](const std::string& aPath, std::string& aPluginWhy) {
-            return IsUriText(aPath)
-                       ? PluginFilterEngine(aPath, aRate, aStereo, aPluginWhy)
-                       : WindowThreadPluginEngine(aPath, aRate, aStereo, aDocumentLength, aUnattended, aPluginWhy);
+            return WindowThreadEngineAt(aPath, aRate, aStereo, aDocumentLength, aUnattended, aPluginWhy);
         },
         aWhy);
 }

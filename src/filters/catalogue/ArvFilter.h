@@ -90,6 +90,11 @@ std::unique_ptr<TFilterForm> CreateVstFilterForm(QWidget* aOwner, const std::str
 // none with Why.
 std::unique_ptr<TFilterForm> CreatePluginFilterForm(QWidget* aOwner, const std::string& aName,
                                                     std::string* aWhy = nullptr);
+// The plug-in that CreatePluginFilterForm finds by Name, as its engine in its stored settings for a
+// run on the window thread over a document of Rate, Stereo and DocumentLength frames: no window
+// is made. None with Why.
+TFilterEngine CreatePluginFilterEngine(const std::string& aName, int32_t aRate, bool aStereo, int64_t aDocumentLength,
+                                       std::string* aWhy = nullptr);
 
 // The filter a track's chain entry runs, as its window: the filter that Name makes (by id, else as
 // CreateFilterFormByName finds it), with the user profile Profile (empty: its current settings),
