@@ -20,6 +20,7 @@
 
 #include "ProcessCpu.h"
 #include "QtBenchmarkMain.h"
+#include "RecordSideJob.h"
 #include "RecordSides.h"
 #include "SpawnProcess.h"
 
@@ -163,34 +164,17 @@ std::filesystem::path FreshFolder(const std::string& aName)
     return folder;
 }
 
-// The job an element hands over for one side, its store reading the side lazily from memory.
+// The job an element hands over for one side, its store reading the side lazily into memory.
 std::unique_ptr<TTrackProcessorBatchCfgProcessParams>
 SideJob(const std::string& aFile, const TSideCut& aCut, const TPass2Kind& aKind, const std::string& aTarget, int aSide)
 {
-    auto job = std::make_unique<TTrackProcessorBatchCfgProcessParams>();
-    TWav wav;
-    std::unique_ptr<TWavLoad> loader;
-    if (OpenAudioFile(aFile, wav, loader) != OpenOk)
+    auto job = RecordSideJob(aFile, TSampleBufferSettings{}, aTarget, aKind.Format);
+    if (!job)
         return nullptr;
-    job->Samples = std::make_unique<TWavTmp>();
-    if (!job->Samples->Open("", std::move(loader), false))
-        return nullptr;
-    job->FileName = aFile;
-    job->NumFrames = aCut.Frames;
-    job->SourceRate = job->TargetRate = aCut.Rate;
-    job->Bits = 16;
-    job->Stereo = wav.Stereo;
-    job->TargetPath = aTarget + "/";
-    job->OutputFormat = aKind.Format;
     for (const std::string& name : aKind.Template)
         job->Template.AddFilter(name, "");
-    for (int t = 0; t < TracksPerSide; ++t) {
-        auto track = std::make_unique<TTrackProcessorTrackData>(nullptr);
-        track->Start = aCut.Bounds[size_t(t)];
-        track->Stop = aCut.Bounds[size_t(t) + 1] - 1;
-        track->OutputName = "side" + std::to_string(aSide) + "-" + std::to_string(t + 1);
-        job->Tracks.push_back(std::move(track));
-    }
+    for (int t = 0; t < TracksPerSide; ++t)
+        AddRecordSideTrack(*job, aSide, aCut.Bounds[size_t(t)], aCut.Bounds[size_t(t) + 1] - 1);
     return job;
 }
 

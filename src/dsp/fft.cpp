@@ -215,13 +215,27 @@ void TFFT::Forward(bool aFromFifo) noexcept
     if (!plan)
         return;
     const float scale = 2.0f / float(size);
-    // Without a ring the time buffer is the only source there is.
+    // Without a ring the time buffer is the only source there is. The ring is read oldest first,
+    // from fifoPos to its end and then from its start, as two straight runs: detectors that
+    // transform a short block every few samples spend as much on the reading as on the transform.
     const bool ring = aFromFifo && !fifoBuffer.empty();
-    for (int i = 0; i < size; ++i) {
-        const int at = fifoPos + i < size ? fifoPos + i : fifoPos + i - size;
-        const float x = ring ? fifoBuffer[size_t(at)] : timeBuffer[size_t(i)];
-        workBuffer[size_t(i)] = windowOn ? scale * x * window[size_t(i)] : scale * x;
-    }
+    const std::span<const float> older =
+        ring ? std::span<const float>(fifoBuffer).subspan(size_t(fifoPos)) : std::span<const float>(timeBuffer);
+    const std::span<const float> newer =
+        ring ? std::span<const float>(fifoBuffer).first(size_t(fifoPos)) : std::span<const float>();
+    float* const out = workBuffer.data();
+    const auto scaleRun = [&](std::span<const float> aRun, size_t aAt) {
+        if (windowOn) {
+            const float* const w = window.data() + aAt;
+            for (size_t i = 0; i < aRun.size(); ++i)
+                out[aAt + i] = scale * aRun[i] * w[i];
+        } else {
+            for (size_t i = 0; i < aRun.size(); ++i)
+                out[aAt + i] = scale * aRun[i];
+        }
+    };
+    scaleRun(older, 0);
+    scaleRun(newer, older.size());
     plan->Real(workBuffer.data(), +1);
     for (int k = 0; k < hSize; ++k) {
         re[size_t(k)] = workBuffer[size_t(2 * k)];

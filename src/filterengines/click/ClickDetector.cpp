@@ -7,14 +7,6 @@ namespace {
 
 int32_t RoundToInt(double x) { return int32_t(std::lrint(x)); }
 
-// The analysis block: the input ring, oldest sample first.
-void CopyRing(const TSingleFifo& aRing, TFFT& aFft)
-{
-    const std::span<float> block = aFft.TimeBuffer();
-    for (int32_t i = 0; i < aRing.Size(); ++i)
-        block[size_t(i)] = aRing.GetItem(i);
-}
-
 }   // namespace
 
 namespace {
@@ -110,6 +102,8 @@ bool TVirtualClickDetector::Evaluate()
 TClickDetector::TClickDetector()
 {
     SetLevel(10.0f);
+    // The analyzer's own ring holds the input, the last block oldest first.
+    analyzer.SetFifo(true);
     analyzer.SetFilter(true);
     SetFrequency(44100);
     Reset(0);
@@ -117,7 +111,6 @@ TClickDetector::TClickDetector()
 
 void TClickDetector::Build(int32_t aRate)
 {
-    inputFifo.SetSize(FftSize);
     analyzer.SetSize(FftSize);
     step = measureOnly ? 1 : FftSize / 8;
     stepMask = step - 1;
@@ -135,7 +128,6 @@ void TClickDetector::Build(int32_t aRate)
 void TClickDetector::Reset(int64_t aPosition)
 {
     ResetBase(aPosition);
-    inputFifo.Clear();
     for (TSingleFifo& h : bandHistory)
         h.Clear();
     outerSum.fill(0.0);
@@ -145,12 +137,11 @@ void TClickDetector::Reset(int64_t aPosition)
 
 bool TClickDetector::ProcessSample(float aX)
 {
-    inputFifo.Push(aX);
+    analyzer.PushSample(aX);
     ++count;
     if (!measureOnly && (count & stepMask) != 0)
         return false;
-    CopyRing(inputFifo, analyzer);
-    analyzer.Forward(false);
+    analyzer.Forward(true);
 
     double levelSum = 0;
     const int32_t n = historyLength, oldEnd = 4 * n / 10, newStart = 6 * n / 10;
@@ -203,6 +194,7 @@ bool TClickDetector::ProcessSample(float aX)
 TPopDetector::TPopDetector()
 {
     SetLevel(10.0f);
+    analyzer.SetFifo(true);
     analyzer.SetFilter(true);
     SetFrequency(44100);
     Reset(0);
@@ -218,7 +210,6 @@ void TPopDetector::Build(int32_t aRate)
 {
     fftSize = aRate >= 30000 ? 512 : 256;
     const int32_t halfWidth = aRate >= 30000 ? 176 : 88;
-    inputFifo.SetSize(fftSize);
     inputScale = float(fftSize);
     analyzer.SetSize(fftSize);
     analyzer.SetWindowRange(fftSize / 2 - halfWidth, fftSize / 2 + halfWidth);
@@ -237,7 +228,6 @@ void TPopDetector::Build(int32_t aRate)
 void TPopDetector::Reset(int64_t aPosition)
 {
     ResetBase(aPosition);
-    inputFifo.Clear();
     productHistory.Clear();
     analyzer.Clear();
     analysisCount = 0;
@@ -261,14 +251,13 @@ float TPopDetector::PopRatio() const
 
 bool TPopDetector::ProcessSample(float aX)
 {
-    inputFifo.Push(aX * inputScale);
+    analyzer.PushSample(aX * inputScale);
     ++count;
     if (!measureOnly && (count & stepMask) != 0)
         return false;
-    CopyRing(inputFifo, analyzer);
-    analyzer.Forward(false);
+    analyzer.Forward(true);
     if (skipFirst) {
-        if (count >= inputFifo.Size() - delay)
+        if (count >= fftSize - delay)
             skipFirst = false;
         return false;
     }

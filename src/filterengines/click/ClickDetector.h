@@ -94,7 +94,6 @@ private:
     int32_t latencyLength = 0;
     int32_t step = 1;
     int32_t stepMask = 0;
-    TSingleFifo inputFifo;
     TFFT analyzer;
     int64_t analysisCount = 0;
     int32_t historyLength = 0;
@@ -127,7 +126,6 @@ private:
     int32_t step = 1;
     int32_t stepMask = 0;
     TSingleFifo productHistory;
-    TSingleFifo inputFifo;
     TFFT analyzer;
     int64_t analysisCount = 0;
     int32_t historyLength = 0;
