@@ -158,24 +158,24 @@ void TWavEditorTrackMode::BuildTrackAssiMenu()
     };
     editor.Ui().MnuTrackStart = item(
         "MnuTrackStart", "#MnuTrackStart", [this] { SetExpressBoundary(false, trackMenuPoint); },
-        [this](TWavEditorTrackProcessor& p) { p.SetProcessorBoundary(false, trackMenuPoint); });
+        [this](TWavEditorTrackProcessor& p) { p.Marking().SetProcessorBoundary(false, trackMenuPoint); });
     editor.Ui().MnuTrackStop = item(
         "MnuTrackStop", "#MnuTrackStop", [this] { SetExpressBoundary(true, trackMenuPoint); },
-        [this](TWavEditorTrackProcessor& p) { p.SetProcessorBoundary(true, trackMenuPoint); });
+        [this](TWavEditorTrackProcessor& p) { p.Marking().SetProcessorBoundary(true, trackMenuPoint); });
     editor.Ui().MnuTrackSplit = item(
         "MnuTrackSplit", "#MnuTrackSplit", [this] { SplitExpressTrack(editor.WaveView().CursorFrame()); },
-        [this](TWavEditorTrackProcessor& p) { p.SplitProcessorTrack(editor.WaveView().CursorFrame()); });
+        [this](TWavEditorTrackProcessor& p) { p.Marking().SplitProcessorTrack(editor.WaveView().CursorFrame()); });
     editor.Ui().TrackAssiPopupMenu->addSeparator();
     editor.Ui().MnuDeleteTrack = item(
         "MnuDeleteTrack", "#MnuDeleteTrack", [this] { DeleteExpressTrack(); },
-        [](TWavEditorTrackProcessor& p) { p.DeleteProcessorTrack(); });
+        [](TWavEditorTrackProcessor& p) { p.Marking().DeleteProcessorTrack(); });
     editor.Ui().MnuEraseTracks = item(
         "MnuEraseTracks", "#MnuEraseTracks", [this] { ClearExpressTracks(); },
-        [](TWavEditorTrackProcessor& p) { p.ClearProcessorTracks(); });
+        [](TWavEditorTrackProcessor& p) { p.Marking().ClearProcessorTracks(); });
     editor.Ui().TrackAssiPopupMenu->addSeparator();
     editor.Ui().MnuOpenTrackAssistent = item(
         "MnuOpenTrackAssistent", "#MnuOpenTrackAssistent", [this] { BtnTrackExpressWizardClick(); },
-        [](TWavEditorTrackProcessor& p) { p.ShowTrackAssistant(true); });
+        [](TWavEditorTrackProcessor& p) { p.Marking().ShowTrackAssistant(true); });
 }
 
 void TWavEditorTrackMode::PopUpMenu(const QPoint& aAt)
@@ -395,7 +395,7 @@ void TWavEditorTrackMode::ApplyExpressEdit(const TTrackMarkEdit& aEdit)
 void TWavEditorTrackMode::SetTrackBoundary(bool aStop, const QPoint& aScreenPoint)
 {
     if (TWavEditorTrackProcessor& processor = Processor(); processor.Open())
-        processor.SetProcessorBoundary(aStop, aScreenPoint);
+        processor.Marking().SetProcessorBoundary(aStop, aScreenPoint);
     else
         SetExpressBoundary(aStop, aScreenPoint);
 }
@@ -482,7 +482,7 @@ void TWavEditorTrackMode::SelectTrackAtCursor()
             ShowExpressTracks();
         }
     } else {
-        Processor().SelectTrackAtCursor();
+        Processor().Marking().SelectTrackAtCursor();
     }
     editor.NotifyPosition();
     editor.ShowStatus({}, 0);
@@ -657,7 +657,7 @@ QMessageBox::StandardButton TWavEditorTrackMode::PreviewTracks()
         const TWavTmpPeaksTrack track = editor.WaveView().GetTrackMark(n);
         if (expressAssistant)
             expressAssistant->SelectTrack(n);
-        Processor().PreviewTrack(n);
+        Processor().Marking().PreviewTrack(n);
         PreviewBackRequest = PreviewForwardRequest = false;
         const std::string caption = text + "  ( " + std::to_string(n) + " / " + std::to_string(count) + " ) ...";
         const double from = i * share;

@@ -256,7 +256,7 @@ protected:
     }
     QListWidget& TrackList() const { return *Processor()->findChild<QListWidget*>("lboxTrackList"); }
     QWidget& Wave() const { return *editor->WaveView().findChild<QWidget*>("LPaintBox"); }
-    TArvEditorTrackAssistentForm* Assistant() const { return editor->TrackProcessorMode().TrackAssistant(); }
+    TArvEditorTrackAssistentForm* Assistant() const { return editor->TrackProcessorMode().Marking().TrackAssistant(); }
     int FinalVolume(int aTrack) const { return Processor()->Tracks().Track(aTrack)->Options.FinalVolume; }
     // A click of Button on the wave at Frame with Keys held; the cursor it leaves, once the view
     // has put it there.

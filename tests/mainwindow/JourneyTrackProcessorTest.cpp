@@ -261,11 +261,11 @@ TEST_F(TrackProcessorJourney, TheFirstClickInTheWaveAfterTheAssistantOpensMovesT
     TMainForm form;
     TTrackModeWave at;
     ASSERT_NO_FATAL_FAILURE(OpenTenSecondsInTrackMode(form, at));
-    TArvEditorTrackAssistentForm* assistant = at.Editor->TrackProcessorMode().TrackAssistant();
+    TArvEditorTrackAssistentForm* assistant = at.Editor->TrackProcessorMode().Marking().TrackAssistant();
     if (!assistant || !assistant->isVisible()) {
         ScrollIntoView(*qobject_cast<QScrollArea*>(at.Editor->ui.EditControlPanel), *at.Editor->ui.BtnTrackAssi);
         Click(*at.Editor->ui.BtnTrackAssi);
-        assistant = at.Editor->TrackProcessorMode().TrackAssistant();
+        assistant = at.Editor->TrackProcessorMode().Marking().TrackAssistant();
         ASSERT_NE(assistant, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(assistant, PatienceMs)) << "the assistant opens";
     }
