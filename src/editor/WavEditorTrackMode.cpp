@@ -29,12 +29,12 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -52,6 +52,8 @@ constexpr int PartMs = 8000;    // played of each beginning and end
 constexpr int64_t EndSeconds = PartMs / 1000;
 constexpr int FirstStopCheckMs = 2000;   // from then on a cursor that stands still means playback ended
 constexpr int StopCheckMs = 500;
+// The status line's percentage moves, and a cancel in the progress window is seen, this often.
+constexpr int PreviewStepMs = 20;
 
 int Percent(double aValue) { return std::clamp(int(std::lround(aValue)), 1, 99); }
 
@@ -582,25 +584,51 @@ void TWavEditorTrackMode::PreviewSkipForward()
 {
     PreviewForwardRequest = true;
     PreviewBackRequest = false;
+    if (previewWait)
+        previewWait->quit();
 }
 
 void TWavEditorTrackMode::PreviewSkipBack()
 {
     PreviewBackRequest = true;
     PreviewForwardRequest = false;
+    if (previewWait)
+        previewWait->quit();
+}
+
+void TWavEditorTrackMode::PreviewWait(int aMs, const std::function<bool(qint64 aElapsed)>& aStep)
+{
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    // False once the wait is over; a loop told to quit before it runs would not end.
+    const auto goesOn = [&] {
+        if (editor.IsCancelled())
+            trackScanTag = 2;
+        return PreviewGoesOn() && clock.elapsed() < aMs && aStep(clock.elapsed());
+    };
+    if (!goesOn())
+        return;
+    QTimer deadline, steps;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&steps, &QTimer::timeout, &loop, [&] {
+        if (!goesOn())
+            loop.quit();
+    });
+    deadline.start(std::max<qint64>(aMs - clock.elapsed(), 0));
+    steps.start(PreviewStepMs);
+    previewWait = &loop;
+    loop.exec();
+    previewWait = nullptr;
 }
 
 void TWavEditorTrackMode::PreviewPause(int aMs, const std::string& aCaption, double aPercent)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < aMs && PreviewGoesOn()) {
+    PreviewWait(aMs, [&](qint64) {
         editor.ShowStatus(aCaption, Percent(aPercent));
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-        if (editor.IsCancelled())
-            trackScanTag = 2;
-    }
+        return true;
+    });
 }
 
 void TWavEditorTrackMode::PreviewPart(int64_t aFrom, const std::string& aCaption, double aFromPercent,
@@ -610,25 +638,19 @@ void TWavEditorTrackMode::PreviewPart(int64_t aFrom, const std::string& aCaption
     QCoreApplication::processEvents();
     editor.Notify(&TEditorCallbacks::OnStartPlayback);
     QCoreApplication::processEvents();
-    QElapsedTimer clock;
-    clock.start();
     int64_t watched = -1;
     qint64 nextCheck = FirstStopCheckMs;
-    while (clock.elapsed() < PartMs && PreviewGoesOn()) {
-        const qint64 elapsed = clock.elapsed();
-        editor.ShowStatus(aCaption, Percent(aFromPercent + double(elapsed) / PartMs * aSpanPercent));
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-        if (editor.IsCancelled())
-            trackScanTag = 2;
-        if (elapsed >= nextCheck) {
-            const int64_t cursor = editor.WaveView().CursorFrame();
-            if (cursor == watched)
-                break;   // playback stopped by itself
-            watched = cursor;
-            nextCheck = elapsed + StopCheckMs;
-        }
-    }
+    PreviewWait(PartMs, [&](qint64 aElapsed) {
+        editor.ShowStatus(aCaption, Percent(aFromPercent + double(aElapsed) / PartMs * aSpanPercent));
+        if (aElapsed < nextCheck)
+            return true;
+        const int64_t cursor = editor.WaveView().CursorFrame();
+        if (cursor == watched)
+            return false;   // playback stopped by itself
+        watched = cursor;
+        nextCheck = aElapsed + StopCheckMs;
+        return true;
+    });
     editor.Notify(&TEditorCallbacks::OnStopPlayback);
 }
 

@@ -27,7 +27,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 
 #include <utility>
@@ -39,12 +38,9 @@ constexpr int StartDialogAboveWizard = 30;
 // The File menu's wizard entry marks that the guided wizard runs the level page's mixer.
 constexpr int GuidedWizardOpen = 1;
 
-// Lets closing windows settle between the steps before the start wizard.
-void Settle()
-{
-    QApplication::processEvents();
-    QThread::msleep(1);
-}
+// Lets closing windows repaint and hand back the activation between the steps before the start
+// wizard; each close is over when it returns, so nothing is waited for.
+void Settle() { QApplication::processEvents(); }
 
 // Where a window at Rect goes to stay inside the work area Work.
 QPoint InsideWork(const QRect& aRect, const QRect& aWork) { return FitFrameIntoArea(aRect, aWork).topLeft(); }
