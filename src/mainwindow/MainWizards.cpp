@@ -5,6 +5,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "controls/WindowOnScreen.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorTrackProcessor.h"
 #include "foundation/ArvCfg.h"
 #include "mainwindow/ArvMainWizard.h"
 #include "mainwindow/ArvWizard.h"
@@ -243,8 +244,8 @@ bool TMainWizards::GuidedWizardAction(TArvWizardAction aAction, int aParameter)
             parts.Documents.SetEditorMode(true);
         TWavEditor* editor = parts.Documents.SlotEditor(parts.Documents.Slots().Current);
         if (editor)
-            editor->StartTrackProcessor(0);
-        return editor && editor->TrackProcessorOpen();
+            editor->TrackProcessorMode().StartTrackProcessor(0);
+        return editor && editor->TrackProcessorMode().Open();
     }
     }
     return false;

@@ -556,17 +556,17 @@ TEST_F(TrackEditor, ThePreviewPlaysEachTracksBeginningAndTheEndOfLongOnes)
     editor->Callbacks.OnStopPlayback = [&](TWavEditor&) { ++stops; };
     editor->Callbacks.OnStartPlayback = [&](TWavEditor& aEditor) {
         played.push_back(position);
-        EXPECT_TRUE(aEditor.IsPreviewingTracks());
+        EXPECT_TRUE(aEditor.TrackMode().IsPreviewingTracks());
         if (played.size() == 1)
-            aEditor.PreviewSkipBack();
+            aEditor.TrackMode().PreviewSkipBack();
         else if (played.size() <= 3)
-            aEditor.PreviewSkipForward();
+            aEditor.TrackMode().PreviewSkipForward();
     };
     EXPECT_EQ(editor->TrackMode().PreviewTracks(), QMessageBox::Yes);
 
     EXPECT_EQ(played, (std::vector<int64_t>{0, 0, 5 * rate, 5 * rate, 20 * rate - 1 - 8 * rate}));
     EXPECT_EQ(stops, int(played.size()));
-    EXPECT_FALSE(editor->IsPreviewingTracks());
+    EXPECT_FALSE(editor->TrackMode().IsPreviewingTracks());
     EXPECT_TRUE(Assistant().isEnabled());
 }
 
