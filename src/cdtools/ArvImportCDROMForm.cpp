@@ -122,16 +122,17 @@ TImportCDROMForm::TImportCDROMForm(QWidget* aOwner, const std::string& aDatabase
 
     defaultUrl = cddb->URL.toStdString();
     const TImportCDROMSettings s = config.Read(defaultUrl);
-    cbAspiNativeNT->setChecked(s.Native);
-    edTrackFormat->setText(FromUtf8(s.NameFormat()));
-    cbCreateSubDir->setChecked(s.SubDir);
-    const std::array<QRadioButton*, 4> conversions{rbConvertNone, rbConvertLower, rbConvertUpper, rbConvertFirstUpper};
+    ui.cbAspiNativeNT->setChecked(s.Native);
+    ui.edTrackFormat->setText(FromUtf8(s.NameFormat()));
+    ui.cbCreateSubDir->setChecked(s.SubDir);
+    const std::array<QRadioButton*, 4> conversions{ui.rbConvertNone, ui.rbConvertLower, ui.rbConvertUpper,
+                                                   ui.rbConvertFirstUpper};
     conversions[size_t(s.ConvertChar)]->setChecked(true);
-    cbIgnoreDiscID->setChecked(s.IgnoreDiscID);
-    cbVolumeScale->setChecked(s.VolumeScale);
-    pnlVolume->setVisible(s.VolumeScale);
-    tbVolume->setValue(s.Volume);
-    lblVolume->setText(QStringLiteral("%1%").arg(s.Volume));
+    ui.cbIgnoreDiscID->setChecked(s.IgnoreDiscID);
+    ui.cbVolumeScale->setChecked(s.VolumeScale);
+    ui.pnlVolume->setVisible(s.VolumeScale);
+    ui.tbVolume->setValue(s.Volume);
+    ui.lblVolume->setText(QStringLiteral("%1%").arg(s.Volume));
     drive = s.Drive;
 
     ConnectControls();
@@ -150,10 +151,10 @@ TImportCDROMForm::~TImportCDROMForm()
 
 void TImportCDROMForm::BuildPages()
 {
-    PageControl = NamedComponent(new QStackedWidget(this), "PageControl");
+    ui.PageControl = NamedComponent(new QStackedWidget(this), "PageControl");
     const auto page = [this](const char* aName) {
-        auto* w = NamedComponent(new QWidget(PageControl), aName);
-        PageControl->addWidget(w);
+        auto* w = NamedComponent(new QWidget(ui.PageControl), aName);
+        ui.PageControl->addWidget(w);
         return w;
     };
     const auto label = [](QWidget* aOwner, const char* aName, const char* aCaption) {
@@ -167,87 +168,87 @@ void TImportCDROMForm::BuildPages()
 
     // 0: start-up and error texts
     QWidget* p0 = page("tsErrorNoDrives");
-    memoErrorNoDrives = NamedComponent(new QPlainTextEdit(p0), "memoErrorNoDrives");
-    memoErrorNoDrives->setReadOnly(true);
-    (new QVBoxLayout(p0))->addWidget(memoErrorNoDrives);
+    ui.memoErrorNoDrives = NamedComponent(new QPlainTextEdit(p0), "memoErrorNoDrives");
+    ui.memoErrorNoDrives->setReadOnly(true);
+    (new QVBoxLayout(p0))->addWidget(ui.memoErrorNoDrives);
 
     // 1: drives
     QWidget* p1 = page("tsSelectDrive");
-    lvDrives = NamedComponent(new QListWidget(p1), "lvDrives");
-    lvDrives->setViewMode(QListView::IconMode);
-    lvDrives->setIconSize(QSize(48, 48));
-    lvDrives->setMovement(QListView::Static);
-    lblDriveInfo = label(p1, "lblDriveInfo", "");
-    lblDriveInfo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    BtnEject = button(p1, "BtnEject", "#Eject");
-    BtnLoad = button(p1, "BtnLoad", "#Load");
-    BtnLocalCDDB = button(p1, "BtnLocalCDDB", "#LocalCDDB");
-    cbAspiNativeNT = NamedComponent(new QCheckBox(QStringLiteral("#cbAspiNativeNT"), p1), "cbAspiNativeNT");
+    ui.lvDrives = NamedComponent(new QListWidget(p1), "lvDrives");
+    ui.lvDrives->setViewMode(QListView::IconMode);
+    ui.lvDrives->setIconSize(QSize(48, 48));
+    ui.lvDrives->setMovement(QListView::Static);
+    ui.lblDriveInfo = label(p1, "lblDriveInfo", "");
+    ui.lblDriveInfo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    ui.BtnEject = button(p1, "BtnEject", "#Eject");
+    ui.BtnLoad = button(p1, "BtnLoad", "#Load");
+    ui.BtnLocalCDDB = button(p1, "BtnLocalCDDB", "#LocalCDDB");
+    ui.cbAspiNativeNT = NamedComponent(new QCheckBox(QStringLiteral("#cbAspiNativeNT"), p1), "cbAspiNativeNT");
     auto* g1 = new QGridLayout(p1);
     g1->addWidget(label(p1, "lblCDROMDrives", "#CDROMDrives"), 0, 0, 1, 3);
-    g1->addWidget(lvDrives, 1, 0, 1, 3);
-    g1->addWidget(lblDriveInfo, 2, 0, 1, 3);
-    g1->addWidget(BtnEject, 3, 0);
-    g1->addWidget(BtnLoad, 3, 1);
-    g1->addWidget(BtnLocalCDDB, 3, 2);
-    g1->addWidget(cbAspiNativeNT, 4, 0, 1, 3);
+    g1->addWidget(ui.lvDrives, 1, 0, 1, 3);
+    g1->addWidget(ui.lblDriveInfo, 2, 0, 1, 3);
+    g1->addWidget(ui.BtnEject, 3, 0);
+    g1->addWidget(ui.BtnLoad, 3, 1);
+    g1->addWidget(ui.BtnLocalCDDB, 3, 2);
+    g1->addWidget(ui.cbAspiNativeNT, 4, 0, 1, 3);
     g1->setRowStretch(2, 1);
 
     // 2: server
     QWidget* p2 = page("tsServer");
-    edServer = NamedComponent(new QLineEdit(p2), "edServer");
-    edProxy = NamedComponent(new QLineEdit(p2), "edProxy");
-    edPort = NamedComponent(new QLineEdit(p2), "edPort");
-    edPort->setValidator(new QIntValidator(0, 65535, edPort));
-    BtnQuery = button(p2, "BtnQuery", "#DBQuery");
-    BtnStop = button(p2, "BtnStop", "#Stop");
-    BtnApply = button(p2, "BtnApply", "#Apply");
-    BtnApply->setEnabled(false);
-    BtnServerDefault = button(p2, "BtnServerDefault", "#Default");
-    cbIgnoreDiscID = NamedComponent(new QCheckBox(QStringLiteral("#cbIgnoreDiscID"), p2), "cbIgnoreDiscID");
-    lbMatches = NamedComponent(new QListWidget(p2), "lbMatches");
+    ui.edServer = NamedComponent(new QLineEdit(p2), "edServer");
+    ui.edProxy = NamedComponent(new QLineEdit(p2), "edProxy");
+    ui.edPort = NamedComponent(new QLineEdit(p2), "edPort");
+    ui.edPort->setValidator(new QIntValidator(0, 65535, ui.edPort));
+    ui.BtnQuery = button(p2, "BtnQuery", "#DBQuery");
+    ui.BtnStop = button(p2, "BtnStop", "#Stop");
+    ui.BtnApply = button(p2, "BtnApply", "#Apply");
+    ui.BtnApply->setEnabled(false);
+    ui.BtnServerDefault = button(p2, "BtnServerDefault", "#Default");
+    ui.cbIgnoreDiscID = NamedComponent(new QCheckBox(QStringLiteral("#cbIgnoreDiscID"), p2), "cbIgnoreDiscID");
+    ui.lbMatches = NamedComponent(new QListWidget(p2), "lbMatches");
     auto* g2 = new QGridLayout(p2);
     g2->addWidget(label(p2, "lblServer", "#Server"), 0, 0);
-    g2->addWidget(edServer, 0, 1, 1, 3);
-    g2->addWidget(BtnServerDefault, 0, 4);
+    g2->addWidget(ui.edServer, 0, 1, 1, 3);
+    g2->addWidget(ui.BtnServerDefault, 0, 4);
     g2->addWidget(label(p2, "lblProxy", "#Proxy"), 1, 0);
-    g2->addWidget(edProxy, 1, 1);
+    g2->addWidget(ui.edProxy, 1, 1);
     g2->addWidget(label(p2, "lblPort", "#Port"), 1, 2);
-    g2->addWidget(edPort, 1, 3);
-    g2->addWidget(cbIgnoreDiscID, 2, 0, 1, 5);
-    g2->addWidget(BtnQuery, 3, 0);
-    g2->addWidget(BtnStop, 3, 1);
-    g2->addWidget(BtnApply, 3, 4);
-    g2->addWidget(lbMatches, 4, 0, 1, 5);
+    g2->addWidget(ui.edPort, 1, 3);
+    g2->addWidget(ui.cbIgnoreDiscID, 2, 0, 1, 5);
+    g2->addWidget(ui.BtnQuery, 3, 0);
+    g2->addWidget(ui.BtnStop, 3, 1);
+    g2->addWidget(ui.BtnApply, 3, 4);
+    g2->addWidget(ui.lbMatches, 4, 0, 1, 5);
     g2->setRowStretch(4, 1);
     g2->setColumnStretch(1, 1);
 
     // 3: the entry read
     QWidget* p3 = page("tsResults");
-    pnlDiscTitle = label(p3, "pnlDiscTitle", "");
-    pnlDiscTitle->setFrameShape(QFrame::Panel);
-    memoResult = NamedComponent(new QPlainTextEdit(p3), "memoResult");
-    memoResult->setReadOnly(true);
+    ui.pnlDiscTitle = label(p3, "pnlDiscTitle", "");
+    ui.pnlDiscTitle->setFrameShape(QFrame::Panel);
+    ui.memoResult = NamedComponent(new QPlainTextEdit(p3), "memoResult");
+    ui.memoResult->setReadOnly(true);
     auto* v3 = new QVBoxLayout(p3);
-    v3->addWidget(pnlDiscTitle);
-    v3->addWidget(memoResult);
+    v3->addWidget(ui.pnlDiscTitle);
+    v3->addWidget(ui.memoResult);
 
     // 4: name format
     QWidget* p4 = page("tsTrackFormat");
-    edTrackFormat = NamedComponent(new QLineEdit(p4), "edTrackFormat");
-    BtnFormatDefault = button(p4, "BtnFormatDefault", "#Default");
+    ui.edTrackFormat = NamedComponent(new QLineEdit(p4), "edTrackFormat");
+    ui.BtnFormatDefault = button(p4, "BtnFormatDefault", "#Default");
     auto* gbConvert = NamedComponent(new QGroupBox(QStringLiteral("#ConvertChars"), p4), "gbConvertChars");
-    rbConvertNone = Radio(gbConvert, "rbConvertNone", "#rbConvertNone");
-    rbConvertLower = Radio(gbConvert, "rbConvertLower", "#rbConvertLower");
-    rbConvertUpper = Radio(gbConvert, "rbConvertUpper", "#rbConvertUpper");
-    rbConvertFirstUpper = Radio(gbConvert, "rbConvertFirstUpper", "#rbConvertFirstUpper");
+    ui.rbConvertNone = Radio(gbConvert, "rbConvertNone", "#rbConvertNone");
+    ui.rbConvertLower = Radio(gbConvert, "rbConvertLower", "#rbConvertLower");
+    ui.rbConvertUpper = Radio(gbConvert, "rbConvertUpper", "#rbConvertUpper");
+    ui.rbConvertFirstUpper = Radio(gbConvert, "rbConvertFirstUpper", "#rbConvertFirstUpper");
     auto* vConvert = new QVBoxLayout(gbConvert);
-    for (QRadioButton* rb : {rbConvertNone, rbConvertLower, rbConvertUpper, rbConvertFirstUpper})
+    for (QRadioButton* rb : {ui.rbConvertNone, ui.rbConvertLower, ui.rbConvertUpper, ui.rbConvertFirstUpper})
         vConvert->addWidget(rb);
     auto* g4 = new QGridLayout(p4);
     g4->addWidget(label(p4, "lblTrackNameFormat", "#TrackNameFormat"), 0, 0, 1, 2);
-    g4->addWidget(edTrackFormat, 1, 0);
-    g4->addWidget(BtnFormatDefault, 1, 1);
+    g4->addWidget(ui.edTrackFormat, 1, 0);
+    g4->addWidget(ui.BtnFormatDefault, 1, 1);
     g4->addWidget(label(p4, "lblTrackNameFormatInfo", "#TrackNameFormatInfo"), 2, 0, 1, 2);
     g4->addWidget(gbConvert, 3, 0, 1, 2);
     g4->setRowStretch(4, 1);
@@ -255,85 +256,85 @@ void TImportCDROMForm::BuildPages()
     // 5: track and artist mode
     QWidget* p5 = page("tsSelectMode");
     auto* gbTrackMode = NamedComponent(new QGroupBox(QStringLiteral("#TrackMode"), p5), "gbTrackMode");
-    rbOneTrack = Radio(gbTrackMode, "rbOneTrack", "#rbOneTrack");
-    rbSelectTracks = Radio(gbTrackMode, "rbSelectTracks", "#rbSelectTracks");
-    rbSelectAllTracks = Radio(gbTrackMode, "rbSelectAllTracks", "#rbSelectAllTracks");
+    ui.rbOneTrack = Radio(gbTrackMode, "rbOneTrack", "#rbOneTrack");
+    ui.rbSelectTracks = Radio(gbTrackMode, "rbSelectTracks", "#rbSelectTracks");
+    ui.rbSelectAllTracks = Radio(gbTrackMode, "rbSelectAllTracks", "#rbSelectAllTracks");
     auto* vMode = new QVBoxLayout(gbTrackMode);
-    for (QRadioButton* rb : {rbOneTrack, rbSelectTracks, rbSelectAllTracks})
+    for (QRadioButton* rb : {ui.rbOneTrack, ui.rbSelectTracks, ui.rbSelectAllTracks})
         vMode->addWidget(rb);
-    pnlArtist = NamedComponent(new QGroupBox(QStringLiteral("#ArtistMode"), p5), "pnlArtist");
-    rbArtistFromTitle = Radio(pnlArtist, "rbArtistFromTitle", "#rbArtistFromTitle");
-    rbArtistFromTrack = Radio(pnlArtist, "rbArtistFromTrack", "#rbArtistFromTrack");
-    rbArtistAuto = Radio(pnlArtist, "rbArtistAuto", "#rbArtistAuto");
-    rbArtistAuto->setChecked(true);
-    auto* vArtist = new QVBoxLayout(pnlArtist);
-    for (QRadioButton* rb : {rbArtistFromTitle, rbArtistFromTrack, rbArtistAuto})
+    ui.pnlArtist = NamedComponent(new QGroupBox(QStringLiteral("#ArtistMode"), p5), "pnlArtist");
+    ui.rbArtistFromTitle = Radio(ui.pnlArtist, "rbArtistFromTitle", "#rbArtistFromTitle");
+    ui.rbArtistFromTrack = Radio(ui.pnlArtist, "rbArtistFromTrack", "#rbArtistFromTrack");
+    ui.rbArtistAuto = Radio(ui.pnlArtist, "rbArtistAuto", "#rbArtistAuto");
+    ui.rbArtistAuto->setChecked(true);
+    auto* vArtist = new QVBoxLayout(ui.pnlArtist);
+    for (QRadioButton* rb : {ui.rbArtistFromTitle, ui.rbArtistFromTrack, ui.rbArtistAuto})
         vArtist->addWidget(rb);
-    lblModeInfo = label(p5, "lblModeInfo", "");
+    ui.lblModeInfo = label(p5, "lblModeInfo", "");
     auto* v5 = new QVBoxLayout(p5);
     v5->addWidget(gbTrackMode);
-    v5->addWidget(pnlArtist);
-    v5->addWidget(lblModeInfo);
+    v5->addWidget(ui.pnlArtist);
+    v5->addWidget(ui.lblModeInfo);
     v5->addStretch();
 
     // 6: tracks
     QWidget* p6 = page("tsSelectTrack");
-    TrackCheckListBox = NamedComponent(new QListWidget(p6), "TrackCheckListBox");
+    ui.TrackCheckListBox = NamedComponent(new QListWidget(p6), "TrackCheckListBox");
     auto* v6 = new QVBoxLayout(p6);
     v6->addWidget(label(p6, "lblSelectTracks", "#SelectTracksToImport"));
-    v6->addWidget(TrackCheckListBox);
+    v6->addWidget(ui.TrackCheckListBox);
 
     // 7: output
     QWidget* p7 = page("tsOptions");
     auto* gbOutput = NamedComponent(new QGroupBox(QStringLiteral("#OutputMode"), p7), "gbOutput");
-    rbEditMode = Radio(gbOutput, "rbEditMode", "#rbEditMode");
-    rbFileMode = Radio(gbOutput, "rbFileMode", "#rbFileMode");
-    rbTrackProcessorMode = Radio(gbOutput, "rbTrackProcessorMode", "#rbTrackProcessorMode");
-    rbPlaybackMode = Radio(gbOutput, "rbPlaybackMode", "#rbPlaybackMode");
-    rbSaveAsOneTrack = Radio(gbOutput, "rbSaveAsOneTrack", "#rbSaveAsOneTrack");
-    cbCreateSubDir = NamedComponent(new QCheckBox(QStringLiteral("#cbCreateSubDir"), gbOutput), "cbCreateSubDir");
-    edSubDir = NamedComponent(new QLineEdit(gbOutput), "edSubDir");
+    ui.rbEditMode = Radio(gbOutput, "rbEditMode", "#rbEditMode");
+    ui.rbFileMode = Radio(gbOutput, "rbFileMode", "#rbFileMode");
+    ui.rbTrackProcessorMode = Radio(gbOutput, "rbTrackProcessorMode", "#rbTrackProcessorMode");
+    ui.rbPlaybackMode = Radio(gbOutput, "rbPlaybackMode", "#rbPlaybackMode");
+    ui.rbSaveAsOneTrack = Radio(gbOutput, "rbSaveAsOneTrack", "#rbSaveAsOneTrack");
+    ui.cbCreateSubDir = NamedComponent(new QCheckBox(QStringLiteral("#cbCreateSubDir"), gbOutput), "cbCreateSubDir");
+    ui.edSubDir = NamedComponent(new QLineEdit(gbOutput), "edSubDir");
     // What the file name refuses cannot be typed.
-    edSubDir->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[^\\x00-\\x1f\\x7f\"%'*/:;<>?\\\\|]*")), edSubDir));
+    ui.edSubDir->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[^\\x00-\\x1f\\x7f\"%'*/:;<>?\\\\|]*")), ui.edSubDir));
     auto* vOutput = new QVBoxLayout(gbOutput);
-    for (QRadioButton* rb : {rbEditMode, rbFileMode})
+    for (QRadioButton* rb : {ui.rbEditMode, ui.rbFileMode})
         vOutput->addWidget(rb);
     auto* subDir = new QHBoxLayout;
     subDir->addSpacing(20);
-    subDir->addWidget(cbCreateSubDir);
-    subDir->addWidget(edSubDir, 1);
+    subDir->addWidget(ui.cbCreateSubDir);
+    subDir->addWidget(ui.edSubDir, 1);
     vOutput->addLayout(subDir);
-    for (QRadioButton* rb : {rbTrackProcessorMode, rbPlaybackMode, rbSaveAsOneTrack})
+    for (QRadioButton* rb : {ui.rbTrackProcessorMode, ui.rbPlaybackMode, ui.rbSaveAsOneTrack})
         vOutput->addWidget(rb);
-    cbVolumeScale = NamedComponent(new QCheckBox(QStringLiteral("#cbVolumeScale"), p7), "cbVolumeScale");
-    pnlVolume = NamedComponent(new QWidget(p7), "pnlVolume");
-    tbVolume = NamedComponent(new QSlider(Qt::Horizontal, pnlVolume), "tbVolume");
-    tbVolume->setRange(0, MaxVolumeSlider);
-    lblVolume = NamedComponent(new QLabel(pnlVolume), "lblVolume");
-    auto* hVolume = new QHBoxLayout(pnlVolume);
+    ui.cbVolumeScale = NamedComponent(new QCheckBox(QStringLiteral("#cbVolumeScale"), p7), "cbVolumeScale");
+    ui.pnlVolume = NamedComponent(new QWidget(p7), "pnlVolume");
+    ui.tbVolume = NamedComponent(new QSlider(Qt::Horizontal, ui.pnlVolume), "tbVolume");
+    ui.tbVolume->setRange(0, MaxVolumeSlider);
+    ui.lblVolume = NamedComponent(new QLabel(ui.pnlVolume), "lblVolume");
+    auto* hVolume = new QHBoxLayout(ui.pnlVolume);
     hVolume->setContentsMargins(0, 0, 0, 0);
-    hVolume->addWidget(tbVolume, 1);
-    hVolume->addWidget(lblVolume);
-    lblOutputInfo = label(p7, "lblOutputInfo", "");
+    hVolume->addWidget(ui.tbVolume, 1);
+    hVolume->addWidget(ui.lblVolume);
+    ui.lblOutputInfo = label(p7, "lblOutputInfo", "");
     auto* v7 = new QVBoxLayout(p7);
     v7->addWidget(gbOutput);
-    v7->addWidget(cbVolumeScale);
-    v7->addWidget(pnlVolume);
-    v7->addWidget(lblOutputInfo);
+    v7->addWidget(ui.cbVolumeScale);
+    v7->addWidget(ui.pnlVolume);
+    v7->addWidget(ui.lblOutputInfo);
     v7->addStretch();
 
-    BtnPrev = button(this, "BtnPrev", "#Prev");
-    BtnNext = button(this, "BtnNext", "#Next");
-    BtnNext->setDefault(true);
-    BtnCancel = button(this, "BtnCancel", "#Cancel");
+    ui.BtnPrev = button(this, "BtnPrev", "#Prev");
+    ui.BtnNext = button(this, "BtnNext", "#Next");
+    ui.BtnNext->setDefault(true);
+    ui.BtnCancel = button(this, "BtnCancel", "#Cancel");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(BtnPrev);
-    buttons->addWidget(BtnNext);
-    buttons->addWidget(BtnCancel);
+    buttons->addWidget(ui.BtnPrev);
+    buttons->addWidget(ui.BtnNext);
+    buttons->addWidget(ui.BtnCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl, 1);
+    layout->addWidget(ui.PageControl, 1);
     layout->addLayout(buttons);
 }
 
@@ -348,58 +349,59 @@ void TImportCDROMForm::ConnectControls()
     // (an abort finishes the reply synchronously).
     connect(cddb, &TCDDBhttp::Finished, this, &TImportCDROMForm::CddbFinished, Qt::QueuedConnection);
 
-    connect(BtnNext, &QPushButton::clicked, this, &TImportCDROMForm::BtnNextClick);
-    connect(BtnPrev, &QPushButton::clicked, this, &TImportCDROMForm::BtnPrevClick);
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui.BtnNext, &QPushButton::clicked, this, &TImportCDROMForm::BtnNextClick);
+    connect(ui.BtnPrev, &QPushButton::clicked, this, &TImportCDROMForm::BtnPrevClick);
+    connect(ui.BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    connect(lvDrives, &QListWidget::currentRowChanged, this, &TImportCDROMForm::DriveSelected);
-    connect(lvDrives, &QListWidget::itemDoubleClicked, this,
+    connect(ui.lvDrives, &QListWidget::currentRowChanged, this, &TImportCDROMForm::DriveSelected);
+    connect(ui.lvDrives, &QListWidget::itemDoubleClicked, this,
             [this] { QTimer::singleShot(DoubleClickDelayMs, this, &TImportCDROMForm::BtnNextClick); });
-    connect(BtnEject, &QPushButton::clicked, this, [this] {
-        loader->EjectDrive(lvDrives->currentRow());
+    connect(ui.BtnEject, &QPushButton::clicked, this, [this] {
+        loader->EjectDrive(ui.lvDrives->currentRow());
         StartScan(false);
     });
-    connect(BtnLoad, &QPushButton::clicked, this, [this] {
-        loader->LoadDrive(lvDrives->currentRow());
+    connect(ui.BtnLoad, &QPushButton::clicked, this, [this] {
+        loader->LoadDrive(ui.lvDrives->currentRow());
         StartScan(false);
     });
-    connect(BtnLocalCDDB, &QPushButton::clicked, this, &TImportCDROMForm::BtnLocalCDDBClick);
-    connect(cbAspiNativeNT, &QCheckBox::clicked, this, &TImportCDROMForm::cbAspiNativeNTClick);
+    connect(ui.BtnLocalCDDB, &QPushButton::clicked, this, &TImportCDROMForm::BtnLocalCDDBClick);
+    connect(ui.cbAspiNativeNT, &QCheckBox::clicked, this, &TImportCDROMForm::cbAspiNativeNTClick);
 
-    connect(BtnQuery, &QPushButton::clicked, this, &TImportCDROMForm::BtnQueryClick);
-    connect(BtnStop, &QPushButton::clicked, cddb, &TCDDBhttp::CddbAbort);
-    connect(BtnApply, &QPushButton::clicked, this, &TImportCDROMForm::ReadSelectedMatch);
-    connect(BtnServerDefault, &QPushButton::clicked, this, &TImportCDROMForm::BtnServerDefaultClick);
-    for (QLineEdit* edit : {edServer, edProxy, edPort})
+    connect(ui.BtnQuery, &QPushButton::clicked, this, &TImportCDROMForm::BtnQueryClick);
+    connect(ui.BtnStop, &QPushButton::clicked, cddb, &TCDDBhttp::CddbAbort);
+    connect(ui.BtnApply, &QPushButton::clicked, this, &TImportCDROMForm::ReadSelectedMatch);
+    connect(ui.BtnServerDefault, &QPushButton::clicked, this, &TImportCDROMForm::BtnServerDefaultClick);
+    for (QLineEdit* edit : {ui.edServer, ui.edProxy, ui.edPort})
         connect(edit, &QLineEdit::textEdited, this, [this] {
-            config.WriteServer(edServer->text().trimmed().toStdString(), edProxy->text().trimmed().toStdString(),
-                               edPort->text().toInt());
+            config.WriteServer(ui.edServer->text().trimmed().toStdString(), ui.edProxy->text().trimmed().toStdString(),
+                               ui.edPort->text().toInt());
         });
-    connect(cbIgnoreDiscID, &QCheckBox::clicked, this, [this](bool aOn) { config.WriteIgnoreDiscID(aOn); });
+    connect(ui.cbIgnoreDiscID, &QCheckBox::clicked, this, [this](bool aOn) { config.WriteIgnoreDiscID(aOn); });
 
-    connect(edTrackFormat, &QLineEdit::textChanged, this, &TImportCDROMForm::FormatChanged);
-    connect(BtnFormatDefault, &QPushButton::clicked, this,
-            [this] { edTrackFormat->setText(FromUtf8(std::string(TImportCDROMNameFormat::Default))); });
-    for (QRadioButton* rb : {rbConvertNone, rbConvertLower, rbConvertUpper, rbConvertFirstUpper})
+    connect(ui.edTrackFormat, &QLineEdit::textChanged, this, &TImportCDROMForm::FormatChanged);
+    connect(ui.BtnFormatDefault, &QPushButton::clicked, this,
+            [this] { ui.edTrackFormat->setText(FromUtf8(std::string(TImportCDROMNameFormat::Default))); });
+    for (QRadioButton* rb : {ui.rbConvertNone, ui.rbConvertLower, ui.rbConvertUpper, ui.rbConvertFirstUpper})
         connect(rb, &QRadioButton::clicked, this, &TImportCDROMForm::ConvertModeClick);
 
-    for (QRadioButton* rb : {rbOneTrack, rbSelectTracks, rbSelectAllTracks})
+    for (QRadioButton* rb : {ui.rbOneTrack, ui.rbSelectTracks, ui.rbSelectAllTracks})
         connect(rb, &QRadioButton::clicked, this, &TImportCDROMForm::TrackModeClick);
-    for (QRadioButton* rb : {rbArtistFromTitle, rbArtistFromTrack, rbArtistAuto})
+    for (QRadioButton* rb : {ui.rbArtistFromTitle, ui.rbArtistFromTrack, ui.rbArtistAuto})
         connect(rb, &QRadioButton::clicked, this, &TImportCDROMForm::ArtistModeClick);
-    connect(TrackCheckListBox, &QListWidget::itemChanged, this, &TImportCDROMForm::TrackTicked);
+    connect(ui.TrackCheckListBox, &QListWidget::itemChanged, this, &TImportCDROMForm::TrackTicked);
 
-    for (QRadioButton* rb : {rbEditMode, rbFileMode, rbTrackProcessorMode, rbPlaybackMode, rbSaveAsOneTrack})
+    for (QRadioButton* rb :
+         {ui.rbEditMode, ui.rbFileMode, ui.rbTrackProcessorMode, ui.rbPlaybackMode, ui.rbSaveAsOneTrack})
         connect(rb, &QRadioButton::clicked, this, &TImportCDROMForm::OutputModeClick);
-    connect(cbCreateSubDir, &QCheckBox::clicked, this, [this](bool aOn) {
+    connect(ui.cbCreateSubDir, &QCheckBox::clicked, this, [this](bool aOn) {
         config.WriteSubDir(aOn);
         ShowOutputInfo();
     });
-    connect(cbVolumeScale, &QCheckBox::clicked, this, [this](bool aOn) {
+    connect(ui.cbVolumeScale, &QCheckBox::clicked, this, [this](bool aOn) {
         config.WriteVolumeScale(aOn);
-        pnlVolume->setVisible(aOn);
+        ui.pnlVolume->setVisible(aOn);
     });
-    connect(tbVolume, &QSlider::valueChanged, this, &TImportCDROMForm::VolumeChanged);
+    connect(ui.tbVolume, &QSlider::valueChanged, this, &TImportCDROMForm::VolumeChanged);
 }
 
 QString TImportCDROMForm::Text(const std::string& aKey) const { return texts->Text(aKey); }
@@ -411,24 +413,24 @@ void TImportCDROMForm::ErrorBox(const QString& aText) { QMessageBox::critical(th
 void TImportCDROMForm::StartUp()
 {
     {
-        const QSignalBlocker quiet(lvDrives);
-        lvDrives->clear();
+        const QSignalBlocker quiet(ui.lvDrives);
+        ui.lvDrives->clear();
     }
     QStringList page0{QString(), Text("Initializing"), QString(), Text("PleaseWait")};
-    memoErrorNoDrives->setPlainText(page0.join(QLatin1Char('\n')));
+    ui.memoErrorNoDrives->setPlainText(page0.join(QLatin1Char('\n')));
 
     if (!loader)
         loader = std::make_unique<TWavLoadAspiCD>();
-    const bool nativeWanted = cbAspiNativeNT->isChecked();
+    const bool nativeWanted = ui.cbAspiNativeNT->isChecked();
     TWavLoadAspiCD::SetASPINativeNTLib(nativeWanted);
     layerAvailable = TWavLoadAspiCD::AspiAvailable();
     QStringList notes;
     if (!nativeWanted && layerAvailable && TWavLoadAspiCD::ASPINativeNTLib()) {
         notes << Text("ErrAspiDLLUseNative");
-        cbAspiNativeNT->setChecked(true);
+        ui.cbAspiNativeNT->setChecked(true);
     } else if (nativeWanted && !layerAvailable) {
         notes << Text("ErrAspiNativeNT");
-        cbAspiNativeNT->setChecked(false);
+        ui.cbAspiNativeNT->setChecked(false);
         TWavLoadAspiCD::SetASPINativeNTLib(false);
         layerAvailable = TWavLoadAspiCD::AspiAvailable();
     }
@@ -436,25 +438,25 @@ void TImportCDROMForm::StartUp()
     const bool driveReset = driveCount > 0 && (drive < 0 || drive >= driveCount);
     if (driveCount > 0) {
         {
-            const QSignalBlocker quiet(lvDrives);
+            const QSignalBlocker quiet(ui.lvDrives);
             for (int i = 0; i < driveCount; ++i)
                 new QListWidgetItem(style()->standardIcon(QStyle::SP_DriveCDIcon),
                                     QStringLiteral("CD%1 %2").arg(i + 1).arg(FromUtf8(loader->GetDriveName(i))),
-                                    lvDrives);
+                                    ui.lvDrives);
             if (driveReset)
                 drive = 0;
-            lvDrives->setCurrentRow(drive);
+            ui.lvDrives->setCurrentRow(drive);
         }
-        BtnEject->setEnabled(true);
-        BtnLoad->setEnabled(true);
+        ui.BtnEject->setEnabled(true);
+        ui.BtnLoad->setEnabled(true);
         if (notes.isEmpty()) {
             ShowPage(pgSelectDrive);
-            lvDrives->setFocus();
+            ui.lvDrives->setFocus();
         } else
-            memoErrorNoDrives->setPlainText(notes.join(QLatin1Char('\n')));
+            ui.memoErrorNoDrives->setPlainText(notes.join(QLatin1Char('\n')));
     } else {
-        BtnEject->setEnabled(false);
-        BtnLoad->setEnabled(false);
+        ui.BtnEject->setEnabled(false);
+        ui.BtnLoad->setEnabled(false);
         notes << Text("ErrTextNoDrivesFound") << QString() << Text("ErrTextProblem");
         if (layerAvailable)
             notes << Text("ErrTextNoASPICDROM");
@@ -464,16 +466,16 @@ void TImportCDROMForm::StartUp()
         notes << Text("ErrTextNoASPICDROMNERO");
         for (int i = 1; i <= ErrTextNoAspiCdromNeroLines; ++i)
             notes << Text("ErrTextNoASPICDROMNERO" + std::to_string(i));
-        memoErrorNoDrives->setPlainText(notes.join(QLatin1Char('\n')));
+        ui.memoErrorNoDrives->setPlainText(notes.join(QLatin1Char('\n')));
         ShowPage(pgErrorNoDrives);
-        BtnNext->setEnabled(true);
-        BtnPrev->setEnabled(false);
+        ui.BtnNext->setEnabled(true);
+        ui.BtnPrev->setEnabled(false);
     }
     trackCount = -1;
     LoadServerSettings();
     // What start-up itself settled is kept even on the first run, before any control changed.
-    if (cbAspiNativeNT->isChecked() != nativeWanted)
-        config.WriteNative(cbAspiNativeNT->isChecked());
+    if (ui.cbAspiNativeNT->isChecked() != nativeWanted)
+        config.WriteNative(ui.cbAspiNativeNT->isChecked());
     if (driveReset)
         config.WriteDrive(drive);
     if (driveCount > 0)
@@ -484,22 +486,22 @@ void TImportCDROMForm::LoadServerSettings()
 {
     config.SeedServerSettings(defaultUrl);
     const TImportCDROMSettings s = config.Read(defaultUrl);
-    edServer->setText(FromUtf8(s.URL));
-    edProxy->setText(FromUtf8(s.Proxy));
-    edPort->setText(QString::number(s.Port));
-    const std::array<QRadioButton*, 3> modes{rbOneTrack, rbSelectTracks, rbSelectAllTracks};
+    ui.edServer->setText(FromUtf8(s.URL));
+    ui.edProxy->setText(FromUtf8(s.Proxy));
+    ui.edPort->setText(QString::number(s.Port));
+    const std::array<QRadioButton*, 3> modes{ui.rbOneTrack, ui.rbSelectTracks, ui.rbSelectAllTracks};
     modes[size_t(s.Mode)]->setChecked(true);
-    const std::array<QRadioButton*, 5> outputs{rbEditMode, rbFileMode, rbTrackProcessorMode, rbSaveAsOneTrack,
-                                               rbPlaybackMode};
+    const std::array<QRadioButton*, 5> outputs{ui.rbEditMode, ui.rbFileMode, ui.rbTrackProcessorMode,
+                                               ui.rbSaveAsOneTrack, ui.rbPlaybackMode};
     outputs[size_t(s.Output)]->setChecked(true);
     config.SetWriting(true);
 }
 
 void TImportCDROMForm::StartScan(bool aAtOnce)
 {
-    lblDriveInfo->setText(Text("ScanningCDROM"));
-    BtnNext->setEnabled(false);
-    BtnPrev->setEnabled(false);
+    ui.lblDriveInfo->setText(Text("ScanningCDROM"));
+    ui.BtnNext->setEnabled(false);
+    ui.BtnPrev->setEnabled(false);
     trackCount = -1;
     discId = 0;
     if (aAtOnce)
@@ -510,7 +512,7 @@ void TImportCDROMForm::StartScan(bool aAtOnce)
 
 std::string TImportCDROMForm::DriveCaption() const
 {
-    const QListWidgetItem* item = lvDrives->currentItem();
+    const QListWidgetItem* item = ui.lvDrives->currentItem();
     return item ? item->text().toStdString() : std::string();
 }
 
@@ -537,11 +539,11 @@ void TImportCDROMForm::Scan()
     if (CountTracks() > 0) {
         ticksFresh = true;
         LoadLocalEntry();
-        edSubDir->setText(FromUtf8(CleanFileName(GetAlbumTitle())));
+        ui.edSubDir->setText(FromUtf8(CleanFileName(GetAlbumTitle())));
         FillTrackList();
     } else {
         cdInfo = false;
-        TrackCheckListBox->clear();
+        ui.TrackCheckListBox->clear();
     }
     ShowDriveInfo();
 }
@@ -567,20 +569,20 @@ void TImportCDROMForm::LoadLocalEntry()
 void TImportCDROMForm::ShowDriveInfo()
 {
     QStringList lines{QStringLiteral("ASPI Interface: ") + FromUtf8(TWavLoadAspiCD::GetAspiLayerName()), QString()};
-    if (lvDrives->currentItem())
-        lines << QStringLiteral("CDROM: ") + lvDrives->currentItem()->text();
+    if (ui.lvDrives->currentItem())
+        lines << QStringLiteral("CDROM: ") + ui.lvDrives->currentItem()->text();
     const auto value = [this](const char* aKey, const QString& aValue) { return Text(aKey) + " = " + aValue; };
     if (trackCount <= 0) {
         lines << Text("ErrNoTracksFound");
-        if (QListWidgetItem* item = lvDrives->currentItem())
+        if (QListWidgetItem* item = ui.lvDrives->currentItem())
             item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
     } else {
-        if (QListWidgetItem* item = lvDrives->currentItem())
+        if (QListWidgetItem* item = ui.lvDrives->currentItem())
             item->setIcon(style()->standardIcon(QStyle::SP_DriveCDIcon));
         if (cdInfo) {
             lines << value("CDTitle", FromUtf8(info.DTitle)) << QString();
-            lbMatches->clear();
-            lbMatches->addItem(FromUtf8(info.DTitle));
+            ui.lbMatches->clear();
+            ui.lbMatches->addItem(FromUtf8(info.DTitle));
         }
         const int seconds = int(int64_t(leadOut) * 1000 / 75 / 1000);
         lines << value("Length", QStringLiteral("%1:%2")
@@ -595,24 +597,24 @@ void TImportCDROMForm::ShowDriveInfo()
         } else
             lines << QString() << Text("NotFoundInLocalCDDB");
     }
-    lblDriveInfo->setText(lines.join(QLatin1Char('\n')));
+    ui.lblDriveInfo->setText(lines.join(QLatin1Char('\n')));
     UpdateNavigation();
     TrackTicked();
 }
 
 void TImportCDROMForm::FillTrackList()
 {
-    const QSignalBlocker quiet(TrackCheckListBox);
+    const QSignalBlocker quiet(ui.TrackCheckListBox);
     std::vector<bool> ticked;
-    for (int i = 0; i < TrackCheckListBox->count(); ++i)
-        ticked.push_back(TrackCheckListBox->item(i)->checkState() == Qt::Checked);
-    TrackCheckListBox->clear();
+    for (int i = 0; i < ui.TrackCheckListBox->count(); ++i)
+        ticked.push_back(ui.TrackCheckListBox->item(i)->checkState() == Qt::Checked);
+    ui.TrackCheckListBox->clear();
     const bool sameList = ticked.size() == tracks.size();
     for (size_t i = 0; i < tracks.size(); ++i) {
         const TAspiCDTrackInfo& t = tracks[i];
         auto* item = new QListWidgetItem(FramesToTimeText(t.StartFrame) + "   " + FramesToTimeText(t.FrameCount) +
                                              "   " + FromUtf8(GetTrackFileName(int(i))),
-                                         TrackCheckListBox);
+                                         ui.TrackCheckListBox);
         // A data track is shown for the disc's order but holds no sound to import.
         item->setFlags(t.Data ? Qt::NoItemFlags : Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(sameList && ticked[i] && !t.Data ? Qt::Checked : Qt::Unchecked);
@@ -623,14 +625,14 @@ void TImportCDROMForm::FillTrackList()
 
 TImportCDROMFlowState TImportCDROMForm::FlowState() const
 {
-    return {PageControl->currentIndex(), requestRunning, trackCount, matches, rbOneTrack->isChecked()};
+    return {ui.PageControl->currentIndex(), requestRunning, trackCount, matches, ui.rbOneTrack->isChecked()};
 }
 
 void TImportCDROMForm::BtnNextClick()
 {
-    if (!BtnNext->isEnabled())
+    if (!ui.BtnNext->isEnabled())
         return;
-    if (PageControl->currentIndex() == pgSelectDrive && !requestRunning) {
+    if (ui.PageControl->currentIndex() == pgSelectDrive && !requestRunning) {
         trackCount = -1;
         Scan();
     }
@@ -672,17 +674,17 @@ void TImportCDROMForm::BtnPrevClick()
 
 void TImportCDROMForm::ShowPage(int aPage)
 {
-    PageControl->setCurrentIndex(aPage);
+    ui.PageControl->setCurrentIndex(aPage);
     UpdateNavigation();
     EnterPage(aPage);
 }
 
 void TImportCDROMForm::UpdateNavigation()
 {
-    const int page = PageControl->currentIndex();
-    BtnPrev->setEnabled(!requestRunning && ImportCDROMPrevOffered(page));
-    BtnNext->setText(Text(page == pgOptions ? "Ok" : "Next"));
-    BtnNext->setEnabled(!requestRunning);
+    const int page = ui.PageControl->currentIndex();
+    ui.BtnPrev->setEnabled(!requestRunning && ImportCDROMPrevOffered(page));
+    ui.BtnNext->setText(Text(page == pgOptions ? "Ok" : "Next"));
+    ui.BtnNext->setEnabled(!requestRunning);
 }
 
 void TImportCDROMForm::EnterPage(int aPage)
@@ -696,27 +698,27 @@ void TImportCDROMForm::EnterPage(int aPage)
         ShowModeInfo();
         break;
     case pgSelectTrack:
-        if (ticksFresh && (rbSelectAllTracks->isChecked() || rbSelectTracks->isChecked())) {
-            const QSignalBlocker quiet(TrackCheckListBox);
-            for (int i = 0; i < TrackCheckListBox->count(); ++i) {
-                QListWidgetItem* item = TrackCheckListBox->item(i);
+        if (ticksFresh && (ui.rbSelectAllTracks->isChecked() || ui.rbSelectTracks->isChecked())) {
+            const QSignalBlocker quiet(ui.TrackCheckListBox);
+            for (int i = 0; i < ui.TrackCheckListBox->count(); ++i) {
+                QListWidgetItem* item = ui.TrackCheckListBox->item(i);
                 if (item->flags() & Qt::ItemIsUserCheckable)
-                    item->setCheckState(rbSelectAllTracks->isChecked() ? Qt::Checked : Qt::Unchecked);
+                    item->setCheckState(ui.rbSelectAllTracks->isChecked() ? Qt::Checked : Qt::Unchecked);
             }
             ticksFresh = false;
         }
         TrackTicked();
         break;
     case pgOptions: {
-        const bool one = rbOneTrack->isChecked();
-        rbFileMode->setVisible(!one);
-        rbPlaybackMode->setVisible(one);
-        rbSaveAsOneTrack->setVisible(one);
-        if (one && !(rbEditMode->isChecked() || rbTrackProcessorMode->isChecked() || rbPlaybackMode->isChecked() ||
-                     rbSaveAsOneTrack->isChecked()))
-            rbSaveAsOneTrack->setChecked(true);
-        if (!one && !(rbEditMode->isChecked() || rbTrackProcessorMode->isChecked() || rbFileMode->isChecked()))
-            rbFileMode->setChecked(true);
+        const bool one = ui.rbOneTrack->isChecked();
+        ui.rbFileMode->setVisible(!one);
+        ui.rbPlaybackMode->setVisible(one);
+        ui.rbSaveAsOneTrack->setVisible(one);
+        if (one && !(ui.rbEditMode->isChecked() || ui.rbTrackProcessorMode->isChecked() ||
+                     ui.rbPlaybackMode->isChecked() || ui.rbSaveAsOneTrack->isChecked()))
+            ui.rbSaveAsOneTrack->setChecked(true);
+        if (!one && !(ui.rbEditMode->isChecked() || ui.rbTrackProcessorMode->isChecked() || ui.rbFileMode->isChecked()))
+            ui.rbFileMode->setChecked(true);
         ShowOutputInfo();
         TrackTicked();
         break;
@@ -731,11 +733,11 @@ void TImportCDROMForm::EnterPage(int aPage)
 void TImportCDROMForm::SetRequestRunning(bool aRunning)
 {
     requestRunning = aRunning;
-    for (QPushButton* b : {BtnQuery, BtnNext, BtnCancel})
+    for (QPushButton* b : {ui.BtnQuery, ui.BtnNext, ui.BtnCancel})
         b->setEnabled(!aRunning);
     if (aRunning) {
-        BtnPrev->setEnabled(false);
-        BtnApply->setEnabled(false);
+        ui.BtnPrev->setEnabled(false);
+        ui.BtnApply->setEnabled(false);
         progressSeconds = 0;
         ProgressTick();
         progressTimer->start();
@@ -750,10 +752,10 @@ void TImportCDROMForm::ProgressTick()
     const QString line = Text("PleaseWait") + " " + QString::number(progressSeconds++) + " " + Text("of") + " " +
                          QString::number(cddb->Timeout / 1000);
     if (progressOfRead)
-        memoResult->setPlainText(QStringLiteral("\n") + line);
+        ui.memoResult->setPlainText(QStringLiteral("\n") + line);
     else {
-        lbMatches->clear();
-        lbMatches->addItems({QStringLiteral("..."), line});
+        ui.lbMatches->clear();
+        ui.lbMatches->addItems({QStringLiteral("..."), line});
     }
 }
 
@@ -766,18 +768,18 @@ void TImportCDROMForm::BtnQueryClick()
         return;
     cdInfo = false;
     matches = false;
-    memoResult->clear();
-    pnlDiscTitle->clear();
-    lbMatches->clear();
-    lbMatches->addItems({QStringLiteral("..."), Text("PleaseWait")});
-    cddb->URL = edServer->text().trimmed();
-    cddb->Proxy = edProxy->text().trimmed();
+    ui.memoResult->clear();
+    ui.pnlDiscTitle->clear();
+    ui.lbMatches->clear();
+    ui.lbMatches->addItems({QStringLiteral("..."), Text("PleaseWait")});
+    cddb->URL = ui.edServer->text().trimmed();
+    cddb->Proxy = ui.edProxy->text().trimmed();
     bool number = false;
-    const int port = edPort->text().toInt(&number);
+    const int port = ui.edPort->text().toInt(&number);
     cddb->ProxyPort = number ? port : TImportCDROMSettings().Port;
     progressOfRead = false;
     SetRequestRunning(true);
-    if (!cddb->CddbQuery(trackCount, offsets, cbIgnoreDiscID->isChecked(), leadOut))
+    if (!cddb->CddbQuery(trackCount, offsets, ui.cbIgnoreDiscID->isChecked(), leadOut))
         CddbFinished(false);
 }
 
@@ -792,35 +794,35 @@ void TImportCDROMForm::CddbFinished(bool aReceived)
 void TImportCDROMForm::QueryFinished(bool aReceived)
 {
     SetRequestRunning(false);
-    lbMatches->clear();
-    BtnApply->setEnabled(aReceived);
+    ui.lbMatches->clear();
+    ui.BtnApply->setEnabled(aReceived);
     if (aReceived) {
         for (const std::string& item : cddb->Items())
-            lbMatches->addItem(FromUtf8(item));
-        if (lbMatches->count() > 0) {
-            lbMatches->setCurrentRow(0);
+            ui.lbMatches->addItem(FromUtf8(item));
+        if (ui.lbMatches->count() > 0) {
+            ui.lbMatches->setCurrentRow(0);
             matches = true;
         }
     } else {
-        lbMatches->addItem(Text("ErrFreeDBQuery"));
+        ui.lbMatches->addItem(Text("ErrFreeDBQuery"));
         ErrorBox(Text("ErrFreeDBQuery"));
     }
 }
 
 void TImportCDROMForm::ReadSelectedMatch()
 {
-    if (requestRunning || !lbMatches->currentItem())
+    if (requestRunning || !ui.lbMatches->currentItem())
         return;
     const QStringList words =
-        lbMatches->currentItem()->text().trimmed().split(QRegularExpression(QStringLiteral("[ \\t]+")));
+        ui.lbMatches->currentItem()->text().trimmed().split(QRegularExpression(QStringLiteral("[ \\t]+")));
     if (words.size() < 2)
         return;
     ShowPage(pgResults);
     cdInfo = false;
-    pnlDiscTitle->clear();
-    memoResult->setPlainText(QStringLiteral("\n") + Text("PleaseWait"));
-    cddb->URL = edServer->text().trimmed();
-    cddb->Proxy = edProxy->text().trimmed();
+    ui.pnlDiscTitle->clear();
+    ui.memoResult->setPlainText(QStringLiteral("\n") + Text("PleaseWait"));
+    cddb->URL = ui.edServer->text().trimmed();
+    cddb->Proxy = ui.edProxy->text().trimmed();
     progressOfRead = true;
     SetRequestRunning(true);
     readCategory = words[0];
@@ -833,14 +835,14 @@ void TImportCDROMForm::ReadFinished(bool aReceived)
     SetRequestRunning(false);
     progressOfRead = false;
     if (!aReceived) {
-        memoResult->setPlainText(Text("ErrFreeDBRead"));
+        ui.memoResult->setPlainText(Text("ErrFreeDBRead"));
         ErrorBox(Text("ErrFreeDBRead"));
         return;
     }
     info = cddb->Info();
     cdInfo = true;
-    BtnApply->setEnabled(false);
-    pnlDiscTitle->setText(FromUtf8(info.DTitle));
+    ui.BtnApply->setEnabled(false);
+    ui.pnlDiscTitle->setText(FromUtf8(info.DTitle));
     QStringList memo{FromUtf8(info.DTitle), FromUtf8(info.Extd), QString()};
     for (size_t n = 0; n < info.TrackTitles.size(); ++n)
         if (!info.TrackTitles[n].empty())
@@ -849,11 +851,11 @@ void TImportCDROMForm::ReadFinished(bool aReceived)
     for (const std::string& comment : info.Comments)
         if (!comment.empty())
             memo << FromUtf8(comment);
-    memoResult->setPlainText(memo.join(QLatin1Char('\n')));
-    memoResult->moveCursor(QTextCursor::Start);
+    ui.memoResult->setPlainText(memo.join(QLatin1Char('\n')));
+    ui.memoResult->moveCursor(QTextCursor::Start);
     StoreReadEntry();
     ticksFresh = true;
-    edSubDir->setText(FromUtf8(CleanFileName(GetAlbumTitle())));
+    ui.edSubDir->setText(FromUtf8(CleanFileName(GetAlbumTitle())));
     FillTrackList();
 }
 
@@ -883,9 +885,9 @@ void TImportCDROMForm::StoreReadEntry()
 
 void TImportCDROMForm::DriveSelected()
 {
-    drive = lvDrives->currentRow();
-    lbMatches->clear();
-    memoResult->clear();
+    drive = ui.lvDrives->currentRow();
+    ui.lbMatches->clear();
+    ui.memoResult->clear();
     cdInfo = false;
     matches = false;
     ticksFresh = true;
@@ -897,7 +899,7 @@ void TImportCDROMForm::cbAspiNativeNTClick() { layerTimer->start(); }
 
 void TImportCDROMForm::ApplyLayerSwitch()
 {
-    const bool native = cbAspiNativeNT->isChecked();
+    const bool native = ui.cbAspiNativeNT->isChecked();
     config.WriteNative(native);
     TWavLoadAspiCD::SetASPINativeNTLib(native);
     loader.reset();
@@ -931,34 +933,34 @@ void TImportCDROMForm::TrackModeClick()
 
 void TImportCDROMForm::ShowModeInfo()
 {
-    const bool one = rbOneTrack->isChecked();
-    pnlArtist->setVisible(!one);
-    lblModeInfo->setText(Text(one                           ? "OneTrackInfo"
-                              : rbSelectTracks->isChecked() ? "SelectTracksInfo"
-                                                            : "SelectAllTracksInfo"));
+    const bool one = ui.rbOneTrack->isChecked();
+    ui.pnlArtist->setVisible(!one);
+    ui.lblModeInfo->setText(Text(one                              ? "OneTrackInfo"
+                                 : ui.rbSelectTracks->isChecked() ? "SelectTracksInfo"
+                                                                  : "SelectAllTracksInfo"));
 }
 
 void TImportCDROMForm::ArtistModeClick() { formatTimer->start(); }
 
 TImportCharConversion TImportCDROMForm::Conversion() const
 {
-    return rbConvertNone->isChecked()    ? TImportCharConversion::None
-           : rbConvertLower->isChecked() ? TImportCharConversion::Lower
-           : rbConvertUpper->isChecked() ? TImportCharConversion::Upper
-                                         : TImportCharConversion::FirstUpper;
+    return ui.rbConvertNone->isChecked()    ? TImportCharConversion::None
+           : ui.rbConvertLower->isChecked() ? TImportCharConversion::Lower
+           : ui.rbConvertUpper->isChecked() ? TImportCharConversion::Upper
+                                            : TImportCharConversion::FirstUpper;
 }
 
 void TImportCDROMForm::ConvertModeClick()
 {
     const TImportCharConversion conversion = Conversion();
     config.WriteConvertChar(conversion);
-    edSubDir->setText(FromUtf8(ConvertChars(edSubDir->text().toStdString(), conversion)));
+    ui.edSubDir->setText(FromUtf8(ConvertChars(ui.edSubDir->text().toStdString(), conversion)));
     StartScan(true);
 }
 
 void TImportCDROMForm::FormatChanged()
 {
-    config.WriteFormat(edTrackFormat->text().toStdString());
+    config.WriteFormat(ui.edTrackFormat->text().toStdString());
     formatTimer->start();
 }
 
@@ -970,28 +972,28 @@ void TImportCDROMForm::OutputModeClick()
 
 void TImportCDROMForm::ShowOutputInfo()
 {
-    const bool file = rbFileMode->isChecked() && !rbOneTrack->isChecked();
-    cbCreateSubDir->setVisible(!rbOneTrack->isChecked() && file);
-    edSubDir->setVisible(cbCreateSubDir->isVisible() && cbCreateSubDir->isChecked());
-    lblOutputInfo->setText(rbOneTrack->isChecked()             ? QString()
-                           : file                              ? Text("FileModeInfo")
-                           : rbTrackProcessorMode->isChecked() ? Text("TrackProcessorModeInfo")
-                                                               : Text("EditModeInfo"));
+    const bool file = ui.rbFileMode->isChecked() && !ui.rbOneTrack->isChecked();
+    ui.cbCreateSubDir->setVisible(!ui.rbOneTrack->isChecked() && file);
+    ui.edSubDir->setVisible(ui.cbCreateSubDir->isVisible() && ui.cbCreateSubDir->isChecked());
+    ui.lblOutputInfo->setText(ui.rbOneTrack->isChecked()             ? QString()
+                              : file                                 ? Text("FileModeInfo")
+                              : ui.rbTrackProcessorMode->isChecked() ? Text("TrackProcessorModeInfo")
+                                                                     : Text("EditModeInfo"));
 }
 
 void TImportCDROMForm::VolumeChanged()
 {
-    lblVolume->setText(QStringLiteral("%1%").arg(tbVolume->value()));
-    config.WriteVolume(tbVolume->value());
+    ui.lblVolume->setText(QStringLiteral("%1%").arg(ui.tbVolume->value()));
+    config.WriteVolume(ui.tbVolume->value());
 }
 
 void TImportCDROMForm::TrackTicked()
 {
-    const int page = PageControl->currentIndex();
+    const int page = ui.PageControl->currentIndex();
     if (requestRunning || (page != pgSelectTrack && page != pgOptions))
         return;
     // The whole disc needs no ticked track.
-    BtnNext->setEnabled((page == pgOptions && rbOneTrack->isChecked()) || !TickedTracks().empty());
+    ui.BtnNext->setEnabled((page == pgOptions && ui.rbOneTrack->isChecked()) || !TickedTracks().empty());
 }
 
 // --- closing and results ------------------------------------------------------------------
@@ -1014,25 +1016,25 @@ std::unique_ptr<TWavLoadAspiCD> TImportCDROMForm::TakeWavLoad() { return std::mo
 
 TImportTrackMode TImportCDROMForm::TrackMode() const
 {
-    return rbOneTrack->isChecked()       ? TImportTrackMode::OneTrack
-           : rbSelectTracks->isChecked() ? TImportTrackMode::SelectTracks
-                                         : TImportTrackMode::AllTracks;
+    return ui.rbOneTrack->isChecked()       ? TImportTrackMode::OneTrack
+           : ui.rbSelectTracks->isChecked() ? TImportTrackMode::SelectTracks
+                                            : TImportTrackMode::AllTracks;
 }
 
 TImportOutputMode TImportCDROMForm::OutputMode() const
 {
-    return rbFileMode->isChecked()             ? TImportOutputMode::File
-           : rbTrackProcessorMode->isChecked() ? TImportOutputMode::TrackProcessor
-           : rbSaveAsOneTrack->isChecked()     ? TImportOutputMode::SaveAsOneTrack
-           : rbPlaybackMode->isChecked()       ? TImportOutputMode::Playback
-                                               : TImportOutputMode::Edit;
+    return ui.rbFileMode->isChecked()             ? TImportOutputMode::File
+           : ui.rbTrackProcessorMode->isChecked() ? TImportOutputMode::TrackProcessor
+           : ui.rbSaveAsOneTrack->isChecked()     ? TImportOutputMode::SaveAsOneTrack
+           : ui.rbPlaybackMode->isChecked()       ? TImportOutputMode::Playback
+                                                  : TImportOutputMode::Edit;
 }
 
 std::vector<int> TImportCDROMForm::TickedTracks() const
 {
     std::vector<int> ticked;
-    for (int i = 0; i < TrackCheckListBox->count(); ++i)
-        if (TrackCheckListBox->item(i)->checkState() == Qt::Checked)
+    for (int i = 0; i < ui.TrackCheckListBox->count(); ++i)
+        if (ui.TrackCheckListBox->item(i)->checkState() == Qt::Checked)
             ticked.push_back(i);
     return ticked;
 }
@@ -1040,10 +1042,10 @@ std::vector<int> TImportCDROMForm::TickedTracks() const
 TImportCDROMNameFormat TImportCDROMForm::NameFormat() const
 {
     TImportCDROMNameFormat format;
-    format.Format = edTrackFormat->text().toStdString();
-    format.ArtistMode = rbArtistFromTitle->isChecked()   ? TImportArtistMode::FromTitle
-                        : rbArtistFromTrack->isChecked() ? TImportArtistMode::FromTrack
-                                                         : TImportArtistMode::Auto;
+    format.Format = ui.edTrackFormat->text().toStdString();
+    format.ArtistMode = ui.rbArtistFromTitle->isChecked()   ? TImportArtistMode::FromTitle
+                        : ui.rbArtistFromTrack->isChecked() ? TImportArtistMode::FromTrack
+                                                            : TImportArtistMode::Auto;
     return format;
 }
 
@@ -1070,10 +1072,13 @@ int TImportCDROMForm::GetYear() const { return cdInfo ? CddbGetYear(info) : 0; }
 
 std::string TImportCDROMForm::GetSubDirectory() const
 {
-    if (!cbCreateSubDir->isChecked())
+    if (!ui.cbCreateSubDir->isChecked())
         return {};
-    const std::string name = CutFileName(CleanFileName(edSubDir->text().trimmed().toStdString()));
+    const std::string name = CutFileName(CleanFileName(ui.edSubDir->text().trimmed().toStdString()));
     return name.empty() ? std::string() : name + "/";
 }
 
-double TImportCDROMForm::GetVolumeScale() const { return cbVolumeScale->isChecked() ? tbVolume->value() / 100.0 : 1.0; }
+double TImportCDROMForm::GetVolumeScale() const
+{
+    return ui.cbVolumeScale->isChecked() ? ui.tbVolume->value() / 100.0 : 1.0;
+}

@@ -32,6 +32,60 @@ class QWidget;
 class TCDDBhttp;
 class TTxtRscAdapter;
 
+// The components of the CD import wizard, named as in its layout: the wizard creates them, with
+// itself or one of them as their Qt parent, and reaches them as ui.Name.
+struct TImportCDROMComponents {
+    QStackedWidget* PageControl = nullptr;
+    QPlainTextEdit* memoErrorNoDrives = nullptr;   // page 0
+    QListWidget* lvDrives = nullptr;               // page 1
+    QLabel* lblDriveInfo = nullptr;
+    QPushButton* BtnEject = nullptr;
+    QPushButton* BtnLoad = nullptr;
+    QPushButton* BtnLocalCDDB = nullptr;
+    QCheckBox* cbAspiNativeNT = nullptr;
+    QLineEdit* edServer = nullptr;   // page 2
+    QLineEdit* edProxy = nullptr;
+    QLineEdit* edPort = nullptr;
+    QPushButton* BtnQuery = nullptr;
+    QPushButton* BtnStop = nullptr;
+    QPushButton* BtnApply = nullptr;
+    QPushButton* BtnServerDefault = nullptr;
+    QCheckBox* cbIgnoreDiscID = nullptr;
+    QListWidget* lbMatches = nullptr;
+    QLabel* pnlDiscTitle = nullptr;   // page 3
+    QPlainTextEdit* memoResult = nullptr;
+    QLineEdit* edTrackFormat = nullptr;   // page 4
+    QPushButton* BtnFormatDefault = nullptr;
+    QRadioButton* rbConvertNone = nullptr;
+    QRadioButton* rbConvertLower = nullptr;
+    QRadioButton* rbConvertUpper = nullptr;
+    QRadioButton* rbConvertFirstUpper = nullptr;
+    QRadioButton* rbOneTrack = nullptr;   // page 5
+    QRadioButton* rbSelectTracks = nullptr;
+    QRadioButton* rbSelectAllTracks = nullptr;
+    QWidget* pnlArtist = nullptr;
+    QRadioButton* rbArtistFromTitle = nullptr;
+    QRadioButton* rbArtistFromTrack = nullptr;
+    QRadioButton* rbArtistAuto = nullptr;
+    QLabel* lblModeInfo = nullptr;
+    QListWidget* TrackCheckListBox = nullptr;   // page 6
+    QRadioButton* rbEditMode = nullptr;         // page 7
+    QRadioButton* rbFileMode = nullptr;
+    QRadioButton* rbTrackProcessorMode = nullptr;
+    QRadioButton* rbPlaybackMode = nullptr;
+    QRadioButton* rbSaveAsOneTrack = nullptr;
+    QCheckBox* cbCreateSubDir = nullptr;
+    QLineEdit* edSubDir = nullptr;
+    QWidget* pnlVolume = nullptr;
+    QCheckBox* cbVolumeScale = nullptr;
+    QSlider* tbVolume = nullptr;
+    QLabel* lblVolume = nullptr;
+    QLabel* lblOutputInfo = nullptr;
+    QPushButton* BtnPrev = nullptr;
+    QPushButton* BtnNext = nullptr;
+    QPushButton* BtnCancel = nullptr;
+};
+
 class TImportCDROMForm : public QDialog {
     Q_OBJECT
 public:
@@ -70,55 +124,7 @@ public:
     int TrackCount() const { return trackCount; }
 
     // Components, named as in the layout.
-    QStackedWidget* PageControl;
-    QPlainTextEdit* memoErrorNoDrives;   // page 0
-    QListWidget* lvDrives;               // page 1
-    QLabel* lblDriveInfo;
-    QPushButton* BtnEject;
-    QPushButton* BtnLoad;
-    QPushButton* BtnLocalCDDB;
-    QCheckBox* cbAspiNativeNT;
-    QLineEdit* edServer;   // page 2
-    QLineEdit* edProxy;
-    QLineEdit* edPort;
-    QPushButton* BtnQuery;
-    QPushButton* BtnStop;
-    QPushButton* BtnApply;
-    QPushButton* BtnServerDefault;
-    QCheckBox* cbIgnoreDiscID;
-    QListWidget* lbMatches;
-    QLabel* pnlDiscTitle;   // page 3
-    QPlainTextEdit* memoResult;
-    QLineEdit* edTrackFormat;   // page 4
-    QPushButton* BtnFormatDefault;
-    QRadioButton* rbConvertNone;
-    QRadioButton* rbConvertLower;
-    QRadioButton* rbConvertUpper;
-    QRadioButton* rbConvertFirstUpper;
-    QRadioButton* rbOneTrack;   // page 5
-    QRadioButton* rbSelectTracks;
-    QRadioButton* rbSelectAllTracks;
-    QWidget* pnlArtist;
-    QRadioButton* rbArtistFromTitle;
-    QRadioButton* rbArtistFromTrack;
-    QRadioButton* rbArtistAuto;
-    QLabel* lblModeInfo;
-    QListWidget* TrackCheckListBox;   // page 6
-    QRadioButton* rbEditMode;         // page 7
-    QRadioButton* rbFileMode;
-    QRadioButton* rbTrackProcessorMode;
-    QRadioButton* rbPlaybackMode;
-    QRadioButton* rbSaveAsOneTrack;
-    QCheckBox* cbCreateSubDir;
-    QLineEdit* edSubDir;
-    QWidget* pnlVolume;
-    QCheckBox* cbVolumeScale;
-    QSlider* tbVolume;
-    QLabel* lblVolume;
-    QLabel* lblOutputInfo;
-    QPushButton* BtnPrev;
-    QPushButton* BtnNext;
-    QPushButton* BtnCancel;
+    TImportCDROMComponents ui;
 
 protected:
     // Refused while a request runs; otherwise stops writing settings and sets the loader's volume.

@@ -63,139 +63,140 @@ TWavEditorDlgInsOvl::TWavEditorDlgInsOvl(QWidget* aOwner)
     setModal(true);
     auto* layout = new QVBoxLayout(this);
 
-    ModePanel = NamedComponent(new QWidget(this), "ModePanel");
-    auto* modeLayout = new QHBoxLayout(ModePanel);
-    rbInsertFadeData =
-        NamedComponent(new QRadioButton(QStringLiteral("#rbInsertFadeData"), ModePanel), "rbInsertFadeData");
-    rbOverlayFadeData =
-        NamedComponent(new QRadioButton(QStringLiteral("#rbOverlayFadeData"), ModePanel), "rbOverlayFadeData");
-    rbInsertFadeData->setChecked(true);
-    modeLayout->addWidget(rbInsertFadeData);
-    modeLayout->addWidget(rbOverlayFadeData);
-    layout->addWidget(ModePanel);
+    ui.ModePanel = NamedComponent(new QWidget(this), "ModePanel");
+    auto* modeLayout = new QHBoxLayout(ui.ModePanel);
+    ui.rbInsertFadeData =
+        NamedComponent(new QRadioButton(QStringLiteral("#rbInsertFadeData"), ui.ModePanel), "rbInsertFadeData");
+    ui.rbOverlayFadeData =
+        NamedComponent(new QRadioButton(QStringLiteral("#rbOverlayFadeData"), ui.ModePanel), "rbOverlayFadeData");
+    ui.rbInsertFadeData->setChecked(true);
+    modeLayout->addWidget(ui.rbInsertFadeData);
+    modeLayout->addWidget(ui.rbOverlayFadeData);
+    layout->addWidget(ui.ModePanel);
 
-    ParamPanel = NamedComponent(new QWidget(this), "ParamPanel");
-    auto* grid = new QGridLayout(ParamPanel);
-    lblPosition = NamedComponent(new QLabel(ParamPanel), "lblPosition");
-    edPos = NamedComponent(new QLineEdit(ParamPanel), "edPos");
-    edPos->setMaxLength(10);
-    lblPosUnit = NamedComponent(new QLabel(ParamPanel), "lblPosUnit");
-    sedTopGap = GapEdit(ParamPanel, "sedTopGap");
-    lblTopGapUnit = NamedComponent(new QLabel(ParamPanel), "lblTopGapUnit");
-    sedEndGap = GapEdit(ParamPanel, "sedEndGap");
-    lblEndGapUnit = NamedComponent(new QLabel(ParamPanel), "lblEndGapUnit");
-    cbFadeLog = NamedComponent(new QCheckBox(QStringLiteral("#cbFadeLog"), ParamPanel), "cbFadeLog");
-    grid->addWidget(lblPosition, 0, 0);
-    grid->addWidget(edPos, 0, 1);
-    grid->addWidget(lblPosUnit, 0, 2);
-    grid->addWidget(NamedComponent(new QLabel(QStringLiteral("#lblTopGap"), ParamPanel), "lblTopGap"), 1, 0);
-    grid->addWidget(sedTopGap, 1, 1);
-    grid->addWidget(lblTopGapUnit, 1, 2);
-    grid->addWidget(NamedComponent(new QLabel(QStringLiteral("#lblEndGap"), ParamPanel), "lblEndGap"), 2, 0);
-    grid->addWidget(sedEndGap, 2, 1);
-    grid->addWidget(lblEndGapUnit, 2, 2);
-    grid->addWidget(cbFadeLog, 3, 0, 1, 3);
+    ui.ParamPanel = NamedComponent(new QWidget(this), "ParamPanel");
+    auto* grid = new QGridLayout(ui.ParamPanel);
+    ui.lblPosition = NamedComponent(new QLabel(ui.ParamPanel), "lblPosition");
+    ui.edPos = NamedComponent(new QLineEdit(ui.ParamPanel), "edPos");
+    ui.edPos->setMaxLength(10);
+    ui.lblPosUnit = NamedComponent(new QLabel(ui.ParamPanel), "lblPosUnit");
+    ui.sedTopGap = GapEdit(ui.ParamPanel, "sedTopGap");
+    ui.lblTopGapUnit = NamedComponent(new QLabel(ui.ParamPanel), "lblTopGapUnit");
+    ui.sedEndGap = GapEdit(ui.ParamPanel, "sedEndGap");
+    ui.lblEndGapUnit = NamedComponent(new QLabel(ui.ParamPanel), "lblEndGapUnit");
+    ui.cbFadeLog = NamedComponent(new QCheckBox(QStringLiteral("#cbFadeLog"), ui.ParamPanel), "cbFadeLog");
+    grid->addWidget(ui.lblPosition, 0, 0);
+    grid->addWidget(ui.edPos, 0, 1);
+    grid->addWidget(ui.lblPosUnit, 0, 2);
+    grid->addWidget(NamedComponent(new QLabel(QStringLiteral("#lblTopGap"), ui.ParamPanel), "lblTopGap"), 1, 0);
+    grid->addWidget(ui.sedTopGap, 1, 1);
+    grid->addWidget(ui.lblTopGapUnit, 1, 2);
+    grid->addWidget(NamedComponent(new QLabel(QStringLiteral("#lblEndGap"), ui.ParamPanel), "lblEndGap"), 2, 0);
+    grid->addWidget(ui.sedEndGap, 2, 1);
+    grid->addWidget(ui.lblEndGapUnit, 2, 2);
+    grid->addWidget(ui.cbFadeLog, 3, 0, 1, 3);
 
-    OverlayPanel = NamedComponent(new QWidget(ParamPanel), "OverlayPanel");
-    auto* overlayGrid = new QGridLayout(OverlayPanel);
+    ui.OverlayPanel = NamedComponent(new QWidget(ui.ParamPanel), "OverlayPanel");
+    auto* overlayGrid = new QGridLayout(ui.OverlayPanel);
     overlayGrid->setContentsMargins(0, 0, 0, 0);
-    sedOverlayVolume = NamedComponent(new TVclxSpinEdit(OverlayPanel), "sedOverlayVolume");
-    lblOverlayVolumeUnit = NamedComponent(new QLabel(OverlayPanel), "lblOverlayVolumeUnit");
-    cbOverlayFileMakeLonger = NamedComponent(new QCheckBox(QStringLiteral("#cbOverlayFileMakeLonger"), OverlayPanel),
-                                             "cbOverlayFileMakeLonger");
-    cbOverlayFileMakeLonger->setChecked(true);
-    rbOverlayMix = NamedComponent(new QRadioButton(QStringLiteral("#rbOverlayMix"), OverlayPanel), "rbOverlayMix");
-    rbOverlayCrossFade =
-        NamedComponent(new QRadioButton(QStringLiteral("#rbOverlayCrossFade"), OverlayPanel), "rbOverlayCrossFade");
-    rbOverlayMix->setChecked(true);
-    cbMixLeftChannel =
-        NamedComponent(new QCheckBox(QStringLiteral("#cbMixLeftChannel"), OverlayPanel), "cbMixLeftChannel");
-    cbMixRightChannel =
-        NamedComponent(new QCheckBox(QStringLiteral("#cbMixRightChannel"), OverlayPanel), "cbMixRightChannel");
-    cbMixStereoToMonoChannel = NamedComponent(new QCheckBox(QStringLiteral("#cbMixStereoToMonoChannel"), OverlayPanel),
-                                              "cbMixStereoToMonoChannel");
+    ui.sedOverlayVolume = NamedComponent(new TVclxSpinEdit(ui.OverlayPanel), "sedOverlayVolume");
+    ui.lblOverlayVolumeUnit = NamedComponent(new QLabel(ui.OverlayPanel), "lblOverlayVolumeUnit");
+    ui.cbOverlayFileMakeLonger = NamedComponent(
+        new QCheckBox(QStringLiteral("#cbOverlayFileMakeLonger"), ui.OverlayPanel), "cbOverlayFileMakeLonger");
+    ui.cbOverlayFileMakeLonger->setChecked(true);
+    ui.rbOverlayMix =
+        NamedComponent(new QRadioButton(QStringLiteral("#rbOverlayMix"), ui.OverlayPanel), "rbOverlayMix");
+    ui.rbOverlayCrossFade =
+        NamedComponent(new QRadioButton(QStringLiteral("#rbOverlayCrossFade"), ui.OverlayPanel), "rbOverlayCrossFade");
+    ui.rbOverlayMix->setChecked(true);
+    ui.cbMixLeftChannel =
+        NamedComponent(new QCheckBox(QStringLiteral("#cbMixLeftChannel"), ui.OverlayPanel), "cbMixLeftChannel");
+    ui.cbMixRightChannel =
+        NamedComponent(new QCheckBox(QStringLiteral("#cbMixRightChannel"), ui.OverlayPanel), "cbMixRightChannel");
+    ui.cbMixStereoToMonoChannel = NamedComponent(
+        new QCheckBox(QStringLiteral("#cbMixStereoToMonoChannel"), ui.OverlayPanel), "cbMixStereoToMonoChannel");
     overlayGrid->addWidget(
-        NamedComponent(new QLabel(QStringLiteral("#lblOverlayVolume"), OverlayPanel), "lblOverlayVolume"), 0, 0);
-    overlayGrid->addWidget(sedOverlayVolume, 0, 1);
-    overlayGrid->addWidget(lblOverlayVolumeUnit, 0, 2);
-    overlayGrid->addWidget(cbOverlayFileMakeLonger, 1, 0, 1, 3);
-    overlayGrid->addWidget(rbOverlayMix, 2, 0);
-    overlayGrid->addWidget(rbOverlayCrossFade, 2, 1, 1, 2);
-    overlayGrid->addWidget(cbMixLeftChannel, 3, 0);
-    overlayGrid->addWidget(cbMixRightChannel, 3, 1, 1, 2);
-    overlayGrid->addWidget(cbMixStereoToMonoChannel, 4, 0, 1, 3);
-    grid->addWidget(OverlayPanel, 4, 0, 1, 3);
-    layout->addWidget(ParamPanel);
+        NamedComponent(new QLabel(QStringLiteral("#lblOverlayVolume"), ui.OverlayPanel), "lblOverlayVolume"), 0, 0);
+    overlayGrid->addWidget(ui.sedOverlayVolume, 0, 1);
+    overlayGrid->addWidget(ui.lblOverlayVolumeUnit, 0, 2);
+    overlayGrid->addWidget(ui.cbOverlayFileMakeLonger, 1, 0, 1, 3);
+    overlayGrid->addWidget(ui.rbOverlayMix, 2, 0);
+    overlayGrid->addWidget(ui.rbOverlayCrossFade, 2, 1, 1, 2);
+    overlayGrid->addWidget(ui.cbMixLeftChannel, 3, 0);
+    overlayGrid->addWidget(ui.cbMixRightChannel, 3, 1, 1, 2);
+    overlayGrid->addWidget(ui.cbMixStereoToMonoChannel, 4, 0, 1, 3);
+    grid->addWidget(ui.OverlayPanel, 4, 0, 1, 3);
+    layout->addWidget(ui.ParamPanel);
 
-    GraphPanel = NamedComponent(new QWidget(this), "GraphPanel");
-    GraphPanel->setMinimumSize(400, 5 * RowHeight);
-    lblPosition2 = NamedComponent(new QLabel(this), "lblPosition2");
-    layout->addWidget(lblPosition2);
-    layout->addWidget(GraphPanel, 1);
-    TopPanel = Bar(GraphPanel, "TopPanel", "#7aa7d8");
-    TopLabelCaption = NamedComponent(new QLabel(TopPanel), "TopLabelCaption");
-    InsPanel = Bar(GraphPanel, "InsPanel", "#e0b050");
-    InsLabel = NamedComponent(new QLabel(InsPanel), "InsLabel");
-    OvlTopPanel1 = Bar(GraphPanel, "OvlTopPanel1", "#c08030");
-    OvlTopPanel2 = Bar(GraphPanel, "OvlTopPanel2", "#c08030");
-    EndPanel = Bar(GraphPanel, "EndPanel", "#7aa7d8");
-    EndLabelCaption = NamedComponent(new QLabel(EndPanel), "EndLabelCaption");
-    NeedlePanel = Bar(GraphPanel, "NeedlePanel", "#d03030");
-    lblNeedle = NamedComponent(new QLabel(GraphPanel), "lblNeedle");
-    for (QWidget* w : {static_cast<QWidget*>(GraphPanel), TopPanel, static_cast<QWidget*>(TopLabelCaption), InsPanel,
-                       static_cast<QWidget*>(InsLabel), OvlTopPanel1, OvlTopPanel2, EndPanel,
-                       static_cast<QWidget*>(EndLabelCaption)})
+    ui.GraphPanel = NamedComponent(new QWidget(this), "GraphPanel");
+    ui.GraphPanel->setMinimumSize(400, 5 * RowHeight);
+    ui.lblPosition2 = NamedComponent(new QLabel(this), "lblPosition2");
+    layout->addWidget(ui.lblPosition2);
+    layout->addWidget(ui.GraphPanel, 1);
+    ui.TopPanel = Bar(ui.GraphPanel, "TopPanel", "#7aa7d8");
+    ui.TopLabelCaption = NamedComponent(new QLabel(ui.TopPanel), "TopLabelCaption");
+    ui.InsPanel = Bar(ui.GraphPanel, "InsPanel", "#e0b050");
+    ui.InsLabel = NamedComponent(new QLabel(ui.InsPanel), "InsLabel");
+    ui.OvlTopPanel1 = Bar(ui.GraphPanel, "OvlTopPanel1", "#c08030");
+    ui.OvlTopPanel2 = Bar(ui.GraphPanel, "OvlTopPanel2", "#c08030");
+    ui.EndPanel = Bar(ui.GraphPanel, "EndPanel", "#7aa7d8");
+    ui.EndLabelCaption = NamedComponent(new QLabel(ui.EndPanel), "EndLabelCaption");
+    ui.NeedlePanel = Bar(ui.GraphPanel, "NeedlePanel", "#d03030");
+    ui.lblNeedle = NamedComponent(new QLabel(ui.GraphPanel), "lblNeedle");
+    for (QWidget* w : {static_cast<QWidget*>(ui.GraphPanel), ui.TopPanel, static_cast<QWidget*>(ui.TopLabelCaption),
+                       ui.InsPanel, static_cast<QWidget*>(ui.InsLabel), ui.OvlTopPanel1, ui.OvlTopPanel2, ui.EndPanel,
+                       static_cast<QWidget*>(ui.EndLabelCaption)})
         w->installEventFilter(this);
-    lblError = NamedComponent(new QLabel(QStringLiteral("#ErrInsertGapTooLarge"), this), "lblError");
-    lblError->setStyleSheet(QStringLiteral("color: #c00000;"));
-    lblError->hide();
-    layout->addWidget(lblError);
+    ui.lblError = NamedComponent(new QLabel(QStringLiteral("#ErrInsertGapTooLarge"), this), "lblError");
+    ui.lblError->setStyleSheet(QStringLiteral("color: #c00000;"));
+    ui.lblError->hide();
+    layout->addWidget(ui.lblError);
 
     auto* buttons = new QHBoxLayout;
-    BtnPreview = NamedComponent(new QPushButton(QStringLiteral("#BtnPreview"), this), "BtnPreview");
-    BtnPreview->setCheckable(true);
-    BtnOk = NamedComponent(new QPushButton(this), "BtnOk");
-    BtnOk->setDefault(true);
-    BtnCancel = NamedComponent(new QPushButton(QStringLiteral("#BtnCancel"), this), "BtnCancel");
-    buttons->addWidget(BtnPreview);
+    ui.BtnPreview = NamedComponent(new QPushButton(QStringLiteral("#BtnPreview"), this), "BtnPreview");
+    ui.BtnPreview->setCheckable(true);
+    ui.BtnOk = NamedComponent(new QPushButton(this), "BtnOk");
+    ui.BtnOk->setDefault(true);
+    ui.BtnCancel = NamedComponent(new QPushButton(QStringLiteral("#BtnCancel"), this), "BtnCancel");
+    buttons->addWidget(ui.BtnPreview);
     buttons->addStretch();
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(BtnCancel);
+    buttons->addWidget(ui.BtnOk);
+    buttons->addWidget(ui.BtnCancel);
     layout->addLayout(buttons);
 
-    StartPreviewTimer = NamedComponent(new QTimer(this), "StartPreviewTimer");
-    StopPreviewTimer = NamedComponent(new QTimer(this), "StopPreviewTimer");
-    StartPreviewExTimer = NamedComponent(new QTimer(this), "StartPreviewExTimer");
-    for (QTimer* t : {StartPreviewTimer, StopPreviewTimer, StartPreviewExTimer})
+    ui.StartPreviewTimer = NamedComponent(new QTimer(this), "StartPreviewTimer");
+    ui.StopPreviewTimer = NamedComponent(new QTimer(this), "StopPreviewTimer");
+    ui.StartPreviewExTimer = NamedComponent(new QTimer(this), "StartPreviewExTimer");
+    for (QTimer* t : {ui.StartPreviewTimer, ui.StopPreviewTimer, ui.StartPreviewExTimer})
         t->setSingleShot(true);
-    StartPreviewTimer->setInterval(PreviewTimerMs);
-    StopPreviewTimer->setInterval(PreviewTimerMs);
+    ui.StartPreviewTimer->setInterval(PreviewTimerMs);
+    ui.StopPreviewTimer->setInterval(PreviewTimerMs);
 
     Texts = new TTxtRscAdapter(this, "arveditordlginsovl.txr");
     ReadSettings();
     ApplyOverlayMode(false);
 
-    connect(rbInsertFadeData, &QRadioButton::clicked, this, [this] { ApplyOverlayMode(false); });
-    connect(rbOverlayFadeData, &QRadioButton::clicked, this, [this] { ApplyOverlayMode(true); });
-    connect(edPos, &QLineEdit::textEdited, this, &TWavEditorDlgInsOvl::edPosChange);
-    connect(sedTopGap, &QLineEdit::textChanged, this, &TWavEditorDlgInsOvl::GapChange);
-    connect(sedEndGap, &QLineEdit::textChanged, this, &TWavEditorDlgInsOvl::GapChange);
-    connect(sedOverlayVolume, &QLineEdit::textEdited, this, [this] { RestartPreview(previewNeedle, false); });
-    for (QAbstractButton* b :
-         std::initializer_list<QAbstractButton*>{cbFadeLog, cbOverlayFileMakeLonger, rbOverlayMix, rbOverlayCrossFade})
+    connect(ui.rbInsertFadeData, &QRadioButton::clicked, this, [this] { ApplyOverlayMode(false); });
+    connect(ui.rbOverlayFadeData, &QRadioButton::clicked, this, [this] { ApplyOverlayMode(true); });
+    connect(ui.edPos, &QLineEdit::textEdited, this, &TWavEditorDlgInsOvl::edPosChange);
+    connect(ui.sedTopGap, &QLineEdit::textChanged, this, &TWavEditorDlgInsOvl::GapChange);
+    connect(ui.sedEndGap, &QLineEdit::textChanged, this, &TWavEditorDlgInsOvl::GapChange);
+    connect(ui.sedOverlayVolume, &QLineEdit::textEdited, this, [this] { RestartPreview(previewNeedle, false); });
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{ui.cbFadeLog, ui.cbOverlayFileMakeLonger,
+                                                                      ui.rbOverlayMix, ui.rbOverlayCrossFade})
         connect(b, &QAbstractButton::clicked, this, [this] {
             GraphPanelResize();
             RestartPreview(previewNeedle, true);
         });
-    connect(BtnPreview, &QPushButton::toggled, this, &TWavEditorDlgInsOvl::BtnPreviewClick);
-    connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BtnCancel, &QPushButton::clicked, this, &TWavEditorDlgInsOvl::reject);
-    connect(StartPreviewTimer, &QTimer::timeout, this, [this] {
+    connect(ui.BtnPreview, &QPushButton::toggled, this, &TWavEditorDlgInsOvl::BtnPreviewClick);
+    connect(ui.BtnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui.BtnCancel, &QPushButton::clicked, this, &TWavEditorDlgInsOvl::reject);
+    connect(ui.StartPreviewTimer, &QTimer::timeout, this, [this] {
         if (OnStartPreview)
             OnStartPreview();
     });
-    connect(StopPreviewTimer, &QTimer::timeout, this, &TWavEditorDlgInsOvl::StopPreviewTimerTimer);
-    connect(StartPreviewExTimer, &QTimer::timeout, this, &TWavEditorDlgInsOvl::StartPreviewExTimerTimer);
+    connect(ui.StopPreviewTimer, &QTimer::timeout, this, &TWavEditorDlgInsOvl::StopPreviewTimerTimer);
+    connect(ui.StartPreviewExTimer, &QTimer::timeout, this, &TWavEditorDlgInsOvl::StartPreviewExTimerTimer);
 }
 
 TWavEditorDlgInsOvl::~TWavEditorDlgInsOvl() = default;
@@ -203,31 +204,31 @@ TWavEditorDlgInsOvl::~TWavEditorDlgInsOvl() = default;
 void TWavEditorDlgInsOvl::ReadSettings()
 {
     const TIniFile ini(ConfigFileName());
-    cbFadeLog->setChecked(ini.ReadBool(Section, "FadeLog", true));
-    cbOverlayFileMakeLonger->setChecked(ini.ReadBool(Section, "MakeLonger", true));
-    sedTopGap->SetValue(ini.ReadInteger(Section, "FadeInTime", 1000));
-    sedEndGap->SetValue(ini.ReadInteger(Section, "FadeOutTime", 1000));
-    SetVolumeSpinEdit(*sedOverlayVolume, volumeMode,
+    ui.cbFadeLog->setChecked(ini.ReadBool(Section, "FadeLog", true));
+    ui.cbOverlayFileMakeLonger->setChecked(ini.ReadBool(Section, "MakeLonger", true));
+    ui.sedTopGap->SetValue(ini.ReadInteger(Section, "FadeInTime", 1000));
+    ui.sedEndGap->SetValue(ini.ReadInteger(Section, "FadeOutTime", 1000));
+    SetVolumeSpinEdit(*ui.sedOverlayVolume, volumeMode,
                       std::clamp(ini.ReadInteger(Section, "OverlayVolume", 32767), 0, 32767));
-    (ini.ReadBool(Section, "OverlayCrossFade", false) ? rbOverlayCrossFade : rbOverlayMix)->setChecked(true);
-    cbMixLeftChannel->setChecked(ini.ReadBool(Section, "OverlayLeft", true));
-    cbMixRightChannel->setChecked(ini.ReadBool(Section, "OverlayRight", true));
-    cbMixStereoToMonoChannel->setChecked(ini.ReadBool(Section, "OverlayMono", false));
+    (ini.ReadBool(Section, "OverlayCrossFade", false) ? ui.rbOverlayCrossFade : ui.rbOverlayMix)->setChecked(true);
+    ui.cbMixLeftChannel->setChecked(ini.ReadBool(Section, "OverlayLeft", true));
+    ui.cbMixRightChannel->setChecked(ini.ReadBool(Section, "OverlayRight", true));
+    ui.cbMixStereoToMonoChannel->setChecked(ini.ReadBool(Section, "OverlayMono", false));
 }
 
 void TWavEditorDlgInsOvl::SaveSettings()
 {
     // One pass over the file for all the keys: it is written once, when the cache goes.
     TCacheIniFile ini(ConfigFileName());
-    ini.WriteBool(Section, "FadeLog", cbFadeLog->isChecked());
-    ini.WriteBool(Section, "MakeLonger", cbOverlayFileMakeLonger->isChecked());
-    ini.WriteInteger(Section, "FadeInTime", sedTopGap->Value());
-    ini.WriteInteger(Section, "FadeOutTime", sedEndGap->Value());
+    ini.WriteBool(Section, "FadeLog", ui.cbFadeLog->isChecked());
+    ini.WriteBool(Section, "MakeLonger", ui.cbOverlayFileMakeLonger->isChecked());
+    ini.WriteInteger(Section, "FadeInTime", ui.sedTopGap->Value());
+    ini.WriteInteger(Section, "FadeOutTime", ui.sedEndGap->Value());
     ini.WriteInteger(Section, "OverlayVolume", OverlayVolume());
-    ini.WriteBool(Section, "OverlayCrossFade", rbOverlayCrossFade->isChecked());
-    ini.WriteBool(Section, "OverlayLeft", cbMixLeftChannel->isChecked());
-    ini.WriteBool(Section, "OverlayRight", cbMixRightChannel->isChecked());
-    ini.WriteBool(Section, "OverlayMono", cbMixStereoToMonoChannel->isChecked());
+    ini.WriteBool(Section, "OverlayCrossFade", ui.rbOverlayCrossFade->isChecked());
+    ini.WriteBool(Section, "OverlayLeft", ui.cbMixLeftChannel->isChecked());
+    ini.WriteBool(Section, "OverlayRight", ui.cbMixRightChannel->isChecked());
+    ini.WriteBool(Section, "OverlayMono", ui.cbMixStereoToMonoChannel->isChecked());
     if (!ini.UpdateFile())
         ShowSettingsNotWritten(this, windowTitle(), ConfigFileName());
 }
@@ -240,11 +241,11 @@ void TWavEditorDlgInsOvl::SetFrequency(int aFrequency)
 
 void TWavEditorDlgInsOvl::SetWavTitle(const QString& aTitle)
 {
-    TopLabelCaption->setText(aTitle);
-    EndLabelCaption->setText(aTitle);
+    ui.TopLabelCaption->setText(aTitle);
+    ui.EndLabelCaption->setText(aTitle);
 }
 
-void TWavEditorDlgInsOvl::SetInsTitle(const QString& aTitle) { InsPanel->setToolTip(aTitle); }
+void TWavEditorDlgInsOvl::SetInsTitle(const QString& aTitle) { ui.InsPanel->setToolTip(aTitle); }
 
 void TWavEditorDlgInsOvl::SetInsPosition(int64_t aFrame)
 {
@@ -260,17 +261,17 @@ void TWavEditorDlgInsOvl::SetSampleMode(bool aSampleMode)
     const bool changed = aSampleMode != sampleMode;
     sampleMode = aSampleMode;
     const QString gapUnit = Texts->Text(aSampleMode ? "Samples" : "Milliseconds");
-    lblPosUnit->setText(Texts->Text(aSampleMode ? "Samples" : "Time"));
-    lblTopGapUnit->setText(gapUnit);
-    lblEndGapUnit->setText(gapUnit);
+    ui.lblPosUnit->setText(Texts->Text(aSampleMode ? "Samples" : "Time"));
+    ui.lblTopGapUnit->setText(gapUnit);
+    ui.lblEndGapUnit->setText(gapUnit);
     if (changed && frequency > 0) {
         const auto convert = [&](TVclxSpinEdit* aEdit) {
             const double v = aEdit->Value();
             SetGapSilently(aEdit, int(std::lrint(aSampleMode ? v / 1000 * frequency : v / frequency * 1000)));
         };
         // The values shown are in the other unit until now.
-        convert(sedTopGap);
-        convert(sedEndGap);
+        convert(ui.sedTopGap);
+        convert(ui.sedEndGap);
     }
     ShowPosition();
     GraphPanelResize();
@@ -286,62 +287,62 @@ void TWavEditorDlgInsOvl::SetGapSilently(TVclxSpinEdit* aEdit, int aValue)
 void TWavEditorDlgInsOvl::SetCanChangeOverlayMode(bool aCan)
 {
     canChangeMode = aCan;
-    ModePanel->setEnabled(aCan);
-    rbInsertFadeData->setEnabled(aCan);
-    rbOverlayFadeData->setEnabled(aCan);
+    ui.ModePanel->setEnabled(aCan);
+    ui.rbInsertFadeData->setEnabled(aCan);
+    ui.rbOverlayFadeData->setEnabled(aCan);
 }
 
 void TWavEditorDlgInsOvl::SetOverlayMode(bool aOverlay)
 {
-    (aOverlay ? rbOverlayFadeData : rbInsertFadeData)->setChecked(true);
+    (aOverlay ? ui.rbOverlayFadeData : ui.rbInsertFadeData)->setChecked(true);
     ApplyOverlayMode(aOverlay);
 }
 
 void TWavEditorDlgInsOvl::ApplyOverlayMode(bool aOverlay)
 {
     overlayMode = aOverlay;
-    EndPanel->setVisible(!aOverlay);
+    ui.EndPanel->setVisible(!aOverlay);
     setWindowTitle(Texts->Text(aOverlay ? "OverlayCaption" : "InsertCaption"));
-    lblPosition->setText(Texts->Text(aOverlay ? "OverlayPosition" : "InsertPosition"));
-    BtnOk->setText(Texts->Text(aOverlay ? "ExecuteOverlay" : "ExecuteInsertion"));
-    OverlayPanel->setVisible(aOverlay);
-    lblPosition2->setText(lblPosition->text());
+    ui.lblPosition->setText(Texts->Text(aOverlay ? "OverlayPosition" : "InsertPosition"));
+    ui.BtnOk->setText(Texts->Text(aOverlay ? "ExecuteOverlay" : "ExecuteInsertion"));
+    ui.OverlayPanel->setVisible(aOverlay);
+    ui.lblPosition2->setText(ui.lblPosition->text());
     GraphPanelResize();
 }
 
-bool TWavEditorDlgInsOvl::OverlayFileMakeLonger() const { return cbOverlayFileMakeLonger->isChecked(); }
+bool TWavEditorDlgInsOvl::OverlayFileMakeLonger() const { return ui.cbOverlayFileMakeLonger->isChecked(); }
 
 int TWavEditorDlgInsOvl::OverlayVolume() const
 {
-    return std::max(VolumeOfShown(sedOverlayVolume->Value(), volumeMode), 0);
+    return std::max(VolumeOfShown(ui.sedOverlayVolume->Value(), volumeMode), 0);
 }
 
 void TWavEditorDlgInsOvl::SetOverlayVolumeMode(TVolumeMode aMode)
 {
-    GetVolumeSpinEdit(*sedOverlayVolume, volumeMode);
+    GetVolumeSpinEdit(*ui.sedOverlayVolume, volumeMode);
     volumeMode = aMode;
-    SetVolumeSpinEdit(*sedOverlayVolume, aMode, -1);
-    lblOverlayVolumeUnit->setText(aMode == volDB ? QStringLiteral("dB") : QStringLiteral("%"));
+    SetVolumeSpinEdit(*ui.sedOverlayVolume, aMode, -1);
+    ui.lblOverlayVolumeUnit->setText(aMode == volDB ? QStringLiteral("dB") : QStringLiteral("%"));
 }
 
-bool TWavEditorDlgInsOvl::OverlayVolumeCrossFade() const { return rbOverlayCrossFade->isChecked(); }
-bool TWavEditorDlgInsOvl::OverlayMono() const { return cbMixStereoToMonoChannel->isChecked(); }
+bool TWavEditorDlgInsOvl::OverlayVolumeCrossFade() const { return ui.rbOverlayCrossFade->isChecked(); }
+bool TWavEditorDlgInsOvl::OverlayMono() const { return ui.cbMixStereoToMonoChannel->isChecked(); }
 bool TWavEditorDlgInsOvl::MixChannel(int aChannel) const
 {
-    return (aChannel == 0 ? cbMixLeftChannel : cbMixRightChannel)->isChecked();
+    return (aChannel == 0 ? ui.cbMixLeftChannel : ui.cbMixRightChannel)->isChecked();
 }
 
 int64_t TWavEditorDlgInsOvl::TopGap() const
 {
-    return sampleMode ? sedTopGap->Value() : std::llround(sedTopGap->Value() / 1000.0 * frequency);
+    return sampleMode ? ui.sedTopGap->Value() : std::llround(ui.sedTopGap->Value() / 1000.0 * frequency);
 }
 
 int64_t TWavEditorDlgInsOvl::EndGap() const
 {
-    return sampleMode ? sedEndGap->Value() : std::llround(sedEndGap->Value() / 1000.0 * frequency);
+    return sampleMode ? ui.sedEndGap->Value() : std::llround(ui.sedEndGap->Value() / 1000.0 * frequency);
 }
 
-bool TWavEditorDlgInsOvl::FadeLog() const { return cbFadeLog->isChecked(); }
+bool TWavEditorDlgInsOvl::FadeLog() const { return ui.cbFadeLog->isChecked(); }
 
 QString TWavEditorDlgInsOvl::PositionText(int64_t aFrame) const
 {
@@ -352,17 +353,17 @@ QString TWavEditorDlgInsOvl::PositionText(int64_t aFrame) const
 
 void TWavEditorDlgInsOvl::ShowPosition()
 {
-    const QSignalBlocker quiet(edPos);
-    edPos->setText(PositionText(insPosition));
+    const QSignalBlocker quiet(ui.edPos);
+    ui.edPos->setText(PositionText(insPosition));
 }
 
 void TWavEditorDlgInsOvl::edPosChange()
 {
-    const std::string text = edPos->text().trimmed().toStdString();
+    const std::string text = ui.edPos->text().trimmed().toStdString();
     int64_t frame = -1;
     if (sampleMode) {
         bool ok = false;
-        const qlonglong v = edPos->text().trimmed().toLongLong(&ok);
+        const qlonglong v = ui.edPos->text().trimmed().toLongLong(&ok);
         frame = ok ? v : -1;
     } else if (const int32_t ms = ParseMinSecMs(text); ms >= 0) {
         frame = std::llround(double(ms) / 1000 * frequency);
@@ -395,14 +396,14 @@ void TWavEditorDlgInsOvl::UpdateOk()
     const int64_t effective = InsBufSize - EndGap() - TopGap();
     // Inserting needs at least one frame between the fades; an overlay may be all fade.
     const bool gapsFit = effective >= (overlayMode ? 0 : 1);
-    lblError->setVisible(!gapsFit);
-    BtnPreview->setEnabled(gapsFit && !StopPreviewTimer->isActive() && !StartPreviewExTimer->isActive());
-    BtnOk->setEnabled(gapsFit && positionValid && !BtnPreview->isChecked());
+    ui.lblError->setVisible(!gapsFit);
+    ui.BtnPreview->setEnabled(gapsFit && !ui.StopPreviewTimer->isActive() && !ui.StartPreviewExTimer->isActive());
+    ui.BtnOk->setEnabled(gapsFit && positionValid && !ui.BtnPreview->isChecked());
 }
 
 int TWavEditorDlgInsOvl::GraphWidth() const
 {
-    return GraphPanel->width() - (GraphPanel->width() < 26 ? 10 : 2 * GraphMargin);
+    return ui.GraphPanel->width() - (ui.GraphPanel->width() < 26 ? 10 : 2 * GraphMargin);
 }
 
 int64_t TWavEditorDlgInsOvl::GraphFrame(int aX) const
@@ -434,15 +435,15 @@ void TWavEditorDlgInsOvl::GraphPanelResize()
     const auto place = [&](QWidget* aBar, int64_t aFrom, int64_t aFrames, int aRow) {
         aBar->setGeometry(x(aFrom), 2 + aRow * RowHeight, std::max(x(aFrom + aFrames) - x(aFrom), 1), RowHeight - 2);
     };
-    place(TopPanel, 0, overlayMode ? WavBufSize : s + top, 0);
-    place(InsPanel, s, length, 1);
-    place(OvlTopPanel1, s, top, 2);
-    place(OvlTopPanel2, s + length - end, end, 2);
-    place(EndPanel, s + length - end, WavBufSize - top - s, 3);
-    TopLabelCaption->setGeometry(2, 0, TopPanel->width(), RowHeight - 2);
-    EndLabelCaption->setGeometry(2, 0, EndPanel->width(), RowHeight - 2);
-    InsLabel->setText(PositionText(s) + ' ' + Texts->Text(overlayMode ? "overlay" : "insertion"));
-    InsLabel->setGeometry(2, 0, std::max(InsPanel->width(), InsLabel->sizeHint().width()), RowHeight - 2);
+    place(ui.TopPanel, 0, overlayMode ? WavBufSize : s + top, 0);
+    place(ui.InsPanel, s, length, 1);
+    place(ui.OvlTopPanel1, s, top, 2);
+    place(ui.OvlTopPanel2, s + length - end, end, 2);
+    place(ui.EndPanel, s + length - end, WavBufSize - top - s, 3);
+    ui.TopLabelCaption->setGeometry(2, 0, ui.TopPanel->width(), RowHeight - 2);
+    ui.EndLabelCaption->setGeometry(2, 0, ui.EndPanel->width(), RowHeight - 2);
+    ui.InsLabel->setText(PositionText(s) + ' ' + Texts->Text(overlayMode ? "overlay" : "insertion"));
+    ui.InsLabel->setGeometry(2, 0, std::max(ui.InsPanel->width(), ui.InsLabel->sizeHint().width()), RowHeight - 2);
     ShowNeedle();
 }
 
@@ -457,29 +458,29 @@ void TWavEditorDlgInsOvl::ShowNeedle()
     const int w = GraphWidth();
     const double scale = totalSize > 0 ? double(w) / double(totalSize) : 0;
     const int x = GraphMargin + int(std::lrint(double(previewNeedle) * scale));
-    NeedlePanel->setGeometry(x, 0, 1, GraphPanel->height());
-    NeedlePanel->raise();
-    lblNeedle->setText(PositionText(previewNeedle));
-    const int labelWidth = lblNeedle->sizeHint().width();
-    const int labelX = x + 3 + labelWidth <= GraphPanel->width() ? x + 3 : x - 3 - labelWidth;
-    lblNeedle->setGeometry(labelX, GraphPanel->height() - RowHeight, labelWidth, RowHeight);
+    ui.NeedlePanel->setGeometry(x, 0, 1, ui.GraphPanel->height());
+    ui.NeedlePanel->raise();
+    ui.lblNeedle->setText(PositionText(previewNeedle));
+    const int labelWidth = ui.lblNeedle->sizeHint().width();
+    const int labelX = x + 3 + labelWidth <= ui.GraphPanel->width() ? x + 3 : x - 3 - labelWidth;
+    ui.lblNeedle->setGeometry(labelX, ui.GraphPanel->height() - RowHeight, labelWidth, RowHeight);
 }
 
 bool TWavEditorDlgInsOvl::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
-    if (aWatched == GraphPanel && aEvent->type() == QEvent::Resize) {
+    if (aWatched == ui.GraphPanel && aEvent->type() == QEvent::Resize) {
         GraphPanelResize();
         return false;
     }
     auto* widget = qobject_cast<QWidget*>(aWatched);
-    const bool onSource = aWatched == InsPanel || aWatched == InsLabel;
+    const bool onSource = aWatched == ui.InsPanel || aWatched == ui.InsLabel;
     switch (aEvent->type()) {
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(aEvent);
-        const int x = widget->mapTo(GraphPanel, mouse->position().toPoint()).x();
+        const int x = widget->mapTo(ui.GraphPanel, mouse->position().toPoint()).x();
         if (onSource) {
             dragStartX = x;
-            dragStartLeft = InsPanel->x();
+            dragStartLeft = ui.InsPanel->x();
             return true;
         }
         if (GraphWidth() >= 10) {
@@ -490,8 +491,8 @@ bool TWavEditorDlgInsOvl::eventFilter(QObject* aWatched, QEvent* aEvent)
     }
     case QEvent::MouseMove:
         if (onSource && dragStartX >= 0) {
-            const int x = widget->mapTo(GraphPanel, static_cast<QMouseEvent*>(aEvent)->position().toPoint()).x();
-            InsPanel->move(std::max(dragStartLeft + x - dragStartX, GraphMargin), InsPanel->y());
+            const int x = widget->mapTo(ui.GraphPanel, static_cast<QMouseEvent*>(aEvent)->position().toPoint()).x();
+            ui.InsPanel->move(std::max(dragStartLeft + x - dragStartX, GraphMargin), ui.InsPanel->y());
             return true;
         }
         break;
@@ -499,7 +500,7 @@ bool TWavEditorDlgInsOvl::eventFilter(QObject* aWatched, QEvent* aEvent)
         if (onSource && dragStartX >= 0) {
             dragStartX = -1;
             const int w = GraphWidth();
-            const double at = double(std::min(w, InsPanel->x() - GraphMargin)) / w * double(totalSize);
+            const double at = double(std::min(w, ui.InsPanel->x() - GraphMargin)) / w * double(totalSize);
             SetInsPosition(std::min<int64_t>(std::llround(at), std::max<int64_t>(WavBufSize - TopGap(), 0)));
             RestartPreview(previewNeedle, true);
             return true;
@@ -513,66 +514,66 @@ bool TWavEditorDlgInsOvl::eventFilter(QObject* aWatched, QEvent* aEvent)
 
 bool TWavEditorDlgInsOvl::PreviewRunningOrPending() const
 {
-    return BtnPreview->isChecked() || StartPreviewExTimer->isActive() || StopPreviewTimer->isActive();
+    return ui.BtnPreview->isChecked() || ui.StartPreviewExTimer->isActive() || ui.StopPreviewTimer->isActive();
 }
 
 void TWavEditorDlgInsOvl::BtnPreviewClick(bool aDown)
 {
     if (aDown) {
-        ParamPanel->setEnabled(false);
-        ModePanel->setEnabled(false);
-        BtnOk->setEnabled(false);
-        StopPreviewTimer->stop();
-        StartPreviewTimer->start();
+        ui.ParamPanel->setEnabled(false);
+        ui.ModePanel->setEnabled(false);
+        ui.BtnOk->setEnabled(false);
+        ui.StopPreviewTimer->stop();
+        ui.StartPreviewTimer->start();
         return;
     }
-    StartPreviewTimer->stop();
-    StartPreviewExTimer->stop();
-    StopPreviewTimer->start();
+    ui.StartPreviewTimer->stop();
+    ui.StartPreviewExTimer->stop();
+    ui.StopPreviewTimer->start();
 }
 
 void TWavEditorDlgInsOvl::StopPreviewTimerTimer()
 {
     if (OnStopPreview)
         OnStopPreview();
-    ParamPanel->setEnabled(true);
-    ModePanel->setEnabled(canChangeMode);
+    ui.ParamPanel->setEnabled(true);
+    ui.ModePanel->setEnabled(canChangeMode);
     UpdateOk();
 }
 
 void TWavEditorDlgInsOvl::RestartPreview(int64_t aNeedle, bool aQuick)
 {
-    if (BtnPreview->isChecked()) {
-        const QSignalBlocker quiet(BtnPreview);
-        BtnPreview->setChecked(false);
+    if (ui.BtnPreview->isChecked()) {
+        const QSignalBlocker quiet(ui.BtnPreview);
+        ui.BtnPreview->setChecked(false);
         BtnPreviewClick(false);
-    } else if (!StartPreviewExTimer->isActive()) {
+    } else if (!ui.StartPreviewExTimer->isActive()) {
         return;
     }
-    BtnPreview->setEnabled(false);
+    ui.BtnPreview->setEnabled(false);
     pendingNeedle = aNeedle;
-    StartPreviewExTimer->start(aQuick ? 2 * PreviewTimerMs : SlowRestartMs);
+    ui.StartPreviewExTimer->start(aQuick ? 2 * PreviewTimerMs : SlowRestartMs);
 }
 
 void TWavEditorDlgInsOvl::StartPreviewExTimerTimer()
 {
-    BtnPreview->setEnabled(true);
+    ui.BtnPreview->setEnabled(true);
     SetPreviewNeedle(pendingNeedle);
-    const QSignalBlocker quiet(BtnPreview);
-    BtnPreview->setChecked(true);
-    ParamPanel->setEnabled(false);
-    ModePanel->setEnabled(false);
-    BtnOk->setEnabled(false);
-    StopPreviewTimer->stop();
+    const QSignalBlocker quiet(ui.BtnPreview);
+    ui.BtnPreview->setChecked(true);
+    ui.ParamPanel->setEnabled(false);
+    ui.ModePanel->setEnabled(false);
+    ui.BtnOk->setEnabled(false);
+    ui.StopPreviewTimer->stop();
     if (OnStartPreview)
         OnStartPreview();
 }
 
 void TWavEditorDlgInsOvl::StopPreview()
 {
-    StartPreviewExTimer->stop();
-    if (BtnPreview->isChecked())
-        BtnPreview->setChecked(false);
+    ui.StartPreviewExTimer->stop();
+    if (ui.BtnPreview->isChecked())
+        ui.BtnPreview->setChecked(false);
 }
 
 void TWavEditorDlgInsOvl::ShowPreviewFailure(const QString& aDevice, const QString& aWhy)

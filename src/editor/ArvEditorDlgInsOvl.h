@@ -20,6 +20,51 @@ class TTxtRscAdapter;
 class TVclxSpinEdit;
 class TWavTmp;
 
+// The components of the insert window, named as in its layout: the window creates them, with
+// itself or one of them as their Qt parent, and reaches them as ui.Name.
+struct TInsOvlComponents {
+    QWidget* ModePanel = nullptr;
+    QRadioButton* rbInsertFadeData = nullptr;
+    QRadioButton* rbOverlayFadeData = nullptr;
+    QWidget* ParamPanel = nullptr;
+    QLabel* lblPosition = nullptr;
+    QLineEdit* edPos = nullptr;
+    QLabel* lblPosUnit = nullptr;
+    TVclxSpinEdit* sedTopGap = nullptr;
+    QLabel* lblTopGapUnit = nullptr;
+    TVclxSpinEdit* sedEndGap = nullptr;
+    QLabel* lblEndGapUnit = nullptr;
+    QCheckBox* cbFadeLog = nullptr;
+    QWidget* OverlayPanel = nullptr;
+    TVclxSpinEdit* sedOverlayVolume = nullptr;
+    QLabel* lblOverlayVolumeUnit = nullptr;
+    QCheckBox* cbOverlayFileMakeLonger = nullptr;
+    QRadioButton* rbOverlayMix = nullptr;
+    QRadioButton* rbOverlayCrossFade = nullptr;
+    QCheckBox* cbMixLeftChannel = nullptr;
+    QCheckBox* cbMixRightChannel = nullptr;
+    QCheckBox* cbMixStereoToMonoChannel = nullptr;
+    QWidget* GraphPanel = nullptr;
+    QLabel* lblPosition2 = nullptr;
+    QWidget* TopPanel = nullptr;
+    QLabel* TopLabelCaption = nullptr;
+    QWidget* OvlTopPanel1 = nullptr;
+    QWidget* OvlTopPanel2 = nullptr;
+    QWidget* InsPanel = nullptr;
+    QLabel* InsLabel = nullptr;
+    QWidget* EndPanel = nullptr;
+    QLabel* EndLabelCaption = nullptr;
+    QWidget* NeedlePanel = nullptr;
+    QLabel* lblNeedle = nullptr;
+    QLabel* lblError = nullptr;
+    QPushButton* BtnPreview = nullptr;
+    QPushButton* BtnOk = nullptr;
+    QPushButton* BtnCancel = nullptr;
+    QTimer* StartPreviewTimer = nullptr;
+    QTimer* StopPreviewTimer = nullptr;
+    QTimer* StartPreviewExTimer = nullptr;
+};
+
 class TWavEditorDlgInsOvl : public QDialog {
     Q_OBJECT
 public:
@@ -71,46 +116,8 @@ public:
     // where another device is chosen.
     void ShowPreviewFailure(const QString& aDevice, const QString& aWhy);
 
-    QWidget* ModePanel;
-    QRadioButton* rbInsertFadeData;
-    QRadioButton* rbOverlayFadeData;
-    QWidget* ParamPanel;
-    QLabel* lblPosition;
-    QLineEdit* edPos;
-    QLabel* lblPosUnit;
-    TVclxSpinEdit* sedTopGap;
-    QLabel* lblTopGapUnit;
-    TVclxSpinEdit* sedEndGap;
-    QLabel* lblEndGapUnit;
-    QCheckBox* cbFadeLog;
-    QWidget* OverlayPanel;
-    TVclxSpinEdit* sedOverlayVolume;
-    QLabel* lblOverlayVolumeUnit;
-    QCheckBox* cbOverlayFileMakeLonger;
-    QRadioButton* rbOverlayMix;
-    QRadioButton* rbOverlayCrossFade;
-    QCheckBox* cbMixLeftChannel;
-    QCheckBox* cbMixRightChannel;
-    QCheckBox* cbMixStereoToMonoChannel;
-    QWidget* GraphPanel;
-    QLabel* lblPosition2;
-    QWidget* TopPanel;
-    QLabel* TopLabelCaption;
-    QWidget* OvlTopPanel1;
-    QWidget* OvlTopPanel2;
-    QWidget* InsPanel;
-    QLabel* InsLabel;
-    QWidget* EndPanel;
-    QLabel* EndLabelCaption;
-    QWidget* NeedlePanel;
-    QLabel* lblNeedle;
-    QLabel* lblError;
-    QPushButton* BtnPreview;
-    QPushButton* BtnOk;
-    QPushButton* BtnCancel;
-    QTimer* StartPreviewTimer;
-    QTimer* StopPreviewTimer;
-    QTimer* StartPreviewExTimer;
+    // The components, named as in the layout.
+    TInsOvlComponents ui;
 
 public slots:
     // The first cancel only stops a running or pending preview.

@@ -240,7 +240,7 @@ void TWavEditor::BuildEditorPage()
     waveView = new TWavSubEditor(ui.EditPanel);
     waveView->setFocusPolicy(Qt::ClickFocus);   // the edit keys reach the editor from the wave
     waveView->SetAxisMode(0);
-    waveView->OnColorsChange = [this](TWavSubEditor&) { Notify(Callbacks.OnColorsChanged); };
+    waveView->Events.OnColorsChange = [this](TWavSubEditor&) { Notify(Callbacks.OnColorsChanged); };
     editLayout->addWidget(waveView);
     ui.StatusTextPanel = NamedComponent(new QLabel(ui.TabEditor), "StatusTextPanel");
     ui.StatusTextPanel->setFixedHeight(StatusHeight);
@@ -530,7 +530,7 @@ void TWavEditor::BindDocument(bool aLoadPeaks)
     waveView->SetSampleRate(Wav->Frequency);
     waveView->SetStereo(Wav->Stereo);
     waveView->SetNumSamples(Wav->NumSamples);
-    waveView->ExtraHints = Cfg->ExtraEditorHints;
+    waveView->TrackInfo().ExtraHints = Cfg->ExtraEditorHints;
     waveView->EdgeMenu = Cfg->WorkRangeContextMenu;
     waveView->MouseSelect = true;
     waveView->NeedleDelay = true;
@@ -560,18 +560,24 @@ void TWavEditor::BindDocument(bool aLoadPeaks)
 
 void TWavEditor::BindViewEvents()
 {
-    waveView->OnChannelSelect = [this](TWavSubEditor&, int aChannel, bool aDown) { ChannelSelect(aChannel, aDown); };
-    waveView->OnWaveMouseDown = [this](TWavSubEditor&, int aX, bool aInside, int64_t aFrame, int aY) {
+    waveView->Events.OnChannelSelect = [this](TWavSubEditor&, int aChannel, bool aDown) {
+        ChannelSelect(aChannel, aDown);
+    };
+    waveView->Events.OnWaveMouseDown = [this](TWavSubEditor&, int aX, bool aInside, int64_t aFrame, int aY) {
         WaveMouseDown(aX, aInside, aFrame, aY);
     };
-    waveView->OnWaveDblClick = [this](TWavSubEditor&) { WaveDblClick(); };
-    waveView->OnWaveRightClick = [this](TWavSubEditor&, int aX, int aY) { WaveRightClick(aX, aY); };
-    waveView->OnSelectionChanged = [this](TWavSubEditor&) { SelectionChanged(); };
-    waveView->OnCursorChanged = [this](TWavSubEditor&) { trackMode->SelectTrackAtCursor(); };
-    waveView->OnCtrlClick = [this](TWavSubEditor&, int, int) { trackMode->SetTrackBoundary(false, QCursor::pos()); };
-    waveView->OnShiftClick = [this](TWavSubEditor&, int, int) { trackMode->SetTrackBoundary(true, QCursor::pos()); };
-    waveView->OnMarkStart = [this](TWavSubEditor&) { trackMode->MarkStartAtCursor(); };
-    waveView->OnMarkStop = [this](TWavSubEditor&) { trackMode->MarkStopAtCursor(); };
+    waveView->Events.OnWaveDblClick = [this](TWavSubEditor&) { WaveDblClick(); };
+    waveView->Events.OnWaveRightClick = [this](TWavSubEditor&, int aX, int aY) { WaveRightClick(aX, aY); };
+    waveView->Events.OnSelectionChanged = [this](TWavSubEditor&) { SelectionChanged(); };
+    waveView->Events.OnCursorChanged = [this](TWavSubEditor&) { trackMode->SelectTrackAtCursor(); };
+    waveView->Events.OnCtrlClick = [this](TWavSubEditor&, int, int) {
+        trackMode->SetTrackBoundary(false, QCursor::pos());
+    };
+    waveView->Events.OnShiftClick = [this](TWavSubEditor&, int, int) {
+        trackMode->SetTrackBoundary(true, QCursor::pos());
+    };
+    waveView->Events.OnMarkStart = [this](TWavSubEditor&) { trackMode->MarkStartAtCursor(); };
+    waveView->Events.OnMarkStop = [this](TWavSubEditor&) { trackMode->MarkStopAtCursor(); };
 }
 
 void TWavEditor::ReloadDocument()
@@ -714,13 +720,13 @@ void TWavEditor::ApplyConfigAgain()
 {
     const bool wasBound = Bound;
     Bound = false;   // nothing is written back meanwhile
-    waveView->HideTrackInfo();
+    waveView->TrackInfo().Hide();
     // Marking tracks keeps its own mouse: every click lands on the time grid, and none opens the
     // range menu.
     const bool marking = trackMode->ExpressTrackMode;
     waveView->ZeroSnap = !marking && Cfg->ZeroSnapCursor;
     waveView->EdgeMenu = !marking && Cfg->WorkRangeContextMenu;
-    waveView->ExtraHints = Cfg->ExtraEditorHints;
+    waveView->TrackInfo().ExtraHints = Cfg->ExtraEditorHints;
     moveMenuFrame = -1;
     volumePage->FollowDocument();
     formatPages->ApplyConfigAgain();
@@ -794,10 +800,10 @@ void TWavEditor::ActivationChanged(Qt::WindowStates aOld, Qt::WindowStates aNew)
         if (!isAncestorOf(QApplication::focusWidget()))
             waveView->setFocus(Qt::ActiveWindowFocusReason);
         Notify(Callbacks.OnEditorActivated);
-        waveView->SetTrackInfoEnabled(true);
+        waveView->TrackInfo().SetEnabled(true);
     } else {
-        waveView->HideTrackInfo();
-        waveView->SetTrackInfoEnabled(false);
+        waveView->TrackInfo().Hide();
+        waveView->TrackInfo().SetEnabled(false);
     }
 }
 

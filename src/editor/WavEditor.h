@@ -39,7 +39,6 @@ class TWavEditorFormatPages;
 class TWavEditorManualClick;
 class TWavEditorTrackMode;
 class TWavEditorTrackProcessor;
-class TTrackProcessorImportCDROMinfo;
 class TWavEditorVolumePage;
 class TWavEditorWizardPage;
 class TWavSubEditor;
@@ -118,16 +117,9 @@ public:
     void ZoomFull();
     // Esc: what the progress window's Cancel does to the running operation.
     void CancelOperation();
-    // The main window's Edit menu: each presses its tool-bar button when that is enabled.
-    void MenuUndo();
-    void MenuRedo();
-    void MenuCopy();
-    void MenuCut();
-    void MenuPaste();
-    void MenuSelectAll();
-    void MenuSpecialPaste();
-    // The Delete key and the remote commands.
-    void MenuDelete();
+    // The main window's Edit menu, keys and remote commands: the editor's tool-bar button's
+    // click when it is enabled.
+    void PressIfEnabled(QAbstractButton* aButton);
     void MenuSelectNone();
 
     // The volume page: automatic scaling through the loudness settings shown on it, the fades and
@@ -139,24 +131,14 @@ public:
     void InsertSilence();
 
     // Express track mode: a scan of the whole document for its pauses, the found tracks as the
-    // view's marks, edited in the express assistant, previewed and split into new documents.
+    // view's marks, edited in the express assistant, previewed and split into new documents;
+    // the main window's transport buttons move among the tracks while they are previewed.
     TWavEditorTrackMode& TrackMode() const { return *trackMode; }
-    // The main window's transport buttons move among the tracks while they are previewed.
-    void PreviewSkipForward();
-    void PreviewSkipBack();
-    bool IsPreviewingTracks() const;
 
     // Track-processor mode: the track processor docked on the page TabTrkPro, opened by the tool
-    // button or by the main window with a start method.
+    // button or by the main window with a start method (on an audio-CD import with the disc's
+    // tracks and names); the main window's Delete key deletes its current track.
     TWavEditorTrackProcessor& TrackProcessorMode() const { return *trackProcessor; }
-    void StartTrackProcessor(int aMethod);
-    // The main window's start on an audio-CD import: the processor keeps a copy of the disc's
-    // tracks and names (none: the whole disc as one recording).
-    void StartTrackProcessorFromCD(const TTrackProcessorImportCDROMinfo* aInfo);
-    // A track processor is docked and not disabled.
-    bool TrackProcessorOpen() const;
-    // The main window's Delete key in track-processor mode.
-    void DeleteCurrentTrack();
 
     // The wizard page: pre-processing and the restoration filters in one run, then Save.
     TWavEditorWizardPage& WizardPage() const { return *wizardPage; }
@@ -192,7 +174,6 @@ private:
     void BtnSpecialPasteClick();
     TWavEditorDlgInsOvl* InsOvlDialog() const { return insOvlDialog; }
     bool RecordingMode() const { return recordingMode; }
-    void ApplyNewSettingsToView();
     // False when the view's peak file could not be written.
     bool SavePeaks();
     // The document was read from CD or joined from files: its peaks count as ready.
@@ -329,8 +310,6 @@ private:
     void ShowFailure(const std::string& aReason);
     void Notify(const TEditorCallbacks::TNotify& aCallback);
     void NotifyPosition();
-    // What a menu command of the main window does: the button's click when it is enabled.
-    void PressIfEnabled(QAbstractButton* aButton);
     void RangeFieldChange(QLineEdit* aField, bool aStart);
     bool ClipboardHolds() const;
 

@@ -56,18 +56,19 @@ private:
 
 void TWavEditor::BindKeys()
 {
-    const std::initializer_list<std::pair<QKeySequence, void (TWavEditor::*)()>> keys = {
-        {QKeySequence::Cut, &TWavEditor::MenuCut},
-        {QKeySequence::Copy, &TWavEditor::MenuCopy},
-        {QKeySequence::Paste, &TWavEditor::MenuPaste},
-        {QKeySequence(Qt::Key_Delete), &TWavEditor::MenuDelete},
-        {QKeySequence(Qt::CTRL | Qt::Key_Z), &TWavEditor::MenuUndo},
-        {QKeySequence(Qt::CTRL | Qt::Key_Y), &TWavEditor::MenuRedo},
-        {QKeySequence::SelectAll, &TWavEditor::MenuSelectAll}};
-    for (const auto& [key, command] : keys) {
+    // Each key presses its tool-bar button when that is enabled.
+    const std::initializer_list<std::pair<QKeySequence, TVclxToolBarButton* TWavEditorComponents::*>> keys = {
+        {QKeySequence::Cut, &TWavEditorComponents::BtnCut},
+        {QKeySequence::Copy, &TWavEditorComponents::BtnCopy},
+        {QKeySequence::Paste, &TWavEditorComponents::BtnPaste},
+        {QKeySequence(Qt::Key_Delete), &TWavEditorComponents::BtnDelete},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), &TWavEditorComponents::BtnUndo},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), &TWavEditorComponents::BtnRedo},
+        {QKeySequence::SelectAll, &TWavEditorComponents::BtnSelectAll}};
+    for (const auto& [key, button] : keys) {
         auto* shortcut = new QShortcut(key, this);   // the editor owns it
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, command);
+        connect(shortcut, &QShortcut::activated, this, [this, button] { PressIfEnabled(ui.*button); });
         editKeys.push_back(shortcut);
     }
     // A text field would keep these keys for itself (Delete, copy, paste, undo and select in its
@@ -303,14 +304,6 @@ void TWavEditor::PressIfEnabled(QAbstractButton* aButton)
     UpdateControls(true);
 }
 
-void TWavEditor::MenuUndo() { PressIfEnabled(ui.BtnUndo); }
-void TWavEditor::MenuRedo() { PressIfEnabled(ui.BtnRedo); }
-void TWavEditor::MenuCopy() { PressIfEnabled(ui.BtnCopy); }
-void TWavEditor::MenuCut() { PressIfEnabled(ui.BtnCut); }
-void TWavEditor::MenuPaste() { PressIfEnabled(ui.BtnPaste); }
-void TWavEditor::MenuDelete() { PressIfEnabled(ui.BtnDelete); }
-void TWavEditor::MenuSelectAll() { PressIfEnabled(ui.BtnSelectAll); }
-
 void TWavEditor::MenuSelectNone()
 {
     SetSelection(-1, -1, false);
@@ -322,14 +315,3 @@ void TWavEditor::BtnSplitLRClick()
     if (Callbacks.OnSplitChannels)
         Callbacks.OnSplitChannels(*this, ui.cbSplitLRStereo->isChecked(), ui.cbSplitLRMonoDiff->isChecked());
 }
-
-void TWavEditor::PreviewSkipForward() { trackMode->PreviewSkipForward(); }
-void TWavEditor::PreviewSkipBack() { trackMode->PreviewSkipBack(); }
-bool TWavEditor::IsPreviewingTracks() const { return trackMode->IsPreviewingTracks(); }
-void TWavEditor::StartTrackProcessor(int aMethod) { trackProcessor->StartTrackProcessor(aMethod); }
-void TWavEditor::StartTrackProcessorFromCD(const TTrackProcessorImportCDROMinfo* aInfo)
-{
-    trackProcessor->StartTrackProcessorFromCD(aInfo);
-}
-bool TWavEditor::TrackProcessorOpen() const { return trackProcessor->Open(); }
-void TWavEditor::DeleteCurrentTrack() { trackProcessor->DeleteCurrentTrack(); }

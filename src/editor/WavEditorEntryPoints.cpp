@@ -20,8 +20,6 @@
 #include <algorithm>
 #include <cmath>
 
-void TWavEditor::MenuSpecialPaste() { PressIfEnabled(ui.BtnSpecialPaste); }
-
 void TWavEditor::RunSilence() { ui.BtnSilence->click(); }
 
 void TWavEditor::RunScaleToPercent(int aPercent) { volumePage->ScaleToPercent(aPercent); }
@@ -103,8 +101,6 @@ void TWavEditor::UpdateRecordedLength(int64_t aAdded, int64_t aShown)
 }
 
 void TWavEditor::PopMnuSettingsClick() { Notify(Callbacks.OnShowSettings); }
-
-void TWavEditor::ApplyNewSettingsToView() { ReloadColors(); }
 
 bool TWavEditor::SavePeaks() { return waveView->SavePeakFile(); }
 

@@ -29,12 +29,12 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -52,6 +52,8 @@ constexpr int PartMs = 8000;    // played of each beginning and end
 constexpr int64_t EndSeconds = PartMs / 1000;
 constexpr int FirstStopCheckMs = 2000;   // from then on a cursor that stands still means playback ended
 constexpr int StopCheckMs = 500;
+// The status line's percentage moves, and a cancel in the progress window is seen, this often.
+constexpr int PreviewStepMs = 20;
 
 int Percent(double aValue) { return std::clamp(int(std::lround(aValue)), 1, 99); }
 
@@ -158,24 +160,24 @@ void TWavEditorTrackMode::BuildTrackAssiMenu()
     };
     editor.Ui().MnuTrackStart = item(
         "MnuTrackStart", "#MnuTrackStart", [this] { SetExpressBoundary(false, trackMenuPoint); },
-        [this](TWavEditorTrackProcessor& p) { p.SetProcessorBoundary(false, trackMenuPoint); });
+        [this](TWavEditorTrackProcessor& p) { p.Marking().SetProcessorBoundary(false, trackMenuPoint); });
     editor.Ui().MnuTrackStop = item(
         "MnuTrackStop", "#MnuTrackStop", [this] { SetExpressBoundary(true, trackMenuPoint); },
-        [this](TWavEditorTrackProcessor& p) { p.SetProcessorBoundary(true, trackMenuPoint); });
+        [this](TWavEditorTrackProcessor& p) { p.Marking().SetProcessorBoundary(true, trackMenuPoint); });
     editor.Ui().MnuTrackSplit = item(
         "MnuTrackSplit", "#MnuTrackSplit", [this] { SplitExpressTrack(editor.WaveView().CursorFrame()); },
-        [this](TWavEditorTrackProcessor& p) { p.SplitProcessorTrack(editor.WaveView().CursorFrame()); });
+        [this](TWavEditorTrackProcessor& p) { p.Marking().SplitProcessorTrack(editor.WaveView().CursorFrame()); });
     editor.Ui().TrackAssiPopupMenu->addSeparator();
     editor.Ui().MnuDeleteTrack = item(
         "MnuDeleteTrack", "#MnuDeleteTrack", [this] { DeleteExpressTrack(); },
-        [](TWavEditorTrackProcessor& p) { p.DeleteProcessorTrack(); });
+        [](TWavEditorTrackProcessor& p) { p.Marking().DeleteProcessorTrack(); });
     editor.Ui().MnuEraseTracks = item(
         "MnuEraseTracks", "#MnuEraseTracks", [this] { ClearExpressTracks(); },
-        [](TWavEditorTrackProcessor& p) { p.ClearProcessorTracks(); });
+        [](TWavEditorTrackProcessor& p) { p.Marking().ClearProcessorTracks(); });
     editor.Ui().TrackAssiPopupMenu->addSeparator();
     editor.Ui().MnuOpenTrackAssistent = item(
         "MnuOpenTrackAssistent", "#MnuOpenTrackAssistent", [this] { BtnTrackExpressWizardClick(); },
-        [](TWavEditorTrackProcessor& p) { p.ShowTrackAssistant(true); });
+        [](TWavEditorTrackProcessor& p) { p.Marking().ShowTrackAssistant(true); });
 }
 
 void TWavEditorTrackMode::PopUpMenu(const QPoint& aAt)
@@ -395,7 +397,7 @@ void TWavEditorTrackMode::ApplyExpressEdit(const TTrackMarkEdit& aEdit)
 void TWavEditorTrackMode::SetTrackBoundary(bool aStop, const QPoint& aScreenPoint)
 {
     if (TWavEditorTrackProcessor& processor = Processor(); processor.Open())
-        processor.SetProcessorBoundary(aStop, aScreenPoint);
+        processor.Marking().SetProcessorBoundary(aStop, aScreenPoint);
     else
         SetExpressBoundary(aStop, aScreenPoint);
 }
@@ -482,7 +484,7 @@ void TWavEditorTrackMode::SelectTrackAtCursor()
             ShowExpressTracks();
         }
     } else {
-        Processor().SelectTrackAtCursor();
+        Processor().Marking().SelectTrackAtCursor();
     }
     editor.NotifyPosition();
     editor.ShowStatus({}, 0);
@@ -582,25 +584,51 @@ void TWavEditorTrackMode::PreviewSkipForward()
 {
     PreviewForwardRequest = true;
     PreviewBackRequest = false;
+    if (previewWait)
+        previewWait->quit();
 }
 
 void TWavEditorTrackMode::PreviewSkipBack()
 {
     PreviewBackRequest = true;
     PreviewForwardRequest = false;
+    if (previewWait)
+        previewWait->quit();
+}
+
+void TWavEditorTrackMode::PreviewWait(int aMs, const std::function<bool(qint64 aElapsed)>& aStep)
+{
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    // False once the wait is over; a loop told to quit before it runs would not end.
+    const auto goesOn = [&] {
+        if (editor.IsCancelled())
+            trackScanTag = 2;
+        return PreviewGoesOn() && clock.elapsed() < aMs && aStep(clock.elapsed());
+    };
+    if (!goesOn())
+        return;
+    QTimer deadline, steps;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&steps, &QTimer::timeout, &loop, [&] {
+        if (!goesOn())
+            loop.quit();
+    });
+    deadline.start(std::max<qint64>(aMs - clock.elapsed(), 0));
+    steps.start(PreviewStepMs);
+    previewWait = &loop;
+    loop.exec();
+    previewWait = nullptr;
 }
 
 void TWavEditorTrackMode::PreviewPause(int aMs, const std::string& aCaption, double aPercent)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < aMs && PreviewGoesOn()) {
+    PreviewWait(aMs, [&](qint64) {
         editor.ShowStatus(aCaption, Percent(aPercent));
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-        if (editor.IsCancelled())
-            trackScanTag = 2;
-    }
+        return true;
+    });
 }
 
 void TWavEditorTrackMode::PreviewPart(int64_t aFrom, const std::string& aCaption, double aFromPercent,
@@ -610,25 +638,19 @@ void TWavEditorTrackMode::PreviewPart(int64_t aFrom, const std::string& aCaption
     QCoreApplication::processEvents();
     editor.Notify(&TEditorCallbacks::OnStartPlayback);
     QCoreApplication::processEvents();
-    QElapsedTimer clock;
-    clock.start();
     int64_t watched = -1;
     qint64 nextCheck = FirstStopCheckMs;
-    while (clock.elapsed() < PartMs && PreviewGoesOn()) {
-        const qint64 elapsed = clock.elapsed();
-        editor.ShowStatus(aCaption, Percent(aFromPercent + double(elapsed) / PartMs * aSpanPercent));
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-        if (editor.IsCancelled())
-            trackScanTag = 2;
-        if (elapsed >= nextCheck) {
-            const int64_t cursor = editor.WaveView().CursorFrame();
-            if (cursor == watched)
-                break;   // playback stopped by itself
-            watched = cursor;
-            nextCheck = elapsed + StopCheckMs;
-        }
-    }
+    PreviewWait(PartMs, [&](qint64 aElapsed) {
+        editor.ShowStatus(aCaption, Percent(aFromPercent + double(aElapsed) / PartMs * aSpanPercent));
+        if (aElapsed < nextCheck)
+            return true;
+        const int64_t cursor = editor.WaveView().CursorFrame();
+        if (cursor == watched)
+            return false;   // playback stopped by itself
+        watched = cursor;
+        nextCheck = aElapsed + StopCheckMs;
+        return true;
+    });
     editor.Notify(&TEditorCallbacks::OnStopPlayback);
 }
 
@@ -657,7 +679,7 @@ QMessageBox::StandardButton TWavEditorTrackMode::PreviewTracks()
         const TWavTmpPeaksTrack track = editor.WaveView().GetTrackMark(n);
         if (expressAssistant)
             expressAssistant->SelectTrack(n);
-        Processor().PreviewTrack(n);
+        Processor().Marking().PreviewTrack(n);
         PreviewBackRequest = PreviewForwardRequest = false;
         const std::string caption = text + "  ( " + std::to_string(n) + " / " + std::to_string(count) + " ) ...";
         const double from = i * share;

@@ -8,9 +8,11 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class TArvEditorTrackAssistentForm;
+class QEventLoop;
 class QWidget;
 class TTrackSplit;
 class TEditorFrame;
@@ -81,6 +83,9 @@ private:
     QWidget& QuestionOwner() const;
     // The preview's waits: false once it is stopped or asked to skip.
     bool PreviewGoesOn() const;
+    // Waits Ms, or until the preview is stopped or asked to skip, or Step (called every status
+    // step with the time waited) answers false.
+    void PreviewWait(int aMs, const std::function<bool(qint64 aElapsed)>& aStep);
     void PreviewPause(int aMs, const std::string& aCaption, double aPercent);
     void PreviewPart(int64_t aFrom, const std::string& aCaption, double aFromPercent, double aSpanPercent);
 
@@ -95,4 +100,5 @@ private:
     QPoint trackMenuPoint;
     bool PreviewingTracks = false;
     bool PreviewBackRequest = false, PreviewForwardRequest = false;
+    QEventLoop* previewWait = nullptr;   // the wait a skip request ends at once
 };

@@ -7,11 +7,8 @@
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
-#include "editor/ArvEditSetTrackStartStop.h"
 #include "editor/ArvEditorPreProcess.h"
-#include "waveview/ArvEditorTrackAssi.h"
 #include "editor/ArvUndo.h"
-#include "editor/TrackMarkRules.h"
 #include "editor/EditorFrame.h"
 #include "editor/WavEditorComponents.h"
 #include "editor/WavEditorManualClick.h"
@@ -26,12 +23,10 @@
 #include "waveview/Canvas.h"
 #include "waveview/WavSubEditor.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -44,32 +39,6 @@ constexpr int TrackModeGroup = 2;   // the button's own toggle group
 constexpr int PopupDelayMs = 100;   // lets the button come up before it goes down under its menu
 
 }   // namespace
-
-// The processor's tracks as the list the mark rules change. A new track is one of the
-// processor's own, so that the options, chains and song information stay with their tracks.
-class TWavEditorTrackProcessor::TProcessorMarks final : public TTrackMarkList {
-public:
-    TProcessorMarks(TEditorFrame& aEditor, TTrackProcessorForm& aProcessor)
-        : Rules(*this, {aEditor.Document().Frequency, aEditor.Document().NumSamples, aEditor.Config().TimeGrid, true}),
-          processor(aProcessor)
-    {
-    }
-    TTrackMarkRules Rules;
-
-    int32_t Count() const override { return processor.TrackCount(); }
-    void SetCount(int32_t aCount) override { processor.SetTrackCount(aCount); }
-    TTrackMark Get(int32_t aIndex) const override
-    {
-        TTrackMark mark;
-        processor.GetTrackRange(aIndex, mark.Start, mark.Stop);
-        return mark;
-    }
-    void Set(int32_t aIndex, TTrackMark aMark) override { processor.SetTrackRange(aIndex, aMark.Start, aMark.Stop); }
-    void Insert(int32_t aPlace) override { processor.InsertTrack(aPlace); }
-
-private:
-    TTrackProcessorForm& processor;
-};
 
 void TWavEditorTrackProcessor::BuildTrackProcessorPage()
 {
@@ -94,14 +63,7 @@ void TWavEditorTrackProcessor::BuildTrackProcessorPage()
                      [this] { MnuTrkProDisableClick(); });
     QObject::connect(editor.Ui().MnuTrkProClose, &QAction::triggered, &editor.Window(),
                      [this] { MnuTrkProCloseClick(); });
-
-    editor.Ui().MnuBackToTrackProcessor = editor.Ui().TrackAssiPopupMenu->addAction("#MnuBackToTrackProcessor");
-    editor.Ui().MnuBackToTrackProcessor->setObjectName("MnuBackToTrackProcessor");
-    editor.Ui().MnuBackToTrackProcessor->setVisible(false);
-    QObject::connect(editor.Ui().MnuBackToTrackProcessor, &QAction::triggered, &editor.Window(),
-                     [this] { MnuBackToTrackProcessorClick(); });
-    QObject::connect(editor.Ui().BtnTrackAssi, &QAbstractButton::clicked, &editor.Window(),
-                     [this] { BtnTrackAssiClick(); });
+    userMarks.BuildControls();
 }
 
 TTrackProcessorForm* TWavEditorTrackProcessor::Processor() const { return trackProcessor; }
@@ -168,7 +130,8 @@ void TWavEditorTrackProcessor::BtnTrackModeClick()
 TWavEditorTrackProcessor::TWavEditorTrackProcessor(TEditorFrame& aEditor, TWavEditorTrackMode& aExpress,
                                                    TWavEditorManualClick& aManualClick,
                                                    TWavEditorWizardPage& aWizardPage)
-    : editor(aEditor), express(aExpress), manualClick(aManualClick), wizardPage(aWizardPage)
+    : editor(aEditor), express(aExpress), manualClick(aManualClick), wizardPage(aWizardPage),
+      userMarks(aEditor, aExpress, *this)
 {
 }
 
@@ -311,7 +274,7 @@ void TWavEditorTrackProcessor::KeepRoomForProcessor()
 void TWavEditorTrackProcessor::TrackProcessorClosed()
 {
     trackProcessor = nullptr;
-    CloseTrackAssistant();
+    userMarks.CloseTrackAssistant();
     QTabWidget& pages = *editor.Ui().pgc;
     pages.setTabVisible(pages.indexOf(editor.Ui().TabEditor), true);
     pages.setCurrentWidget(editor.Ui().TabEditor);
@@ -336,7 +299,7 @@ void TWavEditorTrackProcessor::MnuTrkProDisableClick()
     editor.WaveView().SetChannelButtonsVisible(editor.Document().Stereo);
     editor.Ui().BtnTrackMode->SetDown(false);
     editor.Ui().BtnTrackAssi->setEnabled(false);
-    CloseTrackAssistant();
+    userMarks.CloseTrackAssistant();
     editor.SetSelection(-1, -1, false);
     editor.WaveView().MouseSelect = true;
     editor.WaveView().EdgeMenu = false;
@@ -359,14 +322,8 @@ bool TWavEditorTrackProcessor::CloseProcessor()
     if (!trackProcessor)
         return true;
     editor.Ui().BtnTrackMode->SetDown(true);
-    CloseTrackAssistant();
+    userMarks.CloseTrackAssistant();
     return trackProcessor->CloseWizard();
-}
-
-void TWavEditorTrackProcessor::MnuBackToTrackProcessorClick()
-{
-    editor.GoToPage(TEditorPage::TrkPro);
-    CloseTrackAssistant();
 }
 
 void TWavEditorTrackProcessor::DeleteCurrentTrack()
@@ -375,174 +332,7 @@ void TWavEditorTrackProcessor::DeleteCurrentTrack()
         !editor.IsEditorPageActive())
         return;
     trackProcessor->DeleteCurrentTrack();
-    RefreshTrackAssistant();
-}
-
-void TWavEditorTrackProcessor::RefreshTrackAssistant()
-{
-    if (!trackProcessor)
-        return;
-    TWavSubEditor& view = editor.WaveView();
-    const int count = trackProcessor->TrackCount();
-    view.SetTrackMarkCount(count);
-    for (int i = 1; i <= count; ++i) {
-        int64_t start = -1, stop = -1;
-        trackProcessor->GetTrackRange(i, start, stop);
-        view.SetTrackMark(i, start, stop);
-    }
-    view.RedrawWave();
-    if (!trackAssistant)
-        return;
-    trackAssistant->SetTrackCount(count);
-    for (int i = 1; i <= count; ++i)
-        trackAssistant->SetTrackLineOfFrames(i, view.GetTrackMark(i).Start, view.GetTrackMark(i).Stop,
-                                             editor.Document().Frequency);
-    trackAssistant->SelectTrack(trackProcessor->GetCurrentTrack());
-}
-
-void TWavEditorTrackProcessor::BtnTrackAssiClick()
-{
-    if (trackAssistant && trackAssistant->isVisible())
-        trackAssistant->close();
-    else
-        ShowTrackAssistant(true);
-}
-
-void TWavEditorTrackProcessor::ShowTrackAssistant(bool aForced)
-{
-    if (!TrackMode || !trackProcessor)
-        return;
-    const QPointer<QWidget> foreground = QApplication::activeWindow();
-    if (!trackAssistant) {
-        trackAssistant = new TArvEditorTrackAssistentForm(&editor.Window());
-        trackAssistant->OnTrackAction = [this](TArvEditorTrackAssistentForm&, int aAction, int aTrack) {
-            TrackAssistantAction(aAction, aTrack);
-        };
-    }
-    trackAssistant->KeepOnScreen();
-    if (aForced || trackAssistant->IsAuto())
-        trackAssistant->show();
-    RefreshTrackAssistant();
-    if (foreground)
-        foreground->activateWindow();
-}
-
-TArvEditorTrackAssistentForm* TWavEditorTrackProcessor::TrackAssistant() const { return trackAssistant; }
-
-void TWavEditorTrackProcessor::CloseTrackAssistant()
-{
-    if (trackAssistant && trackAssistant->isVisible())
-        trackAssistant->close();
-}
-
-void TWavEditorTrackProcessor::TrackAssistantAction(int aAction, int aTrack)
-{
-    const QPoint point =
-        trackAssistant ? trackAssistant->geometry().topLeft() + QPoint(10, 30) : express.ScreenCentre();
-    switch (aAction) {
-    case TArvEditorTrackAssistentForm::ActStart:
-        SetProcessorBoundary(false, point);
-        break;
-    case TArvEditorTrackAssistentForm::ActStop:
-        SetProcessorBoundary(true, point);
-        break;
-    case TArvEditorTrackAssistentForm::ActSplit:
-        SplitProcessorTrack(editor.WaveView().CursorFrame());
-        break;
-    case TArvEditorTrackAssistentForm::ActDelete:
-        DeleteProcessorTrack();
-        break;
-    case TArvEditorTrackAssistentForm::ActClear:
-        ClearProcessorTracks();
-        break;
-    case TArvEditorTrackAssistentForm::ActBack:
-        MnuBackToTrackProcessorClick();
-        break;
-    case TArvEditorTrackAssistentForm::ActListClick:
-        if (trackProcessor) {
-            const QScopedValueRollback<bool> keepZoom(marking, true);
-            trackProcessor->SelectTrack(aTrack);
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-bool TWavEditorTrackProcessor::TracksEditable() const
-{
-    // A scan or a run works through the list as it stands.
-    return Open() && trackProcessor && !trackProcessor->Processing() && !trackProcessor->Scanning();
-}
-
-void TWavEditorTrackProcessor::ApplyProcessorEdit(const TTrackMarkEdit& aEdit)
-{
-    if (aEdit.Changed) {
-        const QScopedValueRollback<bool> keepZoom(marking, true);
-        if (aEdit.MakeCurrent)
-            trackProcessor->SelectTrack(aEdit.Track);
-        else if (aEdit.Track == trackProcessor->GetCurrentTrack())
-            editor.SetSelection(aEdit.Range.Start, aEdit.Range.Stop, false);
-        RefreshTrackAssistant();
-        editor.UpdateControls(true);
-    }
-    editor.ShowStatus({}, 0);
-}
-
-void TWavEditorTrackProcessor::SetProcessorBoundary(bool aStop, const QPoint& aScreenPoint)
-{
-    if (!TracksEditable())
-        return;
-    // The assistant stays on top of the program's windows: a question below it would be hidden.
-    QWidget& owner =
-        trackAssistant && trackAssistant->isVisible() ? static_cast<QWidget&>(*trackAssistant) : editor.Window();
-    const auto choose = [&owner, aStop, &aScreenPoint] { return AskTrackInsideChoice(owner, aStop, aScreenPoint); };
-    TProcessorMarks marks(editor, *trackProcessor);
-    const int64_t cursor = editor.WaveView().CursorFrame();
-    ApplyProcessorEdit(aStop ? marks.Rules.SetStop(cursor, choose) : marks.Rules.SetStart(cursor, choose));
-}
-
-void TWavEditorTrackProcessor::SplitProcessorTrack(int64_t aPosition)
-{
-    if (!TracksEditable())
-        return;
-    TProcessorMarks marks(editor, *trackProcessor);
-    ApplyProcessorEdit(marks.Rules.Split(aPosition));
-}
-
-void TWavEditorTrackProcessor::DeleteProcessorTrack()
-{
-    if (!TracksEditable())
-        return;
-    trackProcessor->DeleteTrack(trackProcessor->GetCurrentTrack());
-    RefreshTrackAssistant();
-}
-
-void TWavEditorTrackProcessor::ClearProcessorTracks()
-{
-    if (!TracksEditable())
-        return;
-    trackProcessor->ClearTrackList();
-    RefreshTrackAssistant();
-}
-
-void TWavEditorTrackProcessor::SelectTrackAtCursor()
-{
-    if (!Open() || !trackProcessor || !editor.Ui().BtnTrackMode->Down())
-        return;
-    const TProcessorMarks marks(editor, *trackProcessor);
-    if (const int32_t track = marks.Rules.TrackAt(editor.WaveView().CursorFrame()); track > 0) {
-        const QScopedValueRollback<bool> keepZoom(marking, true);
-        trackProcessor->SelectTrack(track);
-    }
-}
-
-void TWavEditorTrackProcessor::PreviewTrack(int aNumber)
-{
-    if (!trackProcessor)
-        return;
-    const QScopedValueRollback<bool> keepZoom(marking, true);
-    trackProcessor->SelectTrack(aNumber);
+    userMarks.RefreshTrackAssistant();
 }
 
 QString TWavEditorTrackProcessor::Caption() const
@@ -564,7 +354,7 @@ void TWavEditorTrackProcessor::PageEntered()
 {
     if (editor.Ui().pgc->currentWidget() == editor.Ui().TabEditor) {
         if (Open())
-            ShowTrackAssistant(false);
+            userMarks.ShowTrackAssistant(false);
         return;
     }
     if (editor.Ui().pgc->currentWidget() != editor.Ui().TabTrkPro)
@@ -620,7 +410,7 @@ void TWavEditorTrackProcessor::TakeSelection()
     if (current < 1)
         return;
     trackProcessor->SetTrackRange(current, editor.WaveView().GetSelStart(), editor.WaveView().GetSelStop());
-    RefreshTrackAssistant();
+    userMarks.RefreshTrackAssistant();
 }
 
 bool TWavEditorTrackProcessor::TracksOverlap() const
@@ -677,7 +467,7 @@ void TWavEditorTrackProcessor::SetTrackMark(int aNumber, int64_t aStart, int64_t
 
 void TWavEditorTrackProcessor::SelectRange(int64_t aStart, int64_t aStop)
 {
-    if (!marking) {
+    if (!userMarks.UserMarking()) {
         editor.SelectRange(aStart, aStop);
         return;
     }
@@ -770,7 +560,7 @@ void TWavEditorTrackProcessor::TrackPageActive(bool aActive)
     editor.UpdateControlsSilently(editor.ControlsEnabled());
 }
 
-void TWavEditorTrackProcessor::TrackSelected(int) { RefreshTrackAssistant(); }
+void TWavEditorTrackProcessor::TrackSelected(int) { userMarks.RefreshTrackAssistant(); }
 
 void TWavEditorTrackProcessor::ChangeOpenDialogAutoPlay(bool aOn)
 {

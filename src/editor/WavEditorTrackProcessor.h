@@ -2,8 +2,9 @@
 // The editor's track-processor mode: the track processor docked on the editor's page TabTrkPro,
 // the editor as the processor sees it (its view, document, pre-processing and the main window's
 // callbacks), the tool-bar button that opens, re-enters, disables and closes it, and the rules
-// by which the view's selection and marks follow the processor's tracks. It works on the window
-// it belongs to.
+// by which the view's selection follows the processor's tracks; the user's marking on those
+// tracks, with the track assistant, is a part of its own. It works on the window it belongs to.
+#include "editor/WavEditorProcessorMarking.h"
 #include "trackprocessor/TrackProcessorEditor.h"
 
 #include <QPointer>
@@ -11,17 +12,14 @@
 #include <cstdint>
 #include <memory>
 
-class QPoint;
-class TArvEditorTrackAssistentForm;
 class TTrackProcessorForm;
 class TTrackProcessorImportCDROMinfo;
 class TEditorFrame;
 class TWavEditorManualClick;
 class TWavEditorTrackMode;
 class TWavEditorWizardPage;
-struct TTrackMarkEdit;
 
-class TWavEditorTrackProcessor final : public TTrackProcessorEditor {
+class TWavEditorTrackProcessor final : public TTrackProcessorEditor, private TProcessorMarkingHost {
 public:
     // Express track mode gives way to the processor, which previews its tracks; the manual
     // click repair closes when the processor opens; the wizard page knows the pre-processing
@@ -39,45 +37,22 @@ public:
 
     // The page that docks the processor, and the button's pop-up menu.
     void BuildTrackProcessorPage();
-    TTrackProcessorForm* Processor() const;
+    TTrackProcessorForm* Processor() const override;
     // The editor is in track mode and its processor not disabled (also while it opens).
-    bool Open() const;
+    bool Open() const override;
 
-    void BtnTrackModeClick();
     // The main window's start: an empty document's processor with the start method.
     void StartTrackProcessor(int aMethod);
     // The start on an audio-CD import with a copy of Info (none: the whole disc).
     void StartTrackProcessorFromCD(const TTrackProcessorImportCDROMinfo* aInfo);
     // Opened on an audio-CD import's tracks: no peaks are waited for.
     bool FromCDImport() const { return trackCDInfo != nullptr; }
-    void MnuTrkProDisableClick();
-    void MnuTrkProCloseClick();
     // The processor's close question and close: false when it stays.
     bool CloseProcessor();
-    void MnuBackToTrackProcessorClick();
     // The main window's Delete key: the processor's current track goes, on the editor page only.
     void DeleteCurrentTrack();
-    // The view's marks and the track assistant's lines follow the processor's tracks.
-    void RefreshTrackAssistant();
-
-    // The user's marking on the processor's tracks, from the view, its menu and the track
-    // assistant; each change reaches the processor's list and pages.
-    void BtnTrackAssiClick();
-    // Shown when Forced or when its Auto box is ticked; the active window stays active.
-    void ShowTrackAssistant(bool aForced);
-    TArvEditorTrackAssistentForm* TrackAssistant() const;
-    // The cursor, on the time grid, becomes a track's start (Stop false) or its stop; inside a
-    // track the user chooses, at the screen point, between moving that boundary and a split.
-    void SetProcessorBoundary(bool aStop, const QPoint& aScreenPoint);
-    // The track strictly around the position becomes two.
-    void SplitProcessorTrack(int64_t aPosition);
-    void DeleteProcessorTrack();
-    void ClearProcessorTracks();
-    // The track under the cursor becomes the processor's current track and the selection.
-    void SelectTrackAtCursor();
-    // The track preview plays track Number: the processor and the track assistant show it as the
-    // current one.
-    void PreviewTrack(int aNumber);
+    // The user's marking on the processor's tracks and the track assistant.
+    TWavEditorProcessorMarking& Marking() { return userMarks; }
 
     // The caption of the window in track mode; empty out of it.
     QString Caption() const;
@@ -134,16 +109,13 @@ public:
     void ChangeOpenDialogAutoPlay(bool aOn) override;
 
 private:
-    class TProcessorMarks;
-
+    bool InTrackMode() const override { return TrackMode; }
+    void BtnTrackModeClick();
+    void MnuTrkProDisableClick();
+    void MnuTrkProCloseClick();
     void SetTrackMode(bool aOn);
     // The document bound without peaks and the tool button pressed, as a click would.
     void PressTrackMode();
-    // The processor's list may change: it is docked and neither scans nor runs.
-    bool TracksEditable() const;
-    void ApplyProcessorEdit(const TTrackMarkEdit& aEdit);
-    void TrackAssistantAction(int aAction, int aTrack);
-    void CloseTrackAssistant();
     void OpenTrackProcessor();
     // Every page's tab hidden but the processor's, which becomes the active page.
     void ShowOnlyTrackProcessorTab();
@@ -159,8 +131,5 @@ private:
     TWavEditorWizardPage& wizardPage;
     std::unique_ptr<TTrackProcessorImportCDROMinfo> trackCDInfo;   // handed to the processor when it opens
     QPointer<TTrackProcessorForm> trackProcessor;
-    QPointer<TArvEditorTrackAssistentForm> trackAssistant;
-    // Set while the user marks on the view: a track the processor then selects is shown in the
-    // view as it is zoomed, so the frame under the mouse stays where it was.
-    bool marking = false;
+    TWavEditorProcessorMarking userMarks;
 };

@@ -80,7 +80,7 @@ void TWavEditor::PageEntered()
         return;
     const TEditorPage page = ActivePage();
     if (page != TEditorPage::Editor)
-        waveView->HideTrackInfo();
+        waveView->TrackInfo().Hide();
     waveView->EnableZoomControls(page == TEditorPage::Editor);
     const bool wasEditor = ui.pgc->widget(previousPage) == ui.TabEditor;
     if (wasEditor != (page == TEditorPage::Editor))

@@ -10,6 +10,7 @@
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorTrackProcessor.h"
 #include "filedialogs/ArvLoadSaveWindow.h"
 #include "filedialogs/WavSaveDialogPCM.h"
 #include "foundation/ArvCfgKeys.h"
@@ -515,8 +516,8 @@ bool TMainAudioCD::ImportCDToTrackProcessor(TCDImportChoice& aChoice, bool aWhol
     }
     wrapped->SetFormatType(loaderFormatType);
     editor = documents.SlotEditor(documentSlots.Current);
-    if (editor && !editor->TrackProcessorOpen())
-        editor->StartTrackProcessorFromCD(info.get());
+    if (editor && !editor->TrackProcessorMode().Open())
+        editor->TrackProcessorMode().StartTrackProcessorFromCD(info.get());
     playback.TakeDocumentLength();
     window.UpdateInfoTexts();
     return true;

@@ -15,19 +15,18 @@ namespace {
 
 struct TEditForward {
     const char* Name;
-    void (TWavEditor::*Run)();
-    TVclxToolBarButton* TWavEditorComponents::*Button;   // the editor's button the entry follows
+    TVclxToolBarButton* TWavEditorComponents::*Button;   // the editor's button the entry presses and follows
     bool SeparatorAfter;
 };
 
 constexpr std::array<TEditForward, 7> EditForwards{{
-    {"MnuEditUndo", &TWavEditor::MenuUndo, &TWavEditorComponents::BtnUndo, false},
-    {"MnuEditRedo", &TWavEditor::MenuRedo, &TWavEditorComponents::BtnRedo, true},
-    {"MnuEditCut", &TWavEditor::MenuCut, &TWavEditorComponents::BtnCut, false},
-    {"MnuEditCopy", &TWavEditor::MenuCopy, &TWavEditorComponents::BtnCopy, false},
-    {"MnuEditPaste", &TWavEditor::MenuPaste, &TWavEditorComponents::BtnPaste, false},
-    {"MnuEditSpecialPaste", &TWavEditor::MenuSpecialPaste, &TWavEditorComponents::BtnSpecialPaste, true},
-    {"MnuEditSelectAll", &TWavEditor::MenuSelectAll, &TWavEditorComponents::BtnSelectAll, false},
+    {"MnuEditUndo", &TWavEditorComponents::BtnUndo, false},
+    {"MnuEditRedo", &TWavEditorComponents::BtnRedo, true},
+    {"MnuEditCut", &TWavEditorComponents::BtnCut, false},
+    {"MnuEditCopy", &TWavEditorComponents::BtnCopy, false},
+    {"MnuEditPaste", &TWavEditorComponents::BtnPaste, false},
+    {"MnuEditSpecialPaste", &TWavEditorComponents::BtnSpecialPaste, true},
+    {"MnuEditSelectAll", &TWavEditorComponents::BtnSelectAll, false},
 }};
 
 }   // namespace
@@ -39,9 +38,9 @@ void TMainForm::BuildEditMenu(QMenu* aEdit)
         const TEditForward& forward = EditForwards[i];
         // No keys of their own: the editor has them already.
         QAction* item = AddItem(aEdit, forward.Name, forward.Name);
-        connect(item, &QAction::triggered, this, [this, run = forward.Run] {
+        connect(item, &QAction::triggered, this, [this, button = forward.Button] {
             if (TWavEditor* editor = MenuEditor())
-                (editor->*run)();
+                editor->PressIfEnabled(editor->ui.*button);
         });
         editForwardItems[i] = item;
         if (forward.SeparatorAfter)

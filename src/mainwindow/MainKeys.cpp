@@ -7,6 +7,7 @@
 
 #include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorTrackProcessor.h"
 #include "mainwindow/WindowRoutines.h"
 #include "waveview/WavSubEditor.h"
 
@@ -73,7 +74,7 @@ bool TMainForm::eventFilter(QObject* aWatched, QEvent* aEvent)
         // In track-processor mode the key deletes the processor's current track.
         if (!down && !IsTextInputControl(focus, false))
             if (TWavEditor* editor = ActiveEditor())
-                editor->DeleteCurrentTrack();
+                editor->TrackProcessorMode().DeleteCurrentTrack();
         break;
     case Qt::Key_Escape:
         // On the press: the operation it stops may move the focus before the release.

@@ -56,7 +56,7 @@ void TMainRecorder::CreateRecordView(int64_t aStartMs)
     view->SetStereo(wav.Stereo);
     view->SetNumSamples(0);
     view->SetViewOnly(true);
-    view->OnCloseRequest = [this](TWavSubEditor&, bool& aCanClose) {
+    view->Events.OnCloseRequest = [this](TWavSubEditor&, bool& aCanClose) {
         aCanClose = true;
         PostFreeRecordView();
     };
@@ -130,7 +130,7 @@ void TMainRecorder::PostFreeRecordView() { QTimer::singleShot(FreeDelayMs, this,
 void TMainRecorder::FreeRecordView()
 {
     if (recordView) {
-        recordView->OnCloseRequest = nullptr;
+        recordView->Events.OnCloseRequest = nullptr;
         delete recordView.data();
     }
     recordViewStore.reset();

@@ -2,6 +2,7 @@
 
 #include "audiofiles/ArvLoadSave.h"
 #include "controls/TxtRscAdapter.h"
+#include "controls/VclxToolBarButton.h"
 #include "devices/SlotTime.h"
 #include "editor/WavEditor.h"
 #include "filters/catalogue/ArvFilter.h"
@@ -228,25 +229,25 @@ int64_t TMainRemote::RunEdit(const TRemotePlan& aPlan)
         return RemoteCode::NoSelection;
     switch (aPlan.Action) {
     case TRemoteAction::Copy:
-        editor->MenuCopy();
+        editor->PressIfEnabled(editor->ui.BtnCopy);
         break;
     case TRemoteAction::Cut:
-        editor->MenuCut();
+        editor->PressIfEnabled(editor->ui.BtnCut);
         break;
     case TRemoteAction::Paste:
-        editor->MenuPaste();
+        editor->PressIfEnabled(editor->ui.BtnPaste);
         break;
     case TRemoteAction::Delete:
-        editor->MenuDelete();
+        editor->PressIfEnabled(editor->ui.BtnDelete);
         break;
     case TRemoteAction::Undo:
-        editor->MenuUndo();
+        editor->PressIfEnabled(editor->ui.BtnUndo);
         break;
     case TRemoteAction::SelectNone:
         editor->MenuSelectNone();
         break;
     case TRemoteAction::SelectAll:
-        editor->MenuSelectAll();
+        editor->PressIfEnabled(editor->ui.BtnSelectAll);
         break;
     case TRemoteAction::SelectRange:
         editor->SelectRange(aPlan.Position, aPlan.Stop);

@@ -4,6 +4,7 @@
 
 #include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorTrackProcessor.h"
 #include "mainwindow/ControlStates.h"
 #include "mainwindow/MainAudioCD.h"
 #include "mainwindow/MainDevices.h"
@@ -45,7 +46,7 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     terms.EditorMode = documentSlots.EditorMode;
     terms.TrackProcessorOpen = documents.TrackProcessorOpen();
     const TWavEditor* currentEditor = documents.SlotEditor(documentSlots.Current);
-    terms.TrackProcessorShown = currentEditor && currentEditor->TrackProcessorOpen();
+    terms.TrackProcessorShown = currentEditor && currentEditor->TrackProcessorMode().Open();
     terms.Streaming = documentSlots.Streaming;
     terms.SpeedFactorOne = playback.SpeedFactorOne();
     terms.MasterSpeedAt100 = mainSpeed->SpeedAt100();

@@ -8,6 +8,7 @@
 #include "controls/TxtRscAdapter.h"
 #include "devices/SlotTime.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorTrackProcessor.h"
 #include "mainwindow/MainAudioCD.h"
 #include "mainwindow/MainSongInfo.h"
 #include "mainwindow/MainSongList.h"
@@ -47,7 +48,8 @@ void TMainForm::UpdateInfoTexts(bool aWithMs)
         SetStatusText(1, QString::fromStdString(FileTypeText(wav, formatTexts.Short, PluginExtensionOf(wav.FileType))));
     }
     QString mode;
-    if (const TWavEditor* editor = documents.SlotEditor(documentSlots.Current); editor && editor->TrackProcessorOpen())
+    if (const TWavEditor* editor = documents.SlotEditor(documentSlots.Current);
+        editor && editor->TrackProcessorMode().Open())
         mode = texts->Text("TrackProcessor");
     else if (playback.Playing())
         mode = texts->Text("Playing") +

@@ -4,6 +4,7 @@
 #include "controls/MenuStylerXP.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorTrackProcessor.h"
 #include "mainwindow/MainDocuments.h"
 #include "mainwindow/MainWindowLink.h"
 #include "mainwindow/MenuItems.h"
@@ -103,14 +104,16 @@ void TMainTrackProcessor::MnuTrkProNewClick()
     if (!documents.Slots().EditorMode && !documents.Slots().NewDocumentPending)
         return;
     documents.SetEditorMode(true);
-    if (TWavEditor* editor = documents.SlotEditor(documents.Slots().Current); editor && !editor->TrackProcessorOpen())
-        editor->StartTrackProcessor(*method);
+    if (TWavEditor* editor = documents.SlotEditor(documents.Slots().Current);
+        editor && !editor->TrackProcessorMode().Open())
+        editor->TrackProcessorMode().StartTrackProcessor(*method);
     window.UpdateInfoTexts();
 }
 
 void TMainTrackProcessor::MnuTrkProEditClick()
 {
-    if (TWavEditor* editor = documents.SlotEditor(documents.Slots().Current); editor && !editor->TrackProcessorOpen())
-        editor->StartTrackProcessor(0);
+    if (TWavEditor* editor = documents.SlotEditor(documents.Slots().Current);
+        editor && !editor->TrackProcessorMode().Open())
+        editor->TrackProcessorMode().StartTrackProcessor(0);
     window.UpdateInfoTexts();
 }

@@ -15,6 +15,7 @@
 #include "devices/SlotTime.h"
 #include "devices/WavOut.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorTrackMode.h"
 #include "controls/TransportGlyphs.h"
 #include "foundation/ArvUtils.h"
 
@@ -48,7 +49,7 @@ TVclxToolBarButton* TransportButton(QWidget* aParent, const char* aName, TTransp
 // move among the tracks.
 TWavEditor* PreviewingEditor(TWavEditor* aEditor)
 {
-    return aEditor && aEditor->IsPreviewingTracks() ? aEditor : nullptr;
+    return aEditor && aEditor->TrackMode().IsPreviewingTracks() ? aEditor : nullptr;
 }
 
 }   // namespace
@@ -240,7 +241,7 @@ void TMainPlayback::HoldLoopForFile()
 void TMainPlayback::BtnRewindClick()
 {
     if (TWavEditor* editor = PreviewingEditor(CurrentEditor())) {
-        editor->PreviewSkipBack();
+        editor->TrackMode().PreviewSkipBack();
         return;
     }
     if (songList && songList->StepSong(-1, playTime))
@@ -259,7 +260,7 @@ void TMainPlayback::BtnRewindClick()
 void TMainPlayback::BtnEndPosClick()
 {
     if (TWavEditor* editor = PreviewingEditor(CurrentEditor())) {
-        editor->PreviewSkipForward();
+        editor->TrackMode().PreviewSkipForward();
         return;
     }
     if (songList && songList->StepSong(1, playTime))
@@ -299,9 +300,9 @@ void TMainPlayback::SeekButtonDown(bool aBackward)
 {
     if (TWavEditor* editor = PreviewingEditor(CurrentEditor())) {
         if (aBackward)
-            editor->PreviewSkipBack();
+            editor->TrackMode().PreviewSkipBack();
         else
-            editor->PreviewSkipForward();
+            editor->TrackMode().PreviewSkipForward();
         return;
     }
     seekTick = 0;

@@ -5,6 +5,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "controls/WindowOnScreen.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorTrackProcessor.h"
 #include "foundation/ArvCfg.h"
 #include "mainwindow/ArvMainWizard.h"
 #include "mainwindow/ArvWizard.h"
@@ -27,7 +28,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 
 #include <utility>
@@ -39,12 +39,9 @@ constexpr int StartDialogAboveWizard = 30;
 // The File menu's wizard entry marks that the guided wizard runs the level page's mixer.
 constexpr int GuidedWizardOpen = 1;
 
-// Lets closing windows settle between the steps before the start wizard.
-void Settle()
-{
-    QApplication::processEvents();
-    QThread::msleep(1);
-}
+// Lets closing windows repaint and hand back the activation between the steps before the start
+// wizard; each close is over when it returns, so nothing is waited for.
+void Settle() { QApplication::processEvents(); }
 
 // Where a window at Rect goes to stay inside the work area Work.
 QPoint InsideWork(const QRect& aRect, const QRect& aWork) { return FitFrameIntoArea(aRect, aWork).topLeft(); }
@@ -247,8 +244,8 @@ bool TMainWizards::GuidedWizardAction(TArvWizardAction aAction, int aParameter)
             parts.Documents.SetEditorMode(true);
         TWavEditor* editor = parts.Documents.SlotEditor(parts.Documents.Slots().Current);
         if (editor)
-            editor->StartTrackProcessor(0);
-        return editor && editor->TrackProcessorOpen();
+            editor->TrackProcessorMode().StartTrackProcessor(0);
+        return editor && editor->TrackProcessorMode().Open();
     }
     }
     return false;

@@ -94,84 +94,84 @@ QCheckBox* AddEncoderCheckBox(QWidget* aParent, const char* aName, const char* a
 TSetupEncoderPages::TSetupEncoderPages(TCfg& aCopy, QWidget* aParent) : QWidget(aParent), cfg(aCopy)
 {
     setObjectName(QStringLiteral("TabAudioCodecs"));
-    pgcCodecs = NamedComponent(new QTabWidget(this), "pgcCodecs");
+    ui.pgcCodecs = NamedComponent(new QTabWidget(this), "pgcCodecs");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pgcCodecs);
-    TabMP3 = NamedComponent(new QWidget(pgcCodecs), "TabMP3");
-    TabExMp3 = NamedComponent(new QWidget(pgcCodecs), "TabExMp3");
-    TabZOD = NamedComponent(new QWidget(pgcCodecs), "TabZOD");
-    pgcCodecs->addTab(TabMP3, QStringLiteral("Intern MP3 Encoder"));
-    pgcCodecs->addTab(TabExMp3, QStringLiteral("Extern MP3 Encoder"));
-    pgcCodecs->addTab(TabZOD, QStringLiteral("MORLANE Audio Compressor"));
+    layout->addWidget(ui.pgcCodecs);
+    ui.TabMP3 = NamedComponent(new QWidget(ui.pgcCodecs), "TabMP3");
+    ui.TabExMp3 = NamedComponent(new QWidget(ui.pgcCodecs), "TabExMp3");
+    ui.TabZOD = NamedComponent(new QWidget(ui.pgcCodecs), "TabZOD");
+    ui.pgcCodecs->addTab(ui.TabMP3, QStringLiteral("Intern MP3 Encoder"));
+    ui.pgcCodecs->addTab(ui.TabExMp3, QStringLiteral("Extern MP3 Encoder"));
+    ui.pgcCodecs->addTab(ui.TabZOD, QStringLiteral("MORLANE Audio Compressor"));
     BuildMP3Page();
     BuildExMp3Page();
     BuildZodPage();
-    odlg = CreateTestFileDialog(this);
+    ui.odlg = CreateTestFileDialog(this);
     texts = new TTxtRscAdapter(this, "arvsetup.txr");
 }
 
 void TSetupEncoderPages::BuildMP3Page()
 {
-    auto* grid = new QGridLayout(TabMP3);
-    coboxMP3kbps = NamedComponent(new QComboBox(TabMP3), "coboxMP3kbps");
+    auto* grid = new QGridLayout(ui.TabMP3);
+    ui.coboxMP3kbps = NamedComponent(new QComboBox(ui.TabMP3), "coboxMP3kbps");
     for (const char* rate : MP3Rates)
-        coboxMP3kbps->addItem(QString::fromLatin1(rate));
-    coboxMP3kbps->addItem(QStringLiteral("#VBR"));
-    lblMP3mono = AddEncoderLabel(TabMP3, "lblMP3mono");
-    cbMP3crc = AddEncoderCheckBox(TabMP3, "cbMP3crc", "#Crc");
-    cbMP3vbr = AddEncoderCheckBox(TabMP3, "cbMP3vbr", "#VBR");
-    grid->addWidget(coboxMP3kbps, 0, 0);
-    grid->addWidget(lblMP3mono, 0, 1);
-    grid->addWidget(cbMP3crc, 1, 0);
-    grid->addWidget(cbMP3vbr, 1, 1);
+        ui.coboxMP3kbps->addItem(QString::fromLatin1(rate));
+    ui.coboxMP3kbps->addItem(QStringLiteral("#VBR"));
+    ui.lblMP3mono = AddEncoderLabel(ui.TabMP3, "lblMP3mono");
+    ui.cbMP3crc = AddEncoderCheckBox(ui.TabMP3, "cbMP3crc", "#Crc");
+    ui.cbMP3vbr = AddEncoderCheckBox(ui.TabMP3, "cbMP3vbr", "#VBR");
+    grid->addWidget(ui.coboxMP3kbps, 0, 0);
+    grid->addWidget(ui.lblMP3mono, 0, 1);
+    grid->addWidget(ui.cbMP3crc, 1, 0);
+    grid->addWidget(ui.cbMP3vbr, 1, 1);
 
-    mp3vbrPanel = NamedComponent(new QWidget(TabMP3), "mp3vbrPanel");
-    auto* vbr = new QGridLayout(mp3vbrPanel);
-    vbr->addWidget(AddEncoderLabel(mp3vbrPanel, "lblMP3vbrQuality", "#VBRQuality"), 0, 0);
-    coboxMP3vbrQuality = NamedComponent(new QComboBox(mp3vbrPanel), "coboxMP3vbrQuality");
+    ui.mp3vbrPanel = NamedComponent(new QWidget(ui.TabMP3), "mp3vbrPanel");
+    auto* vbr = new QGridLayout(ui.mp3vbrPanel);
+    vbr->addWidget(AddEncoderLabel(ui.mp3vbrPanel, "lblMP3vbrQuality", "#VBRQuality"), 0, 0);
+    ui.coboxMP3vbrQuality = NamedComponent(new QComboBox(ui.mp3vbrPanel), "coboxMP3vbrQuality");
     for (int percent = 100; percent >= 10; percent -= 10)
-        coboxMP3vbrQuality->addItem(QStringLiteral("VBR %1%").arg(percent));
-    vbr->addWidget(coboxMP3vbrQuality, 0, 1);
-    vbr->addWidget(AddEncoderLabel(mp3vbrPanel, "lblMP3vbrMaxBitrate", "#BitrateMax"), 1, 0);
-    coboxMP3vbrMaxBitrate = NamedComponent(new QComboBox(mp3vbrPanel), "coboxMP3vbrMaxBitrate");
+        ui.coboxMP3vbrQuality->addItem(QStringLiteral("VBR %1%").arg(percent));
+    vbr->addWidget(ui.coboxMP3vbrQuality, 0, 1);
+    vbr->addWidget(AddEncoderLabel(ui.mp3vbrPanel, "lblMP3vbrMaxBitrate", "#BitrateMax"), 1, 0);
+    ui.coboxMP3vbrMaxBitrate = NamedComponent(new QComboBox(ui.mp3vbrPanel), "coboxMP3vbrMaxBitrate");
     for (const char* rate : MP3Rates)
-        coboxMP3vbrMaxBitrate->addItem(QString::fromLatin1(rate));
-    vbr->addWidget(coboxMP3vbrMaxBitrate, 1, 1);
-    grid->addWidget(mp3vbrPanel, 2, 0, 1, 2);
+        ui.coboxMP3vbrMaxBitrate->addItem(QString::fromLatin1(rate));
+    vbr->addWidget(ui.coboxMP3vbrMaxBitrate, 1, 1);
+    grid->addWidget(ui.mp3vbrPanel, 2, 0, 1, 2);
 
-    MP3QualityLabel = AddEncoderLabel(TabMP3, "MP3QualityLabel", "#Quality");
-    coboxMP3quality = NamedComponent(new QComboBox(TabMP3), "coboxMP3quality");
-    coboxMP3quality->addItems({QStringLiteral("#mp3NormalQuality"), QStringLiteral("#mp3LowQuality"),
-                               QStringLiteral("#mp3HighQuality"), QStringLiteral("#mp3BestQuality")});
-    MP3ResampleLabel = AddEncoderLabel(TabMP3, "MP3ResampleLabel", "#Frequency");
-    coboxMP3resample = NamedComponent(new QComboBox(TabMP3), "coboxMP3resample");
-    coboxMP3resample->addItem(QStringLiteral("#Automatic"));
+    ui.MP3QualityLabel = AddEncoderLabel(ui.TabMP3, "MP3QualityLabel", "#Quality");
+    ui.coboxMP3quality = NamedComponent(new QComboBox(ui.TabMP3), "coboxMP3quality");
+    ui.coboxMP3quality->addItems({QStringLiteral("#mp3NormalQuality"), QStringLiteral("#mp3LowQuality"),
+                                  QStringLiteral("#mp3HighQuality"), QStringLiteral("#mp3BestQuality")});
+    ui.MP3ResampleLabel = AddEncoderLabel(ui.TabMP3, "MP3ResampleLabel", "#Frequency");
+    ui.coboxMP3resample = NamedComponent(new QComboBox(ui.TabMP3), "coboxMP3resample");
+    ui.coboxMP3resample->addItem(QStringLiteral("#Automatic"));
     for (const char* rate : ResampleRates)
-        coboxMP3resample->addItem(QString::fromLatin1(rate));
-    cbMP3jointstereo = AddEncoderCheckBox(TabMP3, "cbMP3jointstereo", "#jointstereo");
-    grid->addWidget(MP3QualityLabel, 3, 0);
-    grid->addWidget(coboxMP3quality, 3, 1);
-    grid->addWidget(MP3ResampleLabel, 4, 0);
-    grid->addWidget(coboxMP3resample, 4, 1);
-    grid->addWidget(cbMP3jointstereo, 5, 0);
+        ui.coboxMP3resample->addItem(QString::fromLatin1(rate));
+    ui.cbMP3jointstereo = AddEncoderCheckBox(ui.TabMP3, "cbMP3jointstereo", "#jointstereo");
+    grid->addWidget(ui.MP3QualityLabel, 3, 0);
+    grid->addWidget(ui.coboxMP3quality, 3, 1);
+    grid->addWidget(ui.MP3ResampleLabel, 4, 0);
+    grid->addWidget(ui.coboxMP3resample, 4, 1);
+    grid->addWidget(ui.cbMP3jointstereo, 5, 0);
 
-    grid->addLayout(ButtonColumn(TabMP3, {{&BtnMP3studio, "BtnMP3studio", "#StudioQuality"},
-                                          {&BtnMP3high, "BtnMP3high", "#HighQuality"},
-                                          {&BtnMP3medium, "BtnMP3medium", "#MediumQuality"},
-                                          {&BtnMP3low, "BtnMP3low", "#GoodCompression"},
-                                          {&BtnMP3adaptive, "BtnMP3adaptive", "#AdaptiveQuality"},
-                                          {&BtnMP3test, "BtnMP3test", "&Test"}}),
+    grid->addLayout(ButtonColumn(ui.TabMP3, {{&ui.BtnMP3studio, "BtnMP3studio", "#StudioQuality"},
+                                             {&ui.BtnMP3high, "BtnMP3high", "#HighQuality"},
+                                             {&ui.BtnMP3medium, "BtnMP3medium", "#MediumQuality"},
+                                             {&ui.BtnMP3low, "BtnMP3low", "#GoodCompression"},
+                                             {&ui.BtnMP3adaptive, "BtnMP3adaptive", "#AdaptiveQuality"},
+                                             {&ui.BtnMP3test, "BtnMP3test", "&Test"}}),
                     0, 2, 6, 1);
 
-    lblMP3light = AddEncoderLabel(TabMP3, "lblMP3light");
-    lblMP3light->setWordWrap(true);
-    MP3DLLVersion1 = AddEncoderLabel(TabMP3, "MP3DLLVersion1");
-    MP3DLLVersion2 = AddEncoderLabel(TabMP3, "MP3DLLVersion2");
-    MP3DLLVersion3 = AddEncoderLabel(TabMP3, "MP3DLLVersion3");
-    MP3BladeWarning = AddEncoderLabel(TabMP3, "MP3BladeWarning", "#MP3BladeWarning");
-    MP3BladeWarning->hide();
+    ui.lblMP3light = AddEncoderLabel(ui.TabMP3, "lblMP3light");
+    ui.lblMP3light->setWordWrap(true);
+    ui.MP3DLLVersion1 = AddEncoderLabel(ui.TabMP3, "MP3DLLVersion1");
+    ui.MP3DLLVersion2 = AddEncoderLabel(ui.TabMP3, "MP3DLLVersion2");
+    ui.MP3DLLVersion3 = AddEncoderLabel(ui.TabMP3, "MP3DLLVersion3");
+    ui.MP3BladeWarning = AddEncoderLabel(ui.TabMP3, "MP3BladeWarning", "#MP3BladeWarning");
+    ui.MP3BladeWarning->hide();
     int row = 6;
-    for (QLabel* l : {lblMP3light, MP3DLLVersion1, MP3DLLVersion2, MP3DLLVersion3, MP3BladeWarning})
+    for (QLabel* l : {ui.lblMP3light, ui.MP3DLLVersion1, ui.MP3DLLVersion2, ui.MP3DLLVersion3, ui.MP3BladeWarning})
         grid->addWidget(l, row++, 0, 1, 3);
     grid->setRowStretch(row, 1);
 
@@ -181,39 +181,40 @@ void TSetupEncoderPages::BuildMP3Page()
                 (this->*aHandler)();
         };
     };
-    connect(coboxMP3kbps, &QComboBox::currentIndexChanged, this, whenLoaded(&TSetupEncoderPages::coboxMP3kbpsChange));
-    connect(cbMP3vbr, &QCheckBox::clicked, this, &TSetupEncoderPages::cbMP3vbrClick);
-    connect(cbMP3crc, &QCheckBox::clicked, this, [this](bool aOn) { cfg.MP3Encoder.CRC = aOn; });
-    connect(cbMP3jointstereo, &QCheckBox::clicked, this, [this](bool aOn) { cfg.MP3Encoder.JointStereo = aOn; });
-    connect(coboxMP3vbrQuality, &QComboBox::currentIndexChanged, this, [this](int aIndex) {
+    connect(ui.coboxMP3kbps, &QComboBox::currentIndexChanged, this,
+            whenLoaded(&TSetupEncoderPages::coboxMP3kbpsChange));
+    connect(ui.cbMP3vbr, &QCheckBox::clicked, this, &TSetupEncoderPages::cbMP3vbrClick);
+    connect(ui.cbMP3crc, &QCheckBox::clicked, this, [this](bool aOn) { cfg.MP3Encoder.CRC = aOn; });
+    connect(ui.cbMP3jointstereo, &QCheckBox::clicked, this, [this](bool aOn) { cfg.MP3Encoder.JointStereo = aOn; });
+    connect(ui.coboxMP3vbrQuality, &QComboBox::currentIndexChanged, this, [this](int aIndex) {
         if (loaded && aIndex >= 0)
             cfg.MP3Encoder.VBRQuality = aIndex;
     });
-    connect(coboxMP3vbrMaxBitrate, &QComboBox::currentIndexChanged, this, [this](int aIndex) {
+    connect(ui.coboxMP3vbrMaxBitrate, &QComboBox::currentIndexChanged, this, [this](int aIndex) {
         if (loaded && aIndex >= 0)
-            cfg.MP3Encoder.VBRMaxkbps = LeadingNumber(coboxMP3vbrMaxBitrate->itemText(aIndex));
+            cfg.MP3Encoder.VBRMaxkbps = LeadingNumber(ui.coboxMP3vbrMaxBitrate->itemText(aIndex));
     });
-    connect(coboxMP3quality, &QComboBox::currentIndexChanged, this,
+    connect(ui.coboxMP3quality, &QComboBox::currentIndexChanged, this,
             whenLoaded(&TSetupEncoderPages::coboxMP3qualityChange));
-    connect(coboxMP3resample, &QComboBox::currentIndexChanged, this,
+    connect(ui.coboxMP3resample, &QComboBox::currentIndexChanged, this,
             whenLoaded(&TSetupEncoderPages::coboxMP3resampleChange));
-    connect(BtnMP3studio, &QPushButton::clicked, this, [this] { SelectMP3Preset("320 kbps"); });
-    connect(BtnMP3high, &QPushButton::clicked, this, [this] { SelectMP3Preset("256 kbps"); });
-    connect(BtnMP3medium, &QPushButton::clicked, this, [this] { SelectMP3Preset("192 kbps"); });
-    connect(BtnMP3low, &QPushButton::clicked, this, [this] { SelectMP3Preset("128 kbps"); });
-    connect(BtnMP3adaptive, &QPushButton::clicked, this, &TSetupEncoderPages::BtnMP3adaptiveClick);
-    connect(BtnMP3test, &QPushButton::clicked, this, &TSetupEncoderPages::BtnMP3testClick);
+    connect(ui.BtnMP3studio, &QPushButton::clicked, this, [this] { SelectMP3Preset("320 kbps"); });
+    connect(ui.BtnMP3high, &QPushButton::clicked, this, [this] { SelectMP3Preset("256 kbps"); });
+    connect(ui.BtnMP3medium, &QPushButton::clicked, this, [this] { SelectMP3Preset("192 kbps"); });
+    connect(ui.BtnMP3low, &QPushButton::clicked, this, [this] { SelectMP3Preset("128 kbps"); });
+    connect(ui.BtnMP3adaptive, &QPushButton::clicked, this, &TSetupEncoderPages::BtnMP3adaptiveClick);
+    connect(ui.BtnMP3test, &QPushButton::clicked, this, &TSetupEncoderPages::BtnMP3testClick);
 }
 
 void TSetupEncoderPages::BuildExMp3Page()
 {
-    auto* grid = new QGridLayout(TabExMp3);
+    auto* grid = new QGridLayout(ui.TabExMp3);
     int row = 0;
     // The notes name placeholders in angle brackets: plain text, never taken for markup.
     const auto addInfo = [&](int aNumber) {
         const QByteArray name = QStringLiteral("lblExMP3info%1").arg(aNumber).toLatin1();
         const QByteArray caption = QStringLiteral("#ExMP3info%1").arg(aNumber).toLatin1();
-        QLabel* info = AddEncoderLabel(TabExMp3, name.constData(), caption.constData());
+        QLabel* info = AddEncoderLabel(ui.TabExMp3, name.constData(), caption.constData());
         info->setTextFormat(Qt::PlainText);
         info->setWordWrap(true);
         grid->addWidget(info, row++, 0, 1, 3);
@@ -221,8 +222,8 @@ void TSetupEncoderPages::BuildExMp3Page()
     for (int i = 1; i <= 4; ++i)
         addInfo(i);
     const auto addEdit = [&](const char* aName, const char* aCaption, std::string TCfgMP3Extern::*aField) {
-        grid->addWidget(AddEncoderLabel(TabExMp3, (std::string("lbl") + aName).c_str(), aCaption), row, 0);
-        auto* edit = NamedComponent(new QLineEdit(TabExMp3), aName);
+        grid->addWidget(AddEncoderLabel(ui.TabExMp3, (std::string("lbl") + aName).c_str(), aCaption), row, 0);
+        auto* edit = NamedComponent(new QLineEdit(ui.TabExMp3), aName);
         grid->addWidget(edit, row++, 1);
         connect(edit, &QLineEdit::textChanged, this, [this, aField](const QString& aText) {
             if (loaded)
@@ -230,96 +231,96 @@ void TSetupEncoderPages::BuildExMp3Page()
         });
         return edit;
     };
-    edExMp3FileName = addEdit("edExMp3FileName", "#ExMP3FileName", &TCfgMP3Extern::FileName);
-    BtnExMp3 = AddEncoderButton(TabExMp3, "BtnExMp3", "...");
-    grid->addWidget(BtnExMp3, row - 1, 2);
-    edExMP3ParamsMono = addEdit("edExMP3ParamsMono", "#ExMP3ParamsMono", &TCfgMP3Extern::MonoParams);
-    edExMP3ParamsStereo = addEdit("edExMP3ParamsStereo", "#ExMP3ParamsStereo", &TCfgMP3Extern::StereoParams);
-    edExMP3ParamsSongInfo = addEdit("edExMP3ParamsSongInfo", "#ExMP3ParamsSongInfo", &TCfgMP3Extern::SongInfoParams);
-    edExMP3ParamsOptions = addEdit("edExMP3ParamsOptions", "#ExMP3ParamsOptions", &TCfgMP3Extern::OptionParams);
+    ui.edExMp3FileName = addEdit("edExMp3FileName", "#ExMP3FileName", &TCfgMP3Extern::FileName);
+    ui.BtnExMp3 = AddEncoderButton(ui.TabExMp3, "BtnExMp3", "...");
+    grid->addWidget(ui.BtnExMp3, row - 1, 2);
+    ui.edExMP3ParamsMono = addEdit("edExMP3ParamsMono", "#ExMP3ParamsMono", &TCfgMP3Extern::MonoParams);
+    ui.edExMP3ParamsStereo = addEdit("edExMP3ParamsStereo", "#ExMP3ParamsStereo", &TCfgMP3Extern::StereoParams);
+    ui.edExMP3ParamsSongInfo = addEdit("edExMP3ParamsSongInfo", "#ExMP3ParamsSongInfo", &TCfgMP3Extern::SongInfoParams);
+    ui.edExMP3ParamsOptions = addEdit("edExMP3ParamsOptions", "#ExMP3ParamsOptions", &TCfgMP3Extern::OptionParams);
     for (int i = 5; i <= 8; ++i)
         addInfo(i);
-    cbExMP3Visible = AddEncoderCheckBox(TabExMp3, "cbExMP3Visible", "#cbExMP3Visible");
-    cbExMP3AsDefault = AddEncoderCheckBox(TabExMp3, "cbExMP3AsDefault", "#cbExMP3AsDefault");
-    grid->addWidget(cbExMP3Visible, row++, 0, 1, 2);
-    grid->addWidget(cbExMP3AsDefault, row++, 0, 1, 2);
-    BtnDefExMP3 = AddEncoderButton(TabExMp3, "BtnDefExMP3", "#Default");
-    BtnExMP3Wizard = AddEncoderButton(TabExMp3, "BtnExMP3Wizard", "#Wizard");
-    grid->addWidget(BtnDefExMP3, row, 0);
-    grid->addWidget(BtnExMP3Wizard, row++, 1);
+    ui.cbExMP3Visible = AddEncoderCheckBox(ui.TabExMp3, "cbExMP3Visible", "#cbExMP3Visible");
+    ui.cbExMP3AsDefault = AddEncoderCheckBox(ui.TabExMp3, "cbExMP3AsDefault", "#cbExMP3AsDefault");
+    grid->addWidget(ui.cbExMP3Visible, row++, 0, 1, 2);
+    grid->addWidget(ui.cbExMP3AsDefault, row++, 0, 1, 2);
+    ui.BtnDefExMP3 = AddEncoderButton(ui.TabExMp3, "BtnDefExMP3", "#Default");
+    ui.BtnExMP3Wizard = AddEncoderButton(ui.TabExMp3, "BtnExMP3Wizard", "#Wizard");
+    grid->addWidget(ui.BtnDefExMP3, row, 0);
+    grid->addWidget(ui.BtnExMP3Wizard, row++, 1);
     grid->setRowStretch(row, 1);
 
-    dlgExMp3 = NamedComponent(new QFileDialog(this), "dlgExMp3");
-    dlgExMp3->setOption(QFileDialog::DontUseNativeDialog);
-    dlgExMp3->setFileMode(QFileDialog::ExistingFile);
+    ui.dlgExMp3 = NamedComponent(new QFileDialog(this), "dlgExMp3");
+    ui.dlgExMp3->setOption(QFileDialog::DontUseNativeDialog);
+    ui.dlgExMp3->setFileMode(QFileDialog::ExistingFile);
     // A program is known by its execute permission, not by a name pattern.
-    dlgExMp3->setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+    ui.dlgExMp3->setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
 
-    connect(cbExMP3Visible, &QCheckBox::clicked, this, [this](bool aOn) { cfg.MP3Extern.Visible = aOn; });
-    connect(cbExMP3AsDefault, &QCheckBox::clicked, this, [this](bool aOn) { cfg.MP3Extern.Default = aOn; });
-    connect(BtnExMp3, &QPushButton::clicked, this, &TSetupEncoderPages::BtnExMp3Click);
-    connect(BtnDefExMP3, &QPushButton::clicked, this, &TSetupEncoderPages::BtnDefExMP3Click);
-    connect(BtnExMP3Wizard, &QPushButton::clicked, this, &TSetupEncoderPages::BtnExMP3WizardClick);
+    connect(ui.cbExMP3Visible, &QCheckBox::clicked, this, [this](bool aOn) { cfg.MP3Extern.Visible = aOn; });
+    connect(ui.cbExMP3AsDefault, &QCheckBox::clicked, this, [this](bool aOn) { cfg.MP3Extern.Default = aOn; });
+    connect(ui.BtnExMp3, &QPushButton::clicked, this, &TSetupEncoderPages::BtnExMp3Click);
+    connect(ui.BtnDefExMP3, &QPushButton::clicked, this, &TSetupEncoderPages::BtnDefExMP3Click);
+    connect(ui.BtnExMP3Wizard, &QPushButton::clicked, this, &TSetupEncoderPages::BtnExMP3WizardClick);
 }
 
 void TSetupEncoderPages::BuildZodPage()
 {
-    auto* grid = new QGridLayout(TabZOD);
-    rgUACkbps = NamedComponent(new QGroupBox(QStringLiteral("kbps"), TabZOD), "rgUACkbps");
-    rgUACkbpsItems = new QButtonGroup(rgUACkbps);
-    auto* rates = new QGridLayout(rgUACkbps);
+    auto* grid = new QGridLayout(ui.TabZOD);
+    ui.rgUACkbps = NamedComponent(new QGroupBox(QStringLiteral("kbps"), ui.TabZOD), "rgUACkbps");
+    ui.rgUACkbpsItems = new QButtonGroup(ui.rgUACkbps);
+    auto* rates = new QGridLayout(ui.rgUACkbps);
     for (int i = 0; i < int(std::size(ZodRates)); ++i) {
-        auto* item = new QRadioButton(QString::number(ZodRates[i]), rgUACkbps);
+        auto* item = new QRadioButton(QString::number(ZodRates[i]), ui.rgUACkbps);
         item->setObjectName(QStringLiteral("rgUACkbps%1").arg(ZodRates[i]));
-        rgUACkbpsItems->addButton(item, i);
+        ui.rgUACkbpsItems->addButton(item, i);
         rates->addWidget(item, i % 5, i / 5);
     }
-    grid->addWidget(rgUACkbps, 0, 0, 4, 1);
-    lblUACmono = AddEncoderLabel(TabZOD, "lblUACmono");
-    cbUACvbr = AddEncoderCheckBox(TabZOD, "cbUACvbr", "#VBR");
-    cbUACfull = AddEncoderCheckBox(TabZOD, "cbUACfull", "#FullRate");
-    grid->addWidget(lblUACmono, 4, 0);
-    grid->addWidget(cbUACvbr, 0, 1);
-    grid->addWidget(cbUACfull, 1, 1);
+    grid->addWidget(ui.rgUACkbps, 0, 0, 4, 1);
+    ui.lblUACmono = AddEncoderLabel(ui.TabZOD, "lblUACmono");
+    ui.cbUACvbr = AddEncoderCheckBox(ui.TabZOD, "cbUACvbr", "#VBR");
+    ui.cbUACfull = AddEncoderCheckBox(ui.TabZOD, "cbUACfull", "#FullRate");
+    grid->addWidget(ui.lblUACmono, 4, 0);
+    grid->addWidget(ui.cbUACvbr, 0, 1);
+    grid->addWidget(ui.cbUACfull, 1, 1);
     auto* lowpass = new QHBoxLayout;
-    lowpass->addWidget(AddEncoderLabel(TabZOD, "lblUAClowpass", "#Lowpass"));
-    sedUAClowpass = NamedComponent(new TVclxSpinEdit(TabZOD), "sedUAClowpass");
+    lowpass->addWidget(AddEncoderLabel(ui.TabZOD, "lblUAClowpass", "#Lowpass"));
+    ui.sedUAClowpass = NamedComponent(new TVclxSpinEdit(ui.TabZOD), "sedUAClowpass");
     // Up to half the highest rate the codec writes: the cut-offs of the top bit rates lie above
     // 22,050 Hz and code more bands at 48,000 Hz.
-    sedUAClowpass->SetMinValue(3000);
-    sedUAClowpass->SetMaxValue(24000);
-    sedUAClowpass->SetIncrement(1000);
-    sedUAClowpass->setEnabled(false);
-    lowpass->addWidget(sedUAClowpass);
-    lowpass->addWidget(AddEncoderLabel(TabZOD, "lblUAClowpassHz", "Hz"));
-    cbZODLowpassAuto = AddEncoderCheckBox(TabZOD, "cbZODLowpassAuto", "#Automatic");
-    cbZODLowpassAuto->setChecked(true);
-    lowpass->addWidget(cbZODLowpassAuto);
+    ui.sedUAClowpass->SetMinValue(3000);
+    ui.sedUAClowpass->SetMaxValue(24000);
+    ui.sedUAClowpass->SetIncrement(1000);
+    ui.sedUAClowpass->setEnabled(false);
+    lowpass->addWidget(ui.sedUAClowpass);
+    lowpass->addWidget(AddEncoderLabel(ui.TabZOD, "lblUAClowpassHz", "Hz"));
+    ui.cbZODLowpassAuto = AddEncoderCheckBox(ui.TabZOD, "cbZODLowpassAuto", "#Automatic");
+    ui.cbZODLowpassAuto->setChecked(true);
+    lowpass->addWidget(ui.cbZODLowpassAuto);
     grid->addLayout(lowpass, 2, 1);
 
-    grid->addLayout(ButtonColumn(TabZOD, {{&BtnUACstudio, "BtnUACstudio", "#StudioQuality"},
-                                          {&BtnUAChigh, "BtnUAChigh", "#HighQuality"},
-                                          {&BtnUACmedium, "BtnUACmedium", "#MediumQuality"},
-                                          {&BtnUACadaptive, "BtnUACadaptive", "#AdaptiveQuality"},
-                                          {&BtnUAClow, "BtnUAClow", "#GoodCompression"},
-                                          {&BtnUACtest, "BtnUACtest", "&Test"}}),
+    grid->addLayout(ButtonColumn(ui.TabZOD, {{&ui.BtnUACstudio, "BtnUACstudio", "#StudioQuality"},
+                                             {&ui.BtnUAChigh, "BtnUAChigh", "#HighQuality"},
+                                             {&ui.BtnUACmedium, "BtnUACmedium", "#MediumQuality"},
+                                             {&ui.BtnUACadaptive, "BtnUACadaptive", "#AdaptiveQuality"},
+                                             {&ui.BtnUAClow, "BtnUAClow", "#GoodCompression"},
+                                             {&ui.BtnUACtest, "BtnUACtest", "&Test"}}),
                     0, 2, 5, 1);
     grid->setRowStretch(5, 1);
 
-    connect(rgUACkbpsItems, &QButtonGroup::idClicked, this, &TSetupEncoderPages::rgUACkbpsClick);
-    connect(cbUACvbr, &QCheckBox::clicked, this, &TSetupEncoderPages::cbUACvbrClick);
-    connect(cbUACfull, &QCheckBox::clicked, this, &TSetupEncoderPages::cbUACfullClick);
-    connect(cbZODLowpassAuto, &QCheckBox::clicked, this, &TSetupEncoderPages::cbZODLowpassAutoClick);
-    connect(sedUAClowpass, &TVclxCustomSpinEdit::OnChange, this, [this] {
-        if (loaded && sedUAClowpass->IsValueValid())
-            cfg.Lowpass = sedUAClowpass->Value();
+    connect(ui.rgUACkbpsItems, &QButtonGroup::idClicked, this, &TSetupEncoderPages::rgUACkbpsClick);
+    connect(ui.cbUACvbr, &QCheckBox::clicked, this, &TSetupEncoderPages::cbUACvbrClick);
+    connect(ui.cbUACfull, &QCheckBox::clicked, this, &TSetupEncoderPages::cbUACfullClick);
+    connect(ui.cbZODLowpassAuto, &QCheckBox::clicked, this, &TSetupEncoderPages::cbZODLowpassAutoClick);
+    connect(ui.sedUAClowpass, &TVclxCustomSpinEdit::OnChange, this, [this] {
+        if (loaded && ui.sedUAClowpass->IsValueValid())
+            cfg.Lowpass = ui.sedUAClowpass->Value();
     });
-    connect(BtnUACstudio, &QPushButton::clicked, this, [this] { SelectZodPreset(320, false); });
-    connect(BtnUAChigh, &QPushButton::clicked, this, [this] { SelectZodPreset(256, false); });
-    connect(BtnUACmedium, &QPushButton::clicked, this, [this] { SelectZodPreset(192, false); });
-    connect(BtnUACadaptive, &QPushButton::clicked, this, [this] { SelectZodPreset(256, true); });
-    connect(BtnUAClow, &QPushButton::clicked, this, [this] { SelectZodPreset(128, false); });
-    connect(BtnUACtest, &QPushButton::clicked, this, &TSetupEncoderPages::BtnZODTestClick);
+    connect(ui.BtnUACstudio, &QPushButton::clicked, this, [this] { SelectZodPreset(320, false); });
+    connect(ui.BtnUAChigh, &QPushButton::clicked, this, [this] { SelectZodPreset(256, false); });
+    connect(ui.BtnUACmedium, &QPushButton::clicked, this, [this] { SelectZodPreset(192, false); });
+    connect(ui.BtnUACadaptive, &QPushButton::clicked, this, [this] { SelectZodPreset(256, true); });
+    connect(ui.BtnUAClow, &QPushButton::clicked, this, [this] { SelectZodPreset(128, false); });
+    connect(ui.BtnUACtest, &QPushButton::clicked, this, &TSetupEncoderPages::BtnZODTestClick);
 }
 
 void TSetupEncoderPages::Fill()
@@ -343,125 +344,126 @@ void TSetupEncoderPages::Closing() { LoadMP3EncoderDll(libraryKind); }
 void TSetupEncoderPages::FillMP3Page()
 {
     const TCfgMP3Encoder& m = cfg.MP3Encoder;
-    rememberedKbps = coboxMP3kbps->findText(Kbps(m.kbps), Qt::MatchExactly);
+    rememberedKbps = ui.coboxMP3kbps->findText(Kbps(m.kbps), Qt::MatchExactly);
     if (rememberedKbps == VbrEntry)
         rememberedKbps = -1;
-    const int shown = m.VBR ? VbrEntry : rememberedKbps >= 0 ? rememberedKbps : coboxMP3kbps->findText(Kbps(192));
-    Quietly(coboxMP3kbps, [&](QComboBox* c) { c->setCurrentIndex(shown); });
+    const int shown = m.VBR ? VbrEntry : rememberedKbps >= 0 ? rememberedKbps : ui.coboxMP3kbps->findText(Kbps(192));
+    Quietly(ui.coboxMP3kbps, [&](QComboBox* c) { c->setCurrentIndex(shown); });
     coboxMP3kbpsChange();
-    const int maxEntry = coboxMP3vbrMaxBitrate->findText(Kbps(m.VBRMaxkbps), Qt::MatchExactly);
-    Quietly(coboxMP3vbrMaxBitrate,
+    const int maxEntry = ui.coboxMP3vbrMaxBitrate->findText(Kbps(m.VBRMaxkbps), Qt::MatchExactly);
+    Quietly(ui.coboxMP3vbrMaxBitrate,
             [&](QComboBox* c) { c->setCurrentIndex(maxEntry >= 0 ? maxEntry : c->findText(Kbps(320))); });
     if (m.Quality <= 3) {
         rememberedQuality = m.Quality;
-        Quietly(coboxMP3quality, [&](QComboBox* c) { c->setCurrentIndex(m.Quality); });
+        Quietly(ui.coboxMP3quality, [&](QComboBox* c) { c->setCurrentIndex(m.Quality); });
     }
-    const int resample = m.AutoFrequency ? 0
-                                         : coboxMP3resample->findText(QStringLiteral("%1 Hz").arg(m.ResampleFrequency),
-                                                                      Qt::MatchExactly);
-    Quietly(coboxMP3resample, [&](QComboBox* c) { c->setCurrentIndex(std::max(resample, 0)); });
-    Quietly(cbMP3crc, [&](QCheckBox* c) { c->setChecked(m.CRC); });
-    Quietly(cbMP3vbr, [&](QCheckBox* c) { c->setChecked(m.VBR); });
-    Quietly(cbMP3jointstereo, [&](QCheckBox* c) { c->setChecked(m.JointStereo); });
-    Quietly(coboxMP3vbrQuality, [&](QComboBox* c) { c->setCurrentIndex(std::clamp(m.VBRQuality, 0, 9)); });
-    lblMP3light->hide();
+    const int resample =
+        m.AutoFrequency
+            ? 0
+            : ui.coboxMP3resample->findText(QStringLiteral("%1 Hz").arg(m.ResampleFrequency), Qt::MatchExactly);
+    Quietly(ui.coboxMP3resample, [&](QComboBox* c) { c->setCurrentIndex(std::max(resample, 0)); });
+    Quietly(ui.cbMP3crc, [&](QCheckBox* c) { c->setChecked(m.CRC); });
+    Quietly(ui.cbMP3vbr, [&](QCheckBox* c) { c->setChecked(m.VBR); });
+    Quietly(ui.cbMP3jointstereo, [&](QCheckBox* c) { c->setChecked(m.JointStereo); });
+    Quietly(ui.coboxMP3vbrQuality, [&](QComboBox* c) { c->setCurrentIndex(std::clamp(m.VBRQuality, 0, 9)); });
+    ui.lblMP3light->hide();
 }
 
 void TSetupEncoderPages::ShowEncoderLibrary()
 {
     const bool ours = libraryKind == 1;
-    for (QWidget* w :
-         {static_cast<QWidget*>(coboxMP3kbps), static_cast<QWidget*>(cbMP3crc), static_cast<QWidget*>(BtnMP3studio),
-          static_cast<QWidget*>(BtnMP3high), static_cast<QWidget*>(BtnMP3medium), static_cast<QWidget*>(BtnMP3low),
-          static_cast<QWidget*>(BtnMP3test)})
+    for (QWidget* w : {static_cast<QWidget*>(ui.coboxMP3kbps), static_cast<QWidget*>(ui.cbMP3crc),
+                       static_cast<QWidget*>(ui.BtnMP3studio), static_cast<QWidget*>(ui.BtnMP3high),
+                       static_cast<QWidget*>(ui.BtnMP3medium), static_cast<QWidget*>(ui.BtnMP3low),
+                       static_cast<QWidget*>(ui.BtnMP3test)})
         w->setEnabled(true);
-    for (QWidget* w : {static_cast<QWidget*>(MP3QualityLabel), static_cast<QWidget*>(coboxMP3quality),
-                       static_cast<QWidget*>(cbMP3vbr), static_cast<QWidget*>(BtnMP3adaptive),
-                       static_cast<QWidget*>(cbMP3jointstereo), static_cast<QWidget*>(MP3ResampleLabel),
-                       static_cast<QWidget*>(coboxMP3resample)})
+    for (QWidget* w : {static_cast<QWidget*>(ui.MP3QualityLabel), static_cast<QWidget*>(ui.coboxMP3quality),
+                       static_cast<QWidget*>(ui.cbMP3vbr), static_cast<QWidget*>(ui.BtnMP3adaptive),
+                       static_cast<QWidget*>(ui.cbMP3jointstereo), static_cast<QWidget*>(ui.MP3ResampleLabel),
+                       static_cast<QWidget*>(ui.coboxMP3resample)})
         w->setVisible(ours);
-    mp3vbrPanel->setVisible(ours && cbMP3vbr->isChecked());
+    ui.mp3vbrPanel->setVisible(ours && ui.cbMP3vbr->isChecked());
     const TMP3EncoderLibraryInfo info = MP3EncoderLibraryInfo();
     TBeVersion version;
     if (const TMP3EncoderEntryPoints entry = MP3EncoderEntryPoints(); entry.beVersion)
         entry.beVersion(&version);
-    MP3DLLVersion1->setText(QStringLiteral("%1 %2.%3")
-                                .arg(QString::fromStdString(info.Library))
-                                .arg(version.DLLMajorVersion)
-                                .arg(version.DLLMinorVersion));
+    ui.MP3DLLVersion1->setText(QStringLiteral("%1 %2.%3")
+                                   .arg(QString::fromStdString(info.Library))
+                                   .arg(version.DLLMajorVersion)
+                                   .arg(version.DLLMinorVersion));
     // The library names no build date: its version text stands alone.
-    MP3DLLVersion2->setText(QStringLiteral("Version ") + QString::fromStdString(info.Version));
-    MP3DLLVersion3->setText(QString::fromStdString(info.HomePage));
-    for (QLabel* l : {MP3DLLVersion1, MP3DLLVersion2, MP3DLLVersion3})
+    ui.MP3DLLVersion2->setText(QStringLiteral("Version ") + QString::fromStdString(info.Version));
+    ui.MP3DLLVersion3->setText(QString::fromStdString(info.HomePage));
+    for (QLabel* l : {ui.MP3DLLVersion1, ui.MP3DLLVersion2, ui.MP3DLLVersion3})
         l->show();
 }
 
 void TSetupEncoderPages::ShowEncoderMissing()
 {
-    lblMP3light->setText(texts->Text("ErrMP3DLLNotAvailable") + QStringLiteral("\n") +
-                         QString::fromStdString(MP3EncoderDllError()));
-    lblMP3light->show();
-    for (QWidget* w :
-         {static_cast<QWidget*>(coboxMP3kbps), static_cast<QWidget*>(cbMP3crc), static_cast<QWidget*>(BtnMP3studio),
-          static_cast<QWidget*>(BtnMP3high), static_cast<QWidget*>(BtnMP3medium), static_cast<QWidget*>(BtnMP3low),
-          static_cast<QWidget*>(BtnMP3test)})
+    ui.lblMP3light->setText(texts->Text("ErrMP3DLLNotAvailable") + QStringLiteral("\n") +
+                            QString::fromStdString(MP3EncoderDllError()));
+    ui.lblMP3light->show();
+    for (QWidget* w : {static_cast<QWidget*>(ui.coboxMP3kbps), static_cast<QWidget*>(ui.cbMP3crc),
+                       static_cast<QWidget*>(ui.BtnMP3studio), static_cast<QWidget*>(ui.BtnMP3high),
+                       static_cast<QWidget*>(ui.BtnMP3medium), static_cast<QWidget*>(ui.BtnMP3low),
+                       static_cast<QWidget*>(ui.BtnMP3test)})
         w->setEnabled(false);
-    for (QWidget* w : {static_cast<QWidget*>(cbMP3vbr), mp3vbrPanel, static_cast<QWidget*>(BtnMP3adaptive),
-                       static_cast<QWidget*>(MP3BladeWarning)})
+    for (QWidget* w : {static_cast<QWidget*>(ui.cbMP3vbr), ui.mp3vbrPanel, static_cast<QWidget*>(ui.BtnMP3adaptive),
+                       static_cast<QWidget*>(ui.MP3BladeWarning)})
         w->hide();
-    for (QLabel* l : {MP3DLLVersion1, MP3DLLVersion2, MP3DLLVersion3})
+    for (QLabel* l : {ui.MP3DLLVersion1, ui.MP3DLLVersion2, ui.MP3DLLVersion3})
         l->clear();
 }
 
 void TSetupEncoderPages::coboxMP3kbpsChange()
 {
-    const int entry = coboxMP3kbps->currentIndex();
+    const int entry = ui.coboxMP3kbps->currentIndex();
     if (entry < 0)
         return;
     if (entry != VbrEntry) {
         rememberedKbps = entry;
-        Quietly(cbMP3vbr, [](QCheckBox* c) { c->setChecked(false); });
+        Quietly(ui.cbMP3vbr, [](QCheckBox* c) { c->setChecked(false); });
         cbMP3vbrClick();
-        cfg.MP3Encoder.kbps = LeadingNumber(coboxMP3kbps->itemText(entry));
-        lblMP3mono->setText(QStringLiteral("mono = ") + Kbps(cfg.MP3Encoder.kbps / 2));
+        cfg.MP3Encoder.kbps = LeadingNumber(ui.coboxMP3kbps->itemText(entry));
+        ui.lblMP3mono->setText(QStringLiteral("mono = ") + Kbps(cfg.MP3Encoder.kbps / 2));
     } else {
-        Quietly(cbMP3vbr, [](QCheckBox* c) { c->setChecked(true); });
+        Quietly(ui.cbMP3vbr, [](QCheckBox* c) { c->setChecked(true); });
         cbMP3vbrClick();
-        lblMP3mono->setText(QStringLiteral("mono = ") + coboxMP3kbps->itemText(VbrEntry));
+        ui.lblMP3mono->setText(QStringLiteral("mono = ") + ui.coboxMP3kbps->itemText(VbrEntry));
     }
 }
 
 void TSetupEncoderPages::cbMP3vbrClick()
 {
-    const bool on = cbMP3vbr->isChecked();
+    const bool on = ui.cbMP3vbr->isChecked();
     cfg.MP3Encoder.VBR = on;
-    mp3vbrPanel->setVisible(!cbMP3vbr->isHidden() && on);
-    Quietly(coboxMP3kbps, [&](QComboBox* c) { c->setCurrentIndex(on ? VbrEntry : rememberedKbps); });
+    ui.mp3vbrPanel->setVisible(!ui.cbMP3vbr->isHidden() && on);
+    Quietly(ui.coboxMP3kbps, [&](QComboBox* c) { c->setCurrentIndex(on ? VbrEntry : rememberedKbps); });
 }
 
 void TSetupEncoderPages::SelectMP3Preset(const char* aEntry)
 {
-    Quietly(cbMP3vbr, [](QCheckBox* c) { c->setChecked(false); });
+    Quietly(ui.cbMP3vbr, [](QCheckBox* c) { c->setChecked(false); });
     cbMP3vbrClick();
-    Quietly(coboxMP3kbps, [&](QComboBox* c) { c->setCurrentIndex(c->findText(QString::fromLatin1(aEntry))); });
+    Quietly(ui.coboxMP3kbps, [&](QComboBox* c) { c->setCurrentIndex(c->findText(QString::fromLatin1(aEntry))); });
     coboxMP3kbpsChange();
 }
 
 void TSetupEncoderPages::BtnMP3adaptiveClick()
 {
-    Quietly(cbMP3vbr, [](QCheckBox* c) { c->setChecked(true); });
+    Quietly(ui.cbMP3vbr, [](QCheckBox* c) { c->setChecked(true); });
     cbMP3vbrClick();
     coboxMP3kbpsChange();
-    if (coboxMP3vbrQuality->currentIndex() > AdaptiveMaxQuality)
-        coboxMP3vbrQuality->setCurrentIndex(AdaptiveMaxQuality);
-    if (LeadingNumber(coboxMP3vbrMaxBitrate->currentText()) < AdaptiveMinMaxKbps)
-        coboxMP3vbrMaxBitrate->setCurrentIndex(coboxMP3vbrMaxBitrate->findText(Kbps(AdaptiveMinMaxKbps)));
+    if (ui.coboxMP3vbrQuality->currentIndex() > AdaptiveMaxQuality)
+        ui.coboxMP3vbrQuality->setCurrentIndex(AdaptiveMaxQuality);
+    if (LeadingNumber(ui.coboxMP3vbrMaxBitrate->currentText()) < AdaptiveMinMaxKbps)
+        ui.coboxMP3vbrMaxBitrate->setCurrentIndex(ui.coboxMP3vbrMaxBitrate->findText(Kbps(AdaptiveMinMaxKbps)));
 }
 
 void TSetupEncoderPages::coboxMP3qualityChange()
 {
-    const int entry = coboxMP3quality->currentIndex();
-    if (!coboxMP3quality->isEnabled() || entry < 0)
+    const int entry = ui.coboxMP3quality->currentIndex();
+    if (!ui.coboxMP3quality->isEnabled() || entry < 0)
         return;
     rememberedQuality = entry;
     cfg.MP3Encoder.Quality = uint8_t(entry);
@@ -469,16 +471,16 @@ void TSetupEncoderPages::coboxMP3qualityChange()
 
 void TSetupEncoderPages::coboxMP3resampleChange()
 {
-    const int entry = coboxMP3resample->currentIndex();
+    const int entry = ui.coboxMP3resample->currentIndex();
     cfg.MP3Encoder.AutoFrequency = entry <= 0;
-    cfg.MP3Encoder.ResampleFrequency = entry <= 0 ? 0 : LeadingNumber(coboxMP3resample->itemText(entry));
+    cfg.MP3Encoder.ResampleFrequency = entry <= 0 ? 0 : LeadingNumber(ui.coboxMP3resample->itemText(entry));
 }
 
 std::string TSetupEncoderPages::GetSampleFile()
 {
     if (QFileInfo(QString::fromStdString(documentFileName)).isFile())
         return documentFileName;
-    const std::string chosen = AskTestFile(odlg, cfg.PathLoad);
+    const std::string chosen = AskTestFile(ui.odlg, cfg.PathLoad);
     if (!chosen.empty())
         documentFileName = chosen;
     return chosen;
@@ -490,7 +492,7 @@ void TSetupEncoderPages::BtnMP3testClick()
     if (sample.empty())
         return;
     TArvSetupMP3TestForm form(window());
-    PlaceWindowOnScreen(form, BtnMP3test->mapToGlobal(QPoint(BtnMP3test->width() + 8, 0)));
+    PlaceWindowOnScreen(form, ui.BtnMP3test->mapToGlobal(QPoint(ui.BtnMP3test->width() + 8, 0)));
     form.SetDevNr(cfg.PlaybackDevice);
     form.SetupTest(sample, cfg.MP3Encoder);
     form.exec();
@@ -501,8 +503,8 @@ void TSetupEncoderPages::BtnMP3testClick()
 void TSetupEncoderPages::FillExMp3Page()
 {
     ShowExternParams();
-    Quietly(cbExMP3Visible, [&](QCheckBox* c) { c->setChecked(cfg.MP3Extern.Visible); });
-    Quietly(cbExMP3AsDefault, [&](QCheckBox* c) { c->setChecked(cfg.MP3Extern.Default); });
+    Quietly(ui.cbExMP3Visible, [&](QCheckBox* c) { c->setChecked(cfg.MP3Extern.Visible); });
+    Quietly(ui.cbExMP3AsDefault, [&](QCheckBox* c) { c->setChecked(cfg.MP3Extern.Default); });
 }
 
 void TSetupEncoderPages::ShowExternParams()
@@ -511,16 +513,16 @@ void TSetupEncoderPages::ShowExternParams()
     const auto show = [](QLineEdit* aEdit, const std::string& aText) {
         Quietly(aEdit, [&](QLineEdit* c) { c->setText(QString::fromStdString(aText)); });
     };
-    show(edExMp3FileName, e.FileName);
-    show(edExMP3ParamsMono, e.MonoParams);
-    show(edExMP3ParamsStereo, e.StereoParams);
-    show(edExMP3ParamsSongInfo, e.SongInfoParams);
-    show(edExMP3ParamsOptions, e.OptionParams);
+    show(ui.edExMp3FileName, e.FileName);
+    show(ui.edExMP3ParamsMono, e.MonoParams);
+    show(ui.edExMP3ParamsStereo, e.StereoParams);
+    show(ui.edExMP3ParamsSongInfo, e.SongInfoParams);
+    show(ui.edExMP3ParamsOptions, e.OptionParams);
 }
 
 void TSetupEncoderPages::BtnExMp3Click()
 {
-    const QString program = edExMp3FileName->text();
+    const QString program = ui.edExMp3FileName->text();
     QString folder = QDir::currentPath();
     if (!program.isEmpty()) {
         // A bare name is the program the encoder run finds through PATH.
@@ -528,37 +530,37 @@ void TSetupEncoderPages::BtnExMp3Click()
         if (!found.isEmpty())
             folder = QFileInfo(found).absolutePath();
     }
-    dlgExMp3->setWindowTitle(texts->Text("dlgTitleSearchPathExMP3"));
-    dlgExMp3->setDirectory(folder);
-    if (dlgExMp3->exec() == QDialog::Accepted && !dlgExMp3->selectedFiles().isEmpty())
-        edExMp3FileName->setText(dlgExMp3->selectedFiles().constFirst());
+    ui.dlgExMp3->setWindowTitle(texts->Text("dlgTitleSearchPathExMP3"));
+    ui.dlgExMp3->setDirectory(folder);
+    if (ui.dlgExMp3->exec() == QDialog::Accepted && !ui.dlgExMp3->selectedFiles().isEmpty())
+        ui.edExMp3FileName->setText(ui.dlgExMp3->selectedFiles().constFirst());
 }
 
 void TSetupEncoderPages::BtnDefExMP3Click()
 {
-    const QString current = edExMp3FileName->text();
+    const QString current = ui.edExMp3FileName->text();
     SetMP3ExternDefaults(cfg.MP3Extern);
     if (QFileInfo(current).isFile())
         cfg.MP3Extern.FileName = current.toStdString();
     ShowExternParams();
-    Quietly(cbExMP3Visible, [&](QCheckBox* c) { c->setChecked(cfg.MP3Extern.Visible); });
-    Quietly(cbExMP3AsDefault, [&](QCheckBox* c) { c->setChecked(cfg.MP3Extern.Default); });
+    Quietly(ui.cbExMP3Visible, [&](QCheckBox* c) { c->setChecked(cfg.MP3Extern.Visible); });
+    Quietly(ui.cbExMP3AsDefault, [&](QCheckBox* c) { c->setChecked(cfg.MP3Extern.Default); });
 }
 
 void TSetupEncoderPages::BtnExMP3WizardClick()
 {
     TArvSetupLameExeForm form(window());
     form.SetLanguage(GetAppLanguage());
-    form.SetCmdLineMono(edExMP3ParamsMono->text().toStdString());
-    form.SetCmdLineStereo(edExMP3ParamsStereo->text().toStdString());
-    form.SetCmdLineID3(edExMP3ParamsSongInfo->text().toStdString());
-    form.SetCmdLineOptions(edExMP3ParamsOptions->text().toStdString());
+    form.SetCmdLineMono(ui.edExMP3ParamsMono->text().toStdString());
+    form.SetCmdLineStereo(ui.edExMP3ParamsStereo->text().toStdString());
+    form.SetCmdLineID3(ui.edExMP3ParamsSongInfo->text().toStdString());
+    form.SetCmdLineOptions(ui.edExMP3ParamsOptions->text().toStdString());
     if (form.exec() != QDialog::Accepted)
         return;
-    edExMP3ParamsMono->setText(QString::fromStdString(form.CmdLineMono()));
-    edExMP3ParamsStereo->setText(QString::fromStdString(form.CmdLineStereo()));
-    edExMP3ParamsSongInfo->setText(QString::fromStdString(form.CmdLineID3()));
-    edExMP3ParamsOptions->setText(QString::fromStdString(form.CmdLineOptions()));
+    ui.edExMP3ParamsMono->setText(QString::fromStdString(form.CmdLineMono()));
+    ui.edExMP3ParamsStereo->setText(QString::fromStdString(form.CmdLineStereo()));
+    ui.edExMP3ParamsSongInfo->setText(QString::fromStdString(form.CmdLineID3()));
+    ui.edExMP3ParamsOptions->setText(QString::fromStdString(form.CmdLineOptions()));
 }
 
 // ---- ZOD codec ----------------------------------------------------------------------------------
@@ -568,58 +570,58 @@ void TSetupEncoderPages::FillZodPage()
     const int* rate = std::find(std::begin(ZodRates), std::end(ZodRates), cfg.kbps);
     if (rate == std::end(ZodRates))
         rate = std::find(std::begin(ZodRates), std::end(ZodRates), ZodDefaultKbps);
-    Quietly(rgUACkbpsItems, [&](QButtonGroup* g) { g->button(int(rate - std::begin(ZodRates)))->setChecked(true); });
+    Quietly(ui.rgUACkbpsItems, [&](QButtonGroup* g) { g->button(int(rate - std::begin(ZodRates)))->setChecked(true); });
     rgUACkbpsClick();
-    Quietly(cbUACvbr, [&](QCheckBox* c) { c->setChecked(cfg.VBR); });
-    Quietly(cbUACfull, [&](QCheckBox* c) { c->setChecked(cfg.FullRate); });
+    Quietly(ui.cbUACvbr, [&](QCheckBox* c) { c->setChecked(cfg.VBR); });
+    Quietly(ui.cbUACfull, [&](QCheckBox* c) { c->setChecked(cfg.FullRate); });
     cbUACfullClick();
     cbUACvbrClick();
-    Quietly(sedUAClowpass, [&](TVclxSpinEdit* c) { c->SetValue(cfg.Lowpass); });
-    sedUAClowpass->setEnabled(!cbZODLowpassAuto->isChecked());
+    Quietly(ui.sedUAClowpass, [&](TVclxSpinEdit* c) { c->SetValue(cfg.Lowpass); });
+    ui.sedUAClowpass->setEnabled(!ui.cbZODLowpassAuto->isChecked());
 }
 
 void TSetupEncoderPages::rgUACkbpsClick()
 {
-    const int entry = rgUACkbpsItems->checkedId();
+    const int entry = ui.rgUACkbpsItems->checkedId();
     if (entry < 0)
         return;
     cfg.kbps = ZodRates[entry];
-    lblUACmono->setText(QStringLiteral("mono = ") + Kbps(cfg.kbps / 2));
-    if (cbZODLowpassAuto->isChecked()) {
+    ui.lblUACmono->setText(QStringLiteral("mono = ") + Kbps(cfg.kbps / 2));
+    if (ui.cbZODLowpassAuto->isChecked()) {
         cfg.Lowpass = ZodLowpassForBitrate(cfg.kbps, true);
-        Quietly(sedUAClowpass, [&](TVclxSpinEdit* c) { c->SetValue(cfg.Lowpass); });
+        Quietly(ui.sedUAClowpass, [&](TVclxSpinEdit* c) { c->SetValue(cfg.Lowpass); });
     }
 }
 
 void TSetupEncoderPages::cbUACvbrClick()
 {
-    cfg.VBR = cbUACvbr->isChecked();
-    rgUACkbps->setEnabled(!cbUACvbr->isChecked() && !cbUACfull->isChecked());
+    cfg.VBR = ui.cbUACvbr->isChecked();
+    ui.rgUACkbps->setEnabled(!ui.cbUACvbr->isChecked() && !ui.cbUACfull->isChecked());
 }
 
 void TSetupEncoderPages::cbUACfullClick()
 {
-    cfg.FullRate = cbUACfull->isChecked();
-    cbUACvbr->setEnabled(!cbUACfull->isChecked());
-    rgUACkbps->setEnabled(!cbUACvbr->isChecked() && !cbUACfull->isChecked());
+    cfg.FullRate = ui.cbUACfull->isChecked();
+    ui.cbUACvbr->setEnabled(!ui.cbUACfull->isChecked());
+    ui.rgUACkbps->setEnabled(!ui.cbUACvbr->isChecked() && !ui.cbUACfull->isChecked());
 }
 
 void TSetupEncoderPages::cbZODLowpassAutoClick()
 {
-    sedUAClowpass->setEnabled(!cbZODLowpassAuto->isChecked());
-    if (cbZODLowpassAuto->isChecked())
+    ui.sedUAClowpass->setEnabled(!ui.cbZODLowpassAuto->isChecked());
+    if (ui.cbZODLowpassAuto->isChecked())
         rgUACkbpsClick();
 }
 
 void TSetupEncoderPages::SelectZodPreset(int aKbps, bool aVBR)
 {
-    Quietly(cbZODLowpassAuto, [](QCheckBox* c) { c->setChecked(true); });
+    Quietly(ui.cbZODLowpassAuto, [](QCheckBox* c) { c->setChecked(true); });
     cbZODLowpassAutoClick();
     const int entry = int(std::find(std::begin(ZodRates), std::end(ZodRates), aKbps) - std::begin(ZodRates));
-    Quietly(rgUACkbpsItems, [&](QButtonGroup* g) { g->button(entry)->setChecked(true); });
+    Quietly(ui.rgUACkbpsItems, [&](QButtonGroup* g) { g->button(entry)->setChecked(true); });
     rgUACkbpsClick();
-    Quietly(cbUACvbr, [&](QCheckBox* c) { c->setChecked(aVBR); });
-    Quietly(cbUACfull, [](QCheckBox* c) { c->setChecked(false); });
+    Quietly(ui.cbUACvbr, [&](QCheckBox* c) { c->setChecked(aVBR); });
+    Quietly(ui.cbUACfull, [](QCheckBox* c) { c->setChecked(false); });
     cbUACfullClick();
     cbUACvbrClick();
 }
@@ -633,6 +635,6 @@ void TSetupEncoderPages::BtnZODTestClick()
     form.SetDevNr(cfg.PlaybackDevice);
     form.ApplyLanguage(GetAppLanguage());
     form.SetupTest(sample, cfg.kbps, TWavIOFactoryType(cfg.DriverMode), cfg.FullRate, cfg.VBR,
-                   cbZODLowpassAuto->isChecked() ? -1 : cfg.Lowpass);
+                   ui.cbZODLowpassAuto->isChecked() ? -1 : cfg.Lowpass);
     form.exec();
 }

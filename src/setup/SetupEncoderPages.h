@@ -19,6 +19,66 @@ class TTxtRscAdapter;
 class TVclxSpinEdit;
 struct TCfg;
 
+// The components of the encoder pages, named as in the layout: the pages create them, with
+// themselves or one of them as their Qt parent, and reach them as ui.Name.
+struct TSetupEncoderComponents {
+    QTabWidget* pgcCodecs = nullptr;
+    QWidget* TabMP3 = nullptr;
+    QWidget* TabExMp3 = nullptr;
+    QWidget* TabZOD = nullptr;
+
+    QComboBox* coboxMP3kbps = nullptr;
+    QCheckBox* cbMP3crc = nullptr;
+    QCheckBox* cbMP3vbr = nullptr;
+    QWidget* mp3vbrPanel = nullptr;
+    QComboBox* coboxMP3vbrQuality = nullptr;
+    QComboBox* coboxMP3vbrMaxBitrate = nullptr;
+    QLabel* MP3QualityLabel = nullptr;
+    QComboBox* coboxMP3quality = nullptr;
+    QLabel* MP3ResampleLabel = nullptr;
+    QComboBox* coboxMP3resample = nullptr;
+    QCheckBox* cbMP3jointstereo = nullptr;
+    QPushButton* BtnMP3studio = nullptr;
+    QPushButton* BtnMP3high = nullptr;
+    QPushButton* BtnMP3medium = nullptr;
+    QPushButton* BtnMP3low = nullptr;
+    QPushButton* BtnMP3adaptive = nullptr;
+    QPushButton* BtnMP3test = nullptr;
+    QLabel* lblMP3mono = nullptr;
+    QLabel* lblMP3light = nullptr;
+    QLabel* MP3DLLVersion1 = nullptr;
+    QLabel* MP3DLLVersion2 = nullptr;
+    QLabel* MP3DLLVersion3 = nullptr;
+    QLabel* MP3BladeWarning = nullptr;
+
+    QLineEdit* edExMp3FileName = nullptr;
+    QLineEdit* edExMP3ParamsMono = nullptr;
+    QLineEdit* edExMP3ParamsStereo = nullptr;
+    QLineEdit* edExMP3ParamsSongInfo = nullptr;
+    QLineEdit* edExMP3ParamsOptions = nullptr;
+    QCheckBox* cbExMP3Visible = nullptr;
+    QCheckBox* cbExMP3AsDefault = nullptr;
+    QPushButton* BtnExMp3 = nullptr;
+    QPushButton* BtnDefExMP3 = nullptr;
+    QPushButton* BtnExMP3Wizard = nullptr;
+    QFileDialog* dlgExMp3 = nullptr;   // chooses the external program
+
+    QGroupBox* rgUACkbps = nullptr;
+    QButtonGroup* rgUACkbpsItems = nullptr;   // ids are the entries' indices
+    QCheckBox* cbUACvbr = nullptr;
+    QCheckBox* cbUACfull = nullptr;
+    TVclxSpinEdit* sedUAClowpass = nullptr;
+    QCheckBox* cbZODLowpassAuto = nullptr;
+    QPushButton* BtnUACstudio = nullptr;
+    QPushButton* BtnUAChigh = nullptr;
+    QPushButton* BtnUACmedium = nullptr;
+    QPushButton* BtnUACadaptive = nullptr;
+    QPushButton* BtnUAClow = nullptr;
+    QPushButton* BtnUACtest = nullptr;
+    QLabel* lblUACmono = nullptr;
+    QFileDialog* odlg = nullptr;   // chooses a sample file when the document has none
+};
+
 class TSetupEncoderPages : public QWidget {
     Q_OBJECT
 public:
@@ -35,61 +95,8 @@ public:
     // Binds the encoder library of the kind noted at Fill again: a test may have bound another.
     void Closing();
 
-    QTabWidget* pgcCodecs;
-    QWidget* TabMP3;
-    QWidget* TabExMp3;
-    QWidget* TabZOD;
-
-    QComboBox* coboxMP3kbps;
-    QCheckBox* cbMP3crc;
-    QCheckBox* cbMP3vbr;
-    QWidget* mp3vbrPanel;
-    QComboBox* coboxMP3vbrQuality;
-    QComboBox* coboxMP3vbrMaxBitrate;
-    QLabel* MP3QualityLabel;
-    QComboBox* coboxMP3quality;
-    QLabel* MP3ResampleLabel;
-    QComboBox* coboxMP3resample;
-    QCheckBox* cbMP3jointstereo;
-    QPushButton* BtnMP3studio;
-    QPushButton* BtnMP3high;
-    QPushButton* BtnMP3medium;
-    QPushButton* BtnMP3low;
-    QPushButton* BtnMP3adaptive;
-    QPushButton* BtnMP3test;
-    QLabel* lblMP3mono;
-    QLabel* lblMP3light;
-    QLabel* MP3DLLVersion1;
-    QLabel* MP3DLLVersion2;
-    QLabel* MP3DLLVersion3;
-    QLabel* MP3BladeWarning;
-
-    QLineEdit* edExMp3FileName;
-    QLineEdit* edExMP3ParamsMono;
-    QLineEdit* edExMP3ParamsStereo;
-    QLineEdit* edExMP3ParamsSongInfo;
-    QLineEdit* edExMP3ParamsOptions;
-    QCheckBox* cbExMP3Visible;
-    QCheckBox* cbExMP3AsDefault;
-    QPushButton* BtnExMp3;
-    QPushButton* BtnDefExMP3;
-    QPushButton* BtnExMP3Wizard;
-    QFileDialog* dlgExMp3;   // chooses the external program
-
-    QGroupBox* rgUACkbps;
-    QButtonGroup* rgUACkbpsItems;   // ids are the entries' indices
-    QCheckBox* cbUACvbr;
-    QCheckBox* cbUACfull;
-    TVclxSpinEdit* sedUAClowpass;
-    QCheckBox* cbZODLowpassAuto;
-    QPushButton* BtnUACstudio;
-    QPushButton* BtnUAChigh;
-    QPushButton* BtnUACmedium;
-    QPushButton* BtnUACadaptive;
-    QPushButton* BtnUAClow;
-    QPushButton* BtnUACtest;
-    QLabel* lblUACmono;
-    QFileDialog* odlg;   // chooses a sample file when the document has none
+    // The components, named as in the layout.
+    TSetupEncoderComponents ui;
 
 private:
     void BuildMP3Page();

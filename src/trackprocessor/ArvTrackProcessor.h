@@ -30,12 +30,11 @@ public:
     TTrackProcessorForm(TTrackProcessorEditor& aEditor, QWidget* aParent);
     ~TTrackProcessorForm() override;
 
+    // A page counts as enabled while its Tag is 0 (-1: disabled).
+    bool IsPageEnabled(TTrackProcessorPageIndex aPage) const;
     // Start method -1 (none) .. 6; CD information of an audio-CD import or none.
     void Initialize(int aStartMethod, const TTrackProcessorImportCDROMinfo* aCDInfo);
 
-    // A page counts as enabled while its Tag is 0 (-1: disabled).
-    void SetPageEnabled(TTrackProcessorPageIndex aPage, bool aOn);
-    bool IsPageEnabled(TTrackProcessorPageIndex aPage) const;
     // -1 none, 0 the editor's document, 1 source files, 2 a session, 3 whole files, 4 session
     // list, 5 new batch, 6 batch session.
     int StartMethod() const;
@@ -48,18 +47,10 @@ public:
     bool AppendSourceFiles(const std::vector<std::string>& aFiles);
     // A session's CD source text.
     bool LoadCDSource(const std::string& aText);
-    // The tracks from the CD import's information (none: nothing).
-    void ApplyCDInfo();
-    // True when the tracks may stay as they are or were moved onto the time grid.
-    bool CheckTimeGrid(bool aAsk);
-    // The whole recording as the one track.
-    void MakeOneTrack();
 
     // The track list as the editor works on it.
     int TrackCount() const;
     void SetTrackCount(int aCount);
-    void ClearTracks();
-    void ResetSession();
     void GetTrackRange(int aNumber, int64_t& aStart, int64_t& aStop) const;
     void SetTrackRange(int aNumber, int64_t aStart, int64_t aStop);
     void DeleteTrack(int aNumber);
@@ -79,7 +70,6 @@ public:
     // Told by the editor: its page shows the wizard again; the document changed; focus Next.
     void NotifyTrackPageActive();
     void DiscardScanResult();
-    void RestartOverviewPaint();
     // The close question and, when accepted, the close: the editor is told and the wizard goes.
     // False when refused.
     bool CloseWizard();
@@ -124,6 +114,18 @@ private:
     class TTrackListPanel;
     class TSessions;
     std::unique_ptr<TState> state;
+
+    // What the parts do to the wizard as a whole.
+    void SetPageEnabled(TTrackProcessorPageIndex aPage, bool aOn);
+    // The tracks from the CD import's information (none: nothing).
+    void ApplyCDInfo();
+    // True when the tracks may stay as they are or were moved onto the time grid.
+    bool CheckTimeGrid(bool aAsk);
+    // The whole recording as the one track.
+    void MakeOneTrack();
+    void ClearTracks();
+    void ResetSession();
+    void RestartOverviewPaint();
 
 public:
     // The batch wizard, opened by the batch page and start methods 5 and 6; with Load it asks for

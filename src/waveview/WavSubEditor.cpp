@@ -57,11 +57,9 @@ TWavSubEditor::TWavSubEditor(QWidget* aOwner) : QWidget(aOwner)
     StartupTimer = AddTimer(this, "StartupTimer", 110);
     AutoScrollTimer = AddTimer(this, "AutoScrollTimer", 55);
     SetNeedleTimer = AddTimer(this, "SetNeedleTimer", 220);
-    ShowTrackInfoTimer = AddTimer(this, "ShowTrackInfoTimer", 500);
     connect(StartupTimer, &QTimer::timeout, this, &TWavSubEditor::StartupTimerTick);
     connect(AutoScrollTimer, &QTimer::timeout, this, &TWavSubEditor::AutoScrollTimerTick);
     connect(SetNeedleTimer, &QTimer::timeout, this, &TWavSubEditor::SetNeedleTimerTick);
-    connect(ShowTrackInfoTimer, &QTimer::timeout, this, &TWavSubEditor::ShowTrackInfoTimerTick);
 
     man = new TWavTmpPeaksMan(this);
     man->SetPositionMode(TWavTmpPeaksManPositionMode::pomNone);
@@ -78,6 +76,7 @@ TWavSubEditor::TWavSubEditor(QWidget* aOwner) : QWidget(aOwner)
     // Loading the texts translates the view, once.
     texts = new TTxtRscAdapter(this, "arveditorsubform.txr");
     trackLabel = texts->GetText("Track");
+    trackInfo = std::make_unique<TWavViewTrackInfo>(*this, *texts);
 
     PlaceControlBar(TIniFile(ConfigFileName()).ReadBool(EditorSection, ZoomBarAlignTopKey, true));
     LoadEditorColors(Colors);
@@ -162,12 +161,12 @@ void TWavSubEditor::BuildMainPanel()
         AddButton(TimePanel, "BtnMarkStart", SubEditorGlyph(TSubEditorGlyph::MarkStart), "#HintBtnMarkStart");
     BtnMarkStop = AddButton(TimePanel, "BtnMarkStop", SubEditorGlyph(TSubEditorGlyph::MarkStop), "#HintBtnMarkStop");
     connect(BtnMarkStart, &QAbstractButton::clicked, this, [this] {
-        if (OnMarkStart)
-            OnMarkStart(*this);
+        if (Events.OnMarkStart)
+            Events.OnMarkStart(*this);
     });
     connect(BtnMarkStop, &QAbstractButton::clicked, this, [this] {
-        if (OnMarkStop)
-            OnMarkStop(*this);
+        if (Events.OnMarkStop)
+            Events.OnMarkStop(*this);
     });
     TimePaintBox = new TPaintBox(TimePanel);
     TimePaintBox->setObjectName("TimePaintBox");
@@ -332,8 +331,8 @@ void TWavSubEditor::StartupTimerTick()
 void TWavSubEditor::closeEvent(QCloseEvent* aEvent)
 {
     bool canClose = true;
-    if (OnCloseRequest)
-        OnCloseRequest(*this, canClose);
+    if (Events.OnCloseRequest)
+        Events.OnCloseRequest(*this, canClose);
     if (!canClose) {
         aEvent->ignore();
         return;
@@ -664,8 +663,8 @@ void TWavSubEditor::ChannelButtonClick(int aChannel)
 {
     ApplyColors();
     RedrawWave();
-    if (OnChannelSelect)
-        OnChannelSelect(*this, aChannel, selectButtons[size_t(aChannel)]->Down());
+    if (Events.OnChannelSelect)
+        Events.OnChannelSelect(*this, aChannel, selectButtons[size_t(aChannel)]->Down());
 }
 
 void TWavSubEditor::BtnGridClick()
@@ -704,6 +703,6 @@ void TWavSubEditor::BtnColorsClick()
         ShowSettingsNotWritten(this, windowTitle(), ConfigFileName());
     ApplyColors();
     RedrawWave();
-    if (OnColorsChange)
-        OnColorsChange(*this);
+    if (Events.OnColorsChange)
+        Events.OnColorsChange(*this);
 }

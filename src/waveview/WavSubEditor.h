@@ -5,6 +5,7 @@
 // the track marks in the manager's paint record, turns mouse actions into selection and cursor
 // changes and tells its owner through its events. Window thread only.
 #include "waveview/ArvEditorColor.h"
+#include "waveview/WavViewTrackInfo.h"
 #include "waveview/WavTmpPeaksMan.h"
 
 #include <QPoint>
@@ -26,17 +27,10 @@ class TVclxHTrackBar;
 class TVclxToolBarButton;
 class TWavTmp;
 
-class TWavSubEditor : public QWidget {
-    Q_OBJECT
-public:
-    // The tag of the view's peak files.
-    static constexpr const char* PeakFileMagic = "DUDODUROVAZODEZ";
-    // Shorter documents keep no peak files.
-    static constexpr int64_t PeakFileMinFrames = 1000000;
+class TWavSubEditor;
 
-    explicit TWavSubEditor(QWidget* aOwner = nullptr);
-    ~TWavSubEditor() override;
-
+// The events of the wave view, each with the view as its sender.
+struct TWavSubEditorEvents {
     using TNotifyEvent = std::function<void(TWavSubEditor& aSender)>;
     using TPointEvent = std::function<void(TWavSubEditor& aSender, int aX, int aY)>;
     std::function<void(TWavSubEditor& aSender, bool& aCanClose)> OnCloseRequest;
@@ -51,6 +45,21 @@ public:
     TNotifyEvent OnMarkStart;
     TNotifyEvent OnMarkStop;
     TNotifyEvent OnColorsChange;
+};
+
+class TWavSubEditor : public QWidget {
+    Q_OBJECT
+public:
+    // The tag of the view's peak files.
+    static constexpr const char* PeakFileMagic = "DUDODUROVAZODEZ";
+    // Shorter documents keep no peak files.
+    static constexpr int64_t PeakFileMinFrames = 1000000;
+
+    explicit TWavSubEditor(QWidget* aOwner = nullptr);
+    ~TWavSubEditor() override;
+
+    // What the view tells its owner; an event nobody assigned is not raised.
+    TWavSubEditorEvents Events;
 
     // Set by the owner directly.
     int GridPerSecond = 0;     // snap grid points per second; 0: no grid
@@ -58,7 +67,6 @@ public:
     bool MouseSelect = true;   // dragging selects
     bool NeedleDelay = true;   // double clicks are handled; a click moves the cursor 220 ms later
     bool EdgeMenu = true;      // clicks well inside the selection are reported as such
-    bool ExtraHints = false;   // the pop-up over a selection edge
 
     TWavEditorColors Colors;
 
@@ -82,8 +90,6 @@ public:
     bool Shown() const { return shown; }
     bool ViewOnly() const { return viewOnly; }
     void SetViewOnly(bool aValue);
-    bool TrackInfoEnabled() const { return trackInfoEnabled; }
-    void SetTrackInfoEnabled(bool aValue);
     // 0 percent, 1 dB.
     void SetAxisMode(int aMode);
     // Date-time of the first frame; 0: none.
@@ -142,11 +148,8 @@ public:
 
     void ReloadColors();
 
-    // The pop-up over selection edge 1 (start) or 2 (stop), at (X, Y) of Control.
-    void ShowTrackInfo(QWidget* aControl, int aX, int aEdge, int aY);
-    void HideTrackInfo();
-    // The pop-up while it exists, else null.
-    QWidget* TrackInfoWindow() const { return trackInfo.get(); }
+    // The pop-up over a selection edge.
+    TWavViewTrackInfo& TrackInfo() const { return *trackInfo; }
 
     // Paints one channel of the visible range into a canvas of the caller.
     void PaintToCanvas(int aChannel, TCanvas& aCanvas, int aHeight, int aWidth);
@@ -154,7 +157,6 @@ public:
     // The frame under a column of the wave boxes, snapped, within the visible range; the
     // clamped one also within the document.
     int64_t XToFrame(int aX);
-    int64_t XToFrameClamped(int aX);
     int64_t SnapToGrid(int64_t aFrame) const;
     int64_t SnapToQuietFrame(int64_t aFrame);
 
@@ -211,7 +213,8 @@ private:
     void NeedleMessage(int64_t aFrame);
     void SetNeedleTimerTick();
     void ClearMouseState();
-    void ShowTrackInfoTimerTick();
+    // The frame under a column of the wave boxes, also within the document.
+    int64_t XToFrameClamped(int aX);
 
     // Buttons.
     void ChannelButtonClick(int aChannel);
@@ -248,7 +251,6 @@ private:
     QTimer* StartupTimer;
     QTimer* AutoScrollTimer;
     QTimer* SetNeedleTimer;
-    QTimer* ShowTrackInfoTimer;
 
     TTxtRscAdapter* texts;
     std::string trackLabel;
@@ -263,7 +265,6 @@ private:
     int64_t numSamples = 0;
     int64_t cursorFrame = 0;
     bool viewOnly = false;
-    bool trackInfoEnabled = true;
     bool canvasesAttached = false;
     bool channelButtonsVisible = true;
     bool controlBarTop = true;
@@ -282,11 +283,7 @@ private:
     int64_t pendingNeedle = 0;
     int timeDragX = -1;   // -1: the ruler is not held
 
-    // The track-info pop-up.
-    std::unique_ptr<QWidget> trackInfo;
-    int trackInfoEdge = 0;
-    QPoint trackInfoPos{-1000, -1000};
-    bool trackInfoShowing = false;
+    std::unique_ptr<TWavViewTrackInfo> trackInfo;
 
     int64_t lastViewStart = -1, lastViewStop = -1;   // at the last time-bar update
 

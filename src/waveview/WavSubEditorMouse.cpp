@@ -2,16 +2,10 @@
 // move the cursor (late enough for a double click to cancel them), and the pop-up over an edge.
 #include "waveview/WavSubEditor.h"
 
-#include "controls/TxtRscAdapter.h"
 #include "waveview/PaintBox.h"
 #include "waveview/WavSubEditorFrames.h"
-#include "waveview/WavSubEditorGlyphs.h"
 
-#include <QFrame>
-#include <QGuiApplication>
-#include <QLabel>
 #include <QMouseEvent>
-#include <QScreen>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,10 +13,6 @@
 namespace {
 
 constexpr int AutoScrollMargin = 8;
-constexpr int TrackInfoWidth = 150;
-constexpr int TrackInfoGlyph = 16;
-constexpr int TrackInfoLift = 20;
-constexpr int TrackInfoStill = 3;   // pixels a request may move without restarting the wait
 
 }   // namespace
 
@@ -57,8 +47,8 @@ void TWavSubEditor::WaveMouseDown(QMouseEvent* aEvent)
     // press opened, and must not swallow the release of the next drag.
     mouseDownConsumed = false;
     if (aEvent->button() == Qt::RightButton) {
-        if (OnWaveRightClick)
-            OnWaveRightClick(*this, x, y);
+        if (Events.OnWaveRightClick)
+            Events.OnWaveRightClick(*this, x, y);
         return;
     }
     if (aEvent->button() != Qt::LeftButton)
@@ -67,21 +57,21 @@ void TWavSubEditor::WaveMouseDown(QMouseEvent* aEvent)
     const int64_t tolerance = EdgeTolerance();
     if (EdgeMenu && HasSelection() && frame > GetSelStart() + tolerance && frame < GetSelStop() - tolerance) {
         SetNeedle(frame);
-        if (OnWaveMouseDown)
-            OnWaveMouseDown(*this, x, true, frame, y);
+        if (Events.OnWaveMouseDown)
+            Events.OnWaveMouseDown(*this, x, true, frame, y);
         mouseDownConsumed = true;
         return;
     }
-    if (OnWaveMouseDown)
-        OnWaveMouseDown(*this, x, false, frame, y);
+    if (Events.OnWaveMouseDown)
+        Events.OnWaveMouseDown(*this, x, false, frame, y);
     dragging = true;
     mouseDownX = dragX = x;
     mouseDownFrame = frame;
     const Qt::KeyboardModifiers keys = aEvent->modifiers();
     if (keys & (Qt::ShiftModifier | Qt::ControlModifier)) {
         SetCursor(frame);
-        if (OnCursorChanged)
-            OnCursorChanged(*this);
+        if (Events.OnCursorChanged)
+            Events.OnCursorChanged(*this);
         (keys & Qt::ShiftModifier ? shiftClick : ctrlClick) = true;
     }
 }
@@ -111,7 +101,7 @@ void TWavSubEditor::WaveMouseMove(QMouseEvent* aEvent, QWidget* aBox)
         else {
             armedEdge = 0;
             RestorePointer();
-            HideTrackInfo();
+            trackInfo->Hide();
         }
         return;
     }
@@ -126,7 +116,7 @@ void TWavSubEditor::WaveMouseMove(QMouseEvent* aEvent, QWidget* aBox)
     dragX = x;
     RedrawWave();
     if (armedEdge)
-        ShowTrackInfo(aBox, x, armedEdge, y);
+        trackInfo->Show(aBox, x, armedEdge, y);
 }
 
 void TWavSubEditor::WaveMouseUp(QMouseEvent* aEvent)
@@ -142,8 +132,8 @@ void TWavSubEditor::WaveMouseUp(QMouseEvent* aEvent)
         if (armedEdge) {
             // The owner shows the selection's range: an edge moved is a selection changed.
             armedEdge = 0;
-            if (OnSelectionChanged)
-                OnSelectionChanged(*this);
+            if (Events.OnSelectionChanged)
+                Events.OnSelectionChanged(*this);
         } else if (MouseSelect) {
             if (std::abs(x - mouseDownX) > 1) {
                 d.SelStart = std::min(mouseDownFrame, frame);
@@ -154,17 +144,17 @@ void TWavSubEditor::WaveMouseUp(QMouseEvent* aEvent)
                 SetNeedle(frame);
             }
             RedrawWave();
-            if (OnSelectionChanged)
-                OnSelectionChanged(*this);
+            if (Events.OnSelectionChanged)
+                Events.OnSelectionChanged(*this);
         } else
             SetNeedle(frame);
         RestorePointer();
     } else if (aEvent->button() == Qt::LeftButton)
         StopAutoScroll();
-    if (shiftClick && OnShiftClick)
-        OnShiftClick(*this, x, y);
-    if (ctrlClick && OnCtrlClick)
-        OnCtrlClick(*this, x, y);
+    if (shiftClick && Events.OnShiftClick)
+        Events.OnShiftClick(*this, x, y);
+    if (ctrlClick && Events.OnCtrlClick)
+        Events.OnCtrlClick(*this, x, y);
     shiftClick = ctrlClick = false;
 }
 
@@ -180,8 +170,8 @@ void TWavSubEditor::WaveDblClick(QMouseEvent* aEvent)
         return;
     dragging = false;
     SetNeedleTimer->stop();
-    if (OnWaveDblClick)
-        OnWaveDblClick(*this);
+    if (Events.OnWaveDblClick)
+        Events.OnWaveDblClick(*this);
 }
 
 void TWavSubEditor::ArmEdge(int aEdge, QWidget* aBox, int aX, int aY)
@@ -189,7 +179,7 @@ void TWavSubEditor::ArmEdge(int aEdge, QWidget* aBox, int aX, int aY)
     armedEdge = aEdge;
     for (TPaintBox* box : paintBoxes)
         box->setCursor(Qt::SplitHCursor);
-    ShowTrackInfo(aBox, aX, aEdge, aY);
+    trackInfo->Show(aBox, aX, aEdge, aY);
 }
 
 void TWavSubEditor::RestorePointer()
@@ -220,8 +210,8 @@ void TWavSubEditor::SetNeedleTimerTick()
 void TWavSubEditor::NeedleMessage(int64_t aFrame)
 {
     SetCursor(aFrame);
-    if (OnCursorChanged)
-        OnCursorChanged(*this);
+    if (Events.OnCursorChanged)
+        Events.OnCursorChanged(*this);
 }
 
 void TWavSubEditor::ClearMouseState()
@@ -233,80 +223,11 @@ void TWavSubEditor::ClearMouseState()
     timeDragX = -1;
     StopAutoScroll();
     SetNeedleTimer->stop();
-    HideTrackInfo();
+    trackInfo->Hide();
 }
 
 void TWavSubEditor::leaveEvent(QEvent* aEvent)
 {
-    HideTrackInfo();
+    trackInfo->Hide();
     QWidget::leaveEvent(aEvent);
-}
-
-void TWavSubEditor::ShowTrackInfo(QWidget* aControl, int aX, int aEdge, int aY)
-{
-    if (!ExtraHints || !trackInfoEnabled || !aControl || (aEdge != 1 && aEdge != 2))
-        return;
-    const QPoint at = aControl->mapToGlobal(QPoint(aX, aY));
-    if (trackInfo && trackInfoEdge != aEdge)
-        trackInfo.reset();
-    if (trackInfo && std::abs(at.x() - trackInfoPos.x()) <= TrackInfoStill &&
-        std::abs(at.y() - trackInfoPos.y()) <= TrackInfoStill)
-        return;
-    if (!trackInfo) {
-        auto frame = std::make_unique<QFrame>(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        frame->setObjectName("TrackInfo");
-        frame->setAttribute(Qt::WA_ShowWithoutActivating);
-        frame->setFrameStyle(QFrame::Box | QFrame::Plain);
-        frame->setPalette(QPalette(QColor(0, 0, 0), QColor(255, 255, 225)));
-        frame->setAutoFillBackground(true);
-        frame->setFixedSize(TrackInfoWidth, TrackInfoGlyph + 4);
-        const bool start = aEdge == 1;
-        auto* picture = new QLabel(frame.get());
-        picture->setPixmap(QPixmap::fromImage(
-            SubEditorGlyph(start ? TSubEditorGlyph::MarkStart : TSubEditorGlyph::MarkStop, TrackInfoGlyph)));
-        picture->setGeometry(start ? 2 : TrackInfoWidth - 3 - TrackInfoGlyph, 2, TrackInfoGlyph, TrackInfoGlyph);
-        auto* text = new QLabel(texts->Text(start ? "HintStartMove" : "HintStopMove"), frame.get());
-        text->setObjectName("TrackInfoText");
-        const int textLeft = start ? TrackInfoGlyph + 6 : 4;
-        text->setGeometry(textLeft, 1, TrackInfoWidth - TrackInfoGlyph - 10, TrackInfoGlyph + 2);
-        if (!start)
-            text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        trackInfo = std::move(frame);
-    }
-    trackInfoEdge = aEdge;
-    trackInfoPos = at;
-    ShowTrackInfoTimer->start();
-}
-
-void TWavSubEditor::ShowTrackInfoTimerTick()
-{
-    ShowTrackInfoTimer->stop();
-    if (!trackInfo)
-        return;
-    const int h = trackInfo->height();
-    int top = trackInfoPos.y() - TrackInfoLift - h;
-    if (const QScreen* screen = QGuiApplication::screenAt(trackInfoPos))
-        top = std::max(top, screen->geometry().top());
-    const int left = trackInfoEdge == 1 ? trackInfoPos.x() : trackInfoPos.x() - TrackInfoWidth;
-    trackInfoShowing = true;
-    trackInfo->move(left, top);
-    trackInfo->show();
-    trackInfoShowing = false;
-}
-
-void TWavSubEditor::HideTrackInfo()
-{
-    if (trackInfoShowing)
-        return;
-    ShowTrackInfoTimer->stop();
-    if (trackInfo)
-        trackInfo->hide();
-    trackInfoPos = QPoint(-1000, -1000);
-}
-
-void TWavSubEditor::SetTrackInfoEnabled(bool aValue)
-{
-    trackInfoEnabled = aValue;
-    if (!aValue)
-        HideTrackInfo();
 }

@@ -102,7 +102,7 @@ protected:
         form->show();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                return form->PageControl->currentIndex() == pgSelectDrive && form->BtnNext->isEnabled() &&
+                return form->ui.PageControl->currentIndex() == pgSelectDrive && form->ui.BtnNext->isEnabled() &&
                        form->TrackCount() == aTracks;
             },
             PatienceMs));
@@ -125,15 +125,15 @@ protected:
 
     void Next(int aPage)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->BtnNext->isEnabled(); }, PatienceMs));
-        Click(form->BtnNext);
-        EXPECT_EQ(form->PageControl->currentIndex(), aPage);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->ui.BtnNext->isEnabled(); }, PatienceMs));
+        Click(form->ui.BtnNext);
+        EXPECT_EQ(form->ui.PageControl->currentIndex(), aPage);
     }
 
     void Prev(int aPage)
     {
-        Click(form->BtnPrev);
-        EXPECT_EQ(form->PageControl->currentIndex(), aPage);
+        Click(form->ui.BtnPrev);
+        EXPECT_EQ(form->ui.PageControl->currentIndex(), aPage);
     }
 
     TSimulatedCDMachine machine;
@@ -147,26 +147,26 @@ TEST_F(IcwWizard, ReadMatchFoundWithoutTheDiscIdNamesTheDiscInTheDrive)
 {
     Insert();
     Open();
-    EXPECT_TRUE(form->lblDriveInfo->text().contains(IcwText("NotFoundInLocalCDDB")));
+    EXPECT_TRUE(form->ui.lblDriveInfo->text().contains(IcwText("NotFoundInLocalCDDB")));
     Next(pgServer);
     TStreamTestServer query({"200 rock 12345678 Band / Album\r\n"});
-    Type(form->edServer, query.Url());
-    Click(form->cbIgnoreDiscID);
-    Click(form->BtnQuery);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->BtnQuery->isEnabled(); }, PatienceMs));
+    Type(form->ui.edServer, query.Url());
+    Click(form->ui.cbIgnoreDiscID);
+    Click(form->ui.BtnQuery);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ui.BtnQuery->isEnabled(); }, PatienceMs));
     ASSERT_EQ(query.Requests().size(), 1);
     EXPECT_TRUE(query.Requests()[0].contains("cmd=cddb+query+00000001+3+150+450+750+"))
         << query.Requests()[0].toStdString();
-    ASSERT_EQ(form->lbMatches->count(), 1);
-    EXPECT_EQ(form->lbMatches->currentItem()->text(), "rock 12345678 Band / Album");
+    ASSERT_EQ(form->ui.lbMatches->count(), 1);
+    EXPECT_EQ(form->ui.lbMatches->currentItem()->text(), "rock 12345678 Band / Album");
 
     TStreamTestServer read({"210 rock 12345678 entry\r\nDTITLE=Band / Album\r\nTTITLE0=First\r\n"
                             "TTITLE1=Second (Guest)\r\nTTITLE2=Third\r\nEXTD=YEAR: 1999 ID3G: 17\r\n.\r\n"});
-    Type(form->edServer, read.Url());
+    Type(form->ui.edServer, read.Url());
     Next(pgResults);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->BtnNext->isEnabled(); }, PatienceMs));
-    EXPECT_EQ(form->pnlDiscTitle->text(), "Band / Album");
-    EXPECT_TRUE(form->memoResult->toPlainText().contains("1 Second (Guest)"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ui.BtnNext->isEnabled(); }, PatienceMs));
+    EXPECT_EQ(form->ui.pnlDiscTitle->text(), "Band / Album");
+    EXPECT_TRUE(form->ui.memoResult->toPlainText().contains("1 Second (Guest)"));
     EXPECT_TRUE(read.Requests().at(0).contains("cmd=cddb+read+rock+12345678"));
     {
         const TCDROMDatabase stored(file);
@@ -179,17 +179,17 @@ TEST_F(IcwWizard, ReadMatchFoundWithoutTheDiscIdNamesTheDiscInTheDrive)
     Next(pgSelectMode);
     Next(pgSelectTrack);
     EXPECT_EQ(form->TickedTracks(), (std::vector<int>{0, 1, 2}));
-    EXPECT_TRUE(form->TrackCheckListBox->item(1)->text().endsWith("02 Guest Second"));
+    EXPECT_TRUE(form->ui.TrackCheckListBox->item(1)->text().endsWith("02 Guest Second"));
     Next(pgOptions);
-    Click(form->rbFileMode);
-    EXPECT_TRUE(form->edSubDir->isVisible());
-    EXPECT_FALSE(form->pnlVolume->isVisible());
-    Click(form->cbVolumeScale);
-    EXPECT_TRUE(form->pnlVolume->isVisible());
-    QTest::keyClick(form->tbVolume, Qt::Key_Left);
-    EXPECT_EQ(form->lblVolume->text(), "89%");
-    EXPECT_EQ(form->BtnNext->text(), IcwText("Ok"));
-    Click(form->BtnNext);
+    Click(form->ui.rbFileMode);
+    EXPECT_TRUE(form->ui.edSubDir->isVisible());
+    EXPECT_FALSE(form->ui.pnlVolume->isVisible());
+    Click(form->ui.cbVolumeScale);
+    EXPECT_TRUE(form->ui.pnlVolume->isVisible());
+    QTest::keyClick(form->ui.tbVolume, Qt::Key_Left);
+    EXPECT_EQ(form->ui.lblVolume->text(), "89%");
+    EXPECT_EQ(form->ui.BtnNext->text(), IcwText("Ok"));
+    Click(form->ui.BtnNext);
     EXPECT_EQ(form->result(), QDialog::Accepted);
     EXPECT_EQ(form->OutputMode(), TImportOutputMode::File);
     EXPECT_EQ(form->TrackMode(), TImportTrackMode::AllTracks);
@@ -213,30 +213,30 @@ TEST_F(IcwWizard, OneTrackSkipsTheTrackPageAndNoMatchesTheResultsBothWays)
     Next(pgServer);
     Next(pgTrackFormat);
     Next(pgSelectMode);
-    Click(form->rbOneTrack);
-    EXPECT_FALSE(form->pnlArtist->isVisible());
+    Click(form->ui.rbOneTrack);
+    EXPECT_FALSE(form->ui.pnlArtist->isVisible());
     Next(pgOptions);
-    EXPECT_FALSE(form->rbFileMode->isVisible());
-    EXPECT_TRUE(form->rbSaveAsOneTrack->isVisible());
-    EXPECT_TRUE(form->BtnNext->isEnabled()) << "the whole disc needs no ticked track";
+    EXPECT_FALSE(form->ui.rbFileMode->isVisible());
+    EXPECT_TRUE(form->ui.rbSaveAsOneTrack->isVisible());
+    EXPECT_TRUE(form->ui.BtnNext->isEnabled()) << "the whole disc needs no ticked track";
     Prev(pgSelectMode);
     Prev(pgTrackFormat);
     Prev(pgServer);
     Prev(pgSelectDrive);
-    EXPECT_FALSE(form->BtnPrev->isEnabled());
-    Click(form->BtnCancel);
+    EXPECT_FALSE(form->ui.BtnPrev->isEnabled());
+    Click(form->ui.BtnCancel);
     EXPECT_EQ(form->result(), QDialog::Rejected);
 }
 
 TEST_F(IcwWizard, NoDiscIsSaidInThePanelAndOnNext)
 {
     Open(-1);
-    EXPECT_TRUE(form->lblDriveInfo->text().contains(IcwText("ErrNoTracksFound")));
+    EXPECT_TRUE(form->ui.lblDriveInfo->text().contains(IcwText("ErrNoTracksFound")));
     const auto boxes = AnswerMessageBoxes({QMessageBox::Ok});
-    Click(form->BtnNext);
+    Click(form->ui.BtnNext);
     ASSERT_EQ(boxes->size(), 1);
     EXPECT_EQ(boxes->front(), IcwText("ErrNoTracksFound"));
-    EXPECT_EQ(form->PageControl->currentIndex(), pgSelectDrive);
+    EXPECT_EQ(form->ui.PageControl->currentIndex(), pgSelectDrive);
 }
 
 TEST_F(IcwWizard, AnotherDiscOnOkIsReadAgainInsteadOfImported)
@@ -250,13 +250,13 @@ TEST_F(IcwWizard, AnotherDiscOnOkIsReadAgainInsteadOfImported)
     Next(pgOptions);
     drive->SetDisc(std::vector<uint8_t>(size_t(IcwLeadOut) * 2352), {{0}, {450}});
     const auto boxes = AnswerMessageBoxes({QMessageBox::Ok});
-    Click(form->BtnNext);
+    Click(form->ui.BtnNext);
     ASSERT_EQ(boxes->size(), 1);
     EXPECT_EQ(boxes->front(), IcwText("ErrDiscChanged"));
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(form->PageControl->currentIndex(), pgSelectDrive);
+    EXPECT_EQ(form->ui.PageControl->currentIndex(), pgSelectDrive);
     EXPECT_EQ(form->TrackCount(), 2);
-    EXPECT_EQ(form->TrackCheckListBox->count(), 2);
+    EXPECT_EQ(form->ui.TrackCheckListBox->count(), 2);
 }
 
 TEST(IcwWizardWithoutGenericDriver, SaysThatTheDrivesOwnNodesServeAndKeepsIt)
@@ -266,13 +266,13 @@ TEST(IcwWizardWithoutGenericDriver, SaysThatTheDrivesOwnNodesServeAndKeepsIt)
     TTempDir dir;
     TImportCDROMForm form(nullptr, dir.File("cddb.ini"));
     form.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.TrackCount() == 1 && form.BtnNext->isEnabled(); }, PatienceMs));
-    EXPECT_EQ(form.PageControl->currentIndex(), pgErrorNoDrives);
-    EXPECT_EQ(form.memoErrorNoDrives->toPlainText(), IcwText("ErrAspiDLLUseNative"));
-    EXPECT_TRUE(form.cbAspiNativeNT->isChecked());
-    QTest::mouseClick(form.BtnNext, Qt::LeftButton);
-    EXPECT_EQ(form.PageControl->currentIndex(), pgSelectDrive);
-    QTest::mouseClick(form.BtnCancel, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.TrackCount() == 1 && form.ui.BtnNext->isEnabled(); }, PatienceMs));
+    EXPECT_EQ(form.ui.PageControl->currentIndex(), pgErrorNoDrives);
+    EXPECT_EQ(form.ui.memoErrorNoDrives->toPlainText(), IcwText("ErrAspiDLLUseNative"));
+    EXPECT_TRUE(form.ui.cbAspiNativeNT->isChecked());
+    QTest::mouseClick(form.ui.BtnNext, Qt::LeftButton);
+    EXPECT_EQ(form.ui.PageControl->currentIndex(), pgSelectDrive);
+    QTest::mouseClick(form.ui.BtnCancel, Qt::LeftButton);
     EXPECT_EQ(TCDROMDatabase(dir.File("cddb.ini")).Ini().ReadString("Config", "Native", "none"), "1");
 }
 
@@ -283,11 +283,12 @@ TEST(IcwWizardWithoutDrives, SaysWhatToCheck)
     TImportCDROMForm form(nullptr, dir.File("cddb.ini"));
     form.show();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return form.memoErrorNoDrives->toPlainText().contains(IcwText("ErrTextNoDrivesFound")); }, PatienceMs));
-    EXPECT_TRUE(form.memoErrorNoDrives->toPlainText().contains(IcwText("ErrTextNoASPICDROMNERO6")));
-    EXPECT_TRUE(form.BtnNext->isEnabled());
-    EXPECT_FALSE(form.BtnPrev->isEnabled());
-    EXPECT_FALSE(form.BtnEject->isEnabled());
+        [&] { return form.ui.memoErrorNoDrives->toPlainText().contains(IcwText("ErrTextNoDrivesFound")); },
+        PatienceMs));
+    EXPECT_TRUE(form.ui.memoErrorNoDrives->toPlainText().contains(IcwText("ErrTextNoASPICDROMNERO6")));
+    EXPECT_TRUE(form.ui.BtnNext->isEnabled());
+    EXPECT_FALSE(form.ui.BtnPrev->isEnabled());
+    EXPECT_FALSE(form.ui.BtnEject->isEnabled());
 }
 
 TEST_F(IcwWizard, RefusesToCloseOrMoveWhileARequestRuns)
@@ -296,21 +297,21 @@ TEST_F(IcwWizard, RefusesToCloseOrMoveWhileARequestRuns)
     Open();
     Next(pgServer);
     TStreamTestServer held({"200 rock 12345678 Band / Album\r\n", true, 200, 0});
-    Type(form->edServer, held.Url());
-    Click(form->BtnQuery);
+    Type(form->ui.edServer, held.Url());
+    Click(form->ui.BtnQuery);
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.Requests().size() == 1; }, PatienceMs));
-    EXPECT_FALSE(form->BtnNext->isEnabled());
-    EXPECT_FALSE(form->BtnPrev->isEnabled());
-    EXPECT_FALSE(form->BtnCancel->isEnabled());
+    EXPECT_FALSE(form->ui.BtnNext->isEnabled());
+    EXPECT_FALSE(form->ui.BtnPrev->isEnabled());
+    EXPECT_FALSE(form->ui.BtnCancel->isEnabled());
     QTest::keyClick(form.get(), Qt::Key_Escape);
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
     const auto boxes = AnswerMessageBoxes({QMessageBox::Ok});
-    Click(form->BtnStop);
+    Click(form->ui.BtnStop);
     ASSERT_TRUE(QTest::qWaitFor([&] { return boxes->size() == 1; }, PatienceMs));
     EXPECT_EQ(boxes->front(), IcwText("ErrFreeDBQuery"));
-    EXPECT_EQ(form->lbMatches->item(0)->text(), IcwText("ErrFreeDBQuery"));
-    Click(form->BtnCancel);
+    EXPECT_EQ(form->ui.lbMatches->item(0)->text(), IcwText("ErrFreeDBQuery"));
+    Click(form->ui.BtnCancel);
     EXPECT_FALSE(form->isVisible());
 }
 
@@ -320,16 +321,16 @@ TEST_F(IcwWizard, LayerBoxTwiceWithinHalfASecondStartsOnceAgain)
     Open();
     const int oneStart = drive->Count(0x12);   // the drive list asks each drive who it is once
     ASSERT_GT(oneStart, 0);
-    Click(form->cbAspiNativeNT);
+    Click(form->ui.cbAspiNativeNT);
     QTest::qWait(100);
-    Click(form->cbAspiNativeNT);
+    Click(form->ui.cbAspiNativeNT);
     EXPECT_FALSE(TCDROMDatabase(file).Ini().ValueExists("Config", "Native")) << "nothing written yet";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->PageControl->currentIndex() == pgErrorNoDrives; }, PatienceMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->TrackCount() == 3 && form->BtnNext->isEnabled(); }, PatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ui.PageControl->currentIndex() == pgErrorNoDrives; }, PatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->TrackCount() == 3 && form->ui.BtnNext->isEnabled(); }, PatienceMs));
     QTest::qWait(600);
     EXPECT_EQ(drive->Count(0x12), 2 * oneStart) << "one more start-up, not two";
-    EXPECT_FALSE(form->cbAspiNativeNT->isChecked());
-    Click(form->BtnCancel);
+    EXPECT_FALSE(form->ui.cbAspiNativeNT->isChecked());
+    Click(form->ui.BtnCancel);
     EXPECT_EQ(TCDROMDatabase(file).Ini().ReadString("Config", "Native", "none"), "0");
 }
 
@@ -338,23 +339,23 @@ TEST_F(IcwWizard, LocalEntryIsConvertedAndAnAlbumOfDotsMakesNoSubFolder)
     WriteFileBytes(file, "[" + CddbDiscIdText(IcwDiscId()) + "]\nDTITLE=the band / ..\nTTITLE0=first song\n");
     Insert(true);
     Open();
-    EXPECT_TRUE(form->lblDriveInfo->text().contains("The Band / .."));
-    EXPECT_TRUE(form->edSubDir->text().isEmpty());
+    EXPECT_TRUE(form->ui.lblDriveInfo->text().contains("The Band / .."));
+    EXPECT_TRUE(form->ui.edSubDir->text().isEmpty());
     Next(pgServer);
     Next(pgTrackFormat);
     Next(pgSelectMode);
     Next(pgSelectTrack);
-    EXPECT_FALSE(form->TrackCheckListBox->item(2)->flags() & Qt::ItemIsUserCheckable) << "a data track";
+    EXPECT_FALSE(form->ui.TrackCheckListBox->item(2)->flags() & Qt::ItemIsUserCheckable) << "a data track";
     EXPECT_EQ(form->TickedTracks(), (std::vector<int>{0, 1}));
     EXPECT_EQ(form->GetTrackFileName(0), "01 The Band First Song");
     EXPECT_EQ(form->GetTrackFileName(1), "Track02");
     Next(pgOptions);
-    EXPECT_TRUE(form->rbEditMode->isChecked());
-    Click(form->rbFileMode);
-    ASSERT_TRUE(form->cbCreateSubDir->isChecked());
+    EXPECT_TRUE(form->ui.rbEditMode->isChecked());
+    Click(form->ui.rbFileMode);
+    ASSERT_TRUE(form->ui.cbCreateSubDir->isChecked());
     EXPECT_EQ(form->GetSubDirectory(), "") << "no lone separator";
-    QTest::keyClicks(form->edSubDir, "../x");
-    EXPECT_EQ(form->edSubDir->text(), "..x") << "the separator cannot be typed";
+    QTest::keyClicks(form->ui.edSubDir, "../x");
+    EXPECT_EQ(form->ui.edSubDir->text(), "..x") << "the separator cannot be typed";
     EXPECT_EQ(form->GetSubDirectory(), "x/");
 }
 
@@ -370,23 +371,23 @@ TEST_F(IcwWizard, ReadOverAStoredEntryAsksFirstAndTheDatabaseEditorOpensOnTheDis
         editorOnDisc = editor && editor->CurrentDiscId == IcwDiscId() && editor->CurrentTrackCount == 3;
         QTest::mouseClick(aWindow->findChild<QPushButton*>("BtnCancel"), Qt::LeftButton);
     });
-    Click(form->BtnLocalCDDB);
+    Click(form->ui.BtnLocalCDDB);
     EXPECT_TRUE(editorOnDisc);
 
     Next(pgServer);
     TStreamTestServer query({"211 close matches\r\nrock 12345678 Band / Album\r\n.\r\n"});
-    Type(form->edServer, query.Url());
-    Click(form->BtnQuery);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->BtnApply->isEnabled(); }, PatienceMs));
+    Type(form->ui.edServer, query.Url());
+    Click(form->ui.BtnQuery);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ui.BtnApply->isEnabled(); }, PatienceMs));
     TStreamTestServer read({"210 rock 12345678 entry\r\nDTITLE=Band / Album\r\n.\r\n"});
-    Type(form->edServer, read.Url());
+    Type(form->ui.edServer, read.Url());
     const auto boxes = AnswerMessageBoxes({QMessageBox::No});
-    Click(form->BtnApply);
+    Click(form->ui.BtnApply);
     ASSERT_TRUE(QTest::qWaitFor([&] { return boxes->size() == 1; }, PatienceMs));
     EXPECT_TRUE(boxes->front().contains("Mine / Kept"));
-    EXPECT_EQ(form->pnlDiscTitle->text(), "Band / Album");
+    EXPECT_EQ(form->ui.pnlDiscTitle->text(), "Band / Album");
     EXPECT_EQ(form->GetAlbumTitle(), "Album") << "the entry read names the tracks";
-    Click(form->BtnCancel);
+    Click(form->ui.BtnCancel);
     EXPECT_EQ(TCDROMDatabase(file).Entry(IcwDiscId())->DTitle, "Mine / Kept");
 }
 

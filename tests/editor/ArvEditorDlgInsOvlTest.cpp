@@ -55,8 +55,8 @@ protected:
     }
     void SetGaps(int aTop, int aEnd)
     {
-        dlg->sedTopGap->SetValue(aTop);
-        dlg->sedEndGap->SetValue(aEnd);
+        dlg->ui.sedTopGap->SetValue(aTop);
+        dlg->ui.sedEndGap->SetValue(aEnd);
     }
 
     std::unique_ptr<TWavEditorDlgInsOvl> dlg;
@@ -64,18 +64,18 @@ protected:
 
 TEST_F(InsOvlDialog, TheModeShowsItsControlsAndCaptions)
 {
-    EXPECT_FALSE(dlg->EndPanel->isHidden());
-    EXPECT_TRUE(dlg->OverlayPanel->isHidden());
-    EXPECT_EQ(dlg->BtnOk->text(), "Einfügen");
+    EXPECT_FALSE(dlg->ui.EndPanel->isHidden());
+    EXPECT_TRUE(dlg->ui.OverlayPanel->isHidden());
+    EXPECT_EQ(dlg->ui.BtnOk->text(), "Einfügen");
     dlg->SetOverlayMode(true);
-    EXPECT_TRUE(dlg->rbOverlayFadeData->isChecked());
-    EXPECT_TRUE(dlg->EndPanel->isHidden());
-    EXPECT_FALSE(dlg->OverlayPanel->isHidden());
-    EXPECT_EQ(dlg->BtnOk->text(), "Überlagern");
-    EXPECT_EQ(dlg->lblPosition2->text(), dlg->lblPosition->text());
+    EXPECT_TRUE(dlg->ui.rbOverlayFadeData->isChecked());
+    EXPECT_TRUE(dlg->ui.EndPanel->isHidden());
+    EXPECT_FALSE(dlg->ui.OverlayPanel->isHidden());
+    EXPECT_EQ(dlg->ui.BtnOk->text(), "Überlagern");
+    EXPECT_EQ(dlg->ui.lblPosition2->text(), dlg->ui.lblPosition->text());
     dlg->SetCanChangeOverlayMode(false);
-    EXPECT_FALSE(dlg->rbInsertFadeData->isEnabled());
-    QTest::mouseClick(dlg->rbInsertFadeData, Qt::LeftButton);
+    EXPECT_FALSE(dlg->ui.rbInsertFadeData->isEnabled());
+    QTest::mouseClick(dlg->ui.rbInsertFadeData, Qt::LeftButton);
     EXPECT_TRUE(dlg->OverlayMode());
 }
 
@@ -84,15 +84,15 @@ TEST_F(InsOvlDialog, SampleModeConvertsTheGapsBothWays)
     SetGaps(1000, 250);
     EXPECT_EQ(dlg->TopGap(), 44100);
     dlg->SetSampleMode(true);
-    EXPECT_EQ(dlg->sedTopGap->Value(), 44100);
-    EXPECT_EQ(dlg->sedEndGap->Value(), 11025);
+    EXPECT_EQ(dlg->ui.sedTopGap->Value(), 44100);
+    EXPECT_EQ(dlg->ui.sedEndGap->Value(), 11025);
     EXPECT_EQ(dlg->EndGap(), 11025);
-    EXPECT_EQ(dlg->lblTopGapUnit->text(), "Samples");
+    EXPECT_EQ(dlg->ui.lblTopGapUnit->text(), "Samples");
     dlg->SetSampleMode(true);   // no change: nothing to convert
-    EXPECT_EQ(dlg->sedTopGap->Value(), 44100);
+    EXPECT_EQ(dlg->ui.sedTopGap->Value(), 44100);
     dlg->SetSampleMode(false);
-    EXPECT_EQ(dlg->sedTopGap->Value(), 1000);
-    EXPECT_EQ(dlg->lblPosUnit->text(), "Zeit");
+    EXPECT_EQ(dlg->ui.sedTopGap->Value(), 1000);
+    EXPECT_EQ(dlg->ui.lblPosUnit->text(), "Zeit");
 }
 
 TEST_F(InsOvlDialog, ThePositionFieldTakesValidPositionsOnly)
@@ -110,9 +110,9 @@ TEST_F(InsOvlDialog, ThePositionFieldTakesValidPositionsOnly)
         dlg->SetSampleMode(c.SampleMode);
         SetGaps(c.SampleMode ? 41000 : 1000, 0);   // the last valid position is 400,000
         dlg->SetInsPosition(0);
-        QTest::keyClick(dlg->edPos, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(dlg->edPos, c.Text);
-        EXPECT_EQ(dlg->BtnOk->isEnabled(), c.Valid);
+        QTest::keyClick(dlg->ui.edPos, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dlg->ui.edPos, c.Text);
+        EXPECT_EQ(dlg->ui.BtnOk->isEnabled(), c.Valid);
         if (c.Valid) {
             EXPECT_EQ(dlg->InsPosition(), c.Position);
         }
@@ -123,23 +123,23 @@ TEST_F(InsOvlDialog, APositionPastTheLastPlaceComesBackWithTheNextGapChange)
 {
     SetGaps(1000, 0);   // the last valid position is 396,900
     dlg->SetInsPosition(430000);
-    EXPECT_FALSE(dlg->BtnOk->isEnabled());
+    EXPECT_FALSE(dlg->ui.BtnOk->isEnabled());
     SetGaps(500, 0);
     EXPECT_EQ(dlg->InsPosition(), 441000 - 22050);
-    EXPECT_TRUE(dlg->BtnOk->isEnabled());
+    EXPECT_TRUE(dlg->ui.BtnOk->isEnabled());
 }
 
 TEST_F(InsOvlDialog, GapsLongerThanTheSourceBlockAnInsertion)
 {
     SetGaps(1000, 1000);   // together exactly the source: nothing left to insert
-    EXPECT_FALSE(dlg->lblError->isHidden());
-    EXPECT_FALSE(dlg->BtnOk->isEnabled());
-    EXPECT_FALSE(dlg->BtnPreview->isEnabled());
+    EXPECT_FALSE(dlg->ui.lblError->isHidden());
+    EXPECT_FALSE(dlg->ui.BtnOk->isEnabled());
+    EXPECT_FALSE(dlg->ui.BtnPreview->isEnabled());
     dlg->SetOverlayMode(true);   // an overlay may be all fade
-    EXPECT_TRUE(dlg->lblError->isHidden());
-    EXPECT_TRUE(dlg->BtnOk->isEnabled());
+    EXPECT_TRUE(dlg->ui.lblError->isHidden());
+    EXPECT_TRUE(dlg->ui.BtnOk->isEnabled());
     SetGaps(1500, 1000);
-    EXPECT_FALSE(dlg->lblError->isHidden());
+    EXPECT_FALSE(dlg->ui.lblError->isHidden());
 }
 
 TEST_F(InsOvlDialog, TheGraphShowsTheLengthAfterwards)
@@ -150,33 +150,33 @@ TEST_F(InsOvlDialog, TheGraphShowsTheLengthAfterwards)
     dlg->SetOverlayMode(true);
     dlg->SetInsPosition(400000);
     EXPECT_EQ(dlg->TotalSize(), 400000 + 88200);
-    dlg->cbOverlayFileMakeLonger->click();
+    dlg->ui.cbOverlayFileMakeLonger->click();
     EXPECT_EQ(dlg->TotalSize(), 441000);
-    EXPECT_EQ(dlg->InsLabel->text(), "00:09.070 Überlagerung");
+    EXPECT_EQ(dlg->ui.InsLabel->text(), "00:09.070 Überlagerung");
 }
 
 TEST_F(InsOvlDialog, DraggingTheSourceMovesItAndAClickSetsTheNeedle)
 {
     SetGaps(0, 0);
-    const int w = dlg->GraphPanel->width() - 16;
+    const int w = dlg->ui.GraphPanel->width() - 16;
     const int64_t total = dlg->TotalSize();
-    QTest::mousePress(dlg->InsPanel, Qt::LeftButton, {}, {2, 2});
-    QMouseEvent move(QEvent::MouseMove, QPointF(2 + w / 2, 2), dlg->InsPanel->mapToGlobal(QPointF(2 + w / 2, 2)),
+    QTest::mousePress(dlg->ui.InsPanel, Qt::LeftButton, {}, {2, 2});
+    QMouseEvent move(QEvent::MouseMove, QPointF(2 + w / 2, 2), dlg->ui.InsPanel->mapToGlobal(QPointF(2 + w / 2, 2)),
                      Qt::NoButton, Qt::LeftButton, {});
-    QApplication::sendEvent(dlg->InsPanel, &move);
-    QTest::mouseRelease(dlg->InsPanel, Qt::LeftButton, {}, {2 + w / 2 - (dlg->InsPanel->x() - 8), 2});
+    QApplication::sendEvent(dlg->ui.InsPanel, &move);
+    QTest::mouseRelease(dlg->ui.InsPanel, Qt::LeftButton, {}, {2 + w / 2 - (dlg->ui.InsPanel->x() - 8), 2});
     EXPECT_NEAR(double(dlg->InsPosition()), double(total) / 2, double(total) / w + 1);
     // Never past the document's end less the fade-in.
-    QTest::mousePress(dlg->InsPanel, Qt::LeftButton, {}, {2, 2});
-    QMouseEvent far(QEvent::MouseMove, QPointF(2 + 2 * w, 2), dlg->InsPanel->mapToGlobal(QPointF(2 + 2 * w, 2)),
+    QTest::mousePress(dlg->ui.InsPanel, Qt::LeftButton, {}, {2, 2});
+    QMouseEvent far(QEvent::MouseMove, QPointF(2 + 2 * w, 2), dlg->ui.InsPanel->mapToGlobal(QPointF(2 + 2 * w, 2)),
                     Qt::NoButton, Qt::LeftButton, {});
-    QApplication::sendEvent(dlg->InsPanel, &far);
-    QTest::mouseRelease(dlg->InsPanel, Qt::LeftButton, {}, {2, 2});
+    QApplication::sendEvent(dlg->ui.InsPanel, &far);
+    QTest::mouseRelease(dlg->ui.InsPanel, Qt::LeftButton, {}, {2, 2});
     EXPECT_EQ(dlg->InsPosition(), 441000);
 
-    QTest::mouseClick(dlg->GraphPanel, Qt::LeftButton, {}, {8 + w / 4, dlg->GraphPanel->height() - 2});
+    QTest::mouseClick(dlg->ui.GraphPanel, Qt::LeftButton, {}, {8 + w / 4, dlg->ui.GraphPanel->height() - 2});
     EXPECT_NEAR(double(dlg->PreviewNeedle()), double(dlg->TotalSize()) / 4, double(dlg->TotalSize()) / w + 1);
-    EXPECT_EQ(dlg->NeedlePanel->x(), 8 + w / 4);
+    EXPECT_EQ(dlg->ui.NeedlePanel->x(), 8 + w / 4);
 }
 
 TEST_F(InsOvlDialog, PreviewStartsAfterItsTimerAndTheFirstCancelOnlyStopsIt)
@@ -185,16 +185,16 @@ TEST_F(InsOvlDialog, PreviewStartsAfterItsTimerAndTheFirstCancelOnlyStopsIt)
     dlg->OnStartPreview = [&] { ++started; };
     dlg->OnStopPreview = [&] { ++stopped; };
     SetGaps(100, 100);
-    QTest::mouseClick(dlg->BtnPreview, Qt::LeftButton);
-    EXPECT_FALSE(dlg->BtnOk->isEnabled());
-    EXPECT_FALSE(dlg->ParamPanel->isEnabled());
+    QTest::mouseClick(dlg->ui.BtnPreview, Qt::LeftButton);
+    EXPECT_FALSE(dlg->ui.BtnOk->isEnabled());
+    EXPECT_FALSE(dlg->ui.ParamPanel->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return started == 1; }, PatienceMs));
-    QTest::mouseClick(dlg->BtnCancel, Qt::LeftButton);
+    QTest::mouseClick(dlg->ui.BtnCancel, Qt::LeftButton);
     EXPECT_TRUE(dlg->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return stopped == 1; }, PatienceMs));
-    EXPECT_TRUE(dlg->BtnOk->isEnabled());
-    EXPECT_TRUE(dlg->ParamPanel->isEnabled());
-    QTest::mouseClick(dlg->BtnCancel, Qt::LeftButton);
+    EXPECT_TRUE(dlg->ui.BtnOk->isEnabled());
+    EXPECT_TRUE(dlg->ui.ParamPanel->isEnabled());
+    QTest::mouseClick(dlg->ui.BtnCancel, Qt::LeftButton);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(started, 1);
 }
@@ -202,23 +202,23 @@ TEST_F(InsOvlDialog, PreviewStartsAfterItsTimerAndTheFirstCancelOnlyStopsIt)
 TEST_F(InsOvlDialog, SettingsAreWrittenOnCloseAndReadByTheNextDialog)
 {
     SetGaps(700, 300);
-    dlg->cbFadeLog->setChecked(false);
-    dlg->rbOverlayCrossFade->setChecked(true);
-    dlg->cbMixRightChannel->setChecked(false);
-    dlg->sedOverlayVolume->SetValue(50);
+    dlg->ui.cbFadeLog->setChecked(false);
+    dlg->ui.rbOverlayCrossFade->setChecked(true);
+    dlg->ui.cbMixRightChannel->setChecked(false);
+    dlg->ui.sedOverlayVolume->SetValue(50);
     dlg->reject();
     EXPECT_EQ(ReadIntFromFile(ConfigFileName(), "EditorDlgInsOvl", "OverlayVolume", 0), 16384);
     TWavEditorDlgInsOvl next(nullptr);
-    EXPECT_EQ(next.sedTopGap->Value(), 700);
-    EXPECT_EQ(next.sedEndGap->Value(), 300);
+    EXPECT_EQ(next.ui.sedTopGap->Value(), 700);
+    EXPECT_EQ(next.ui.sedEndGap->Value(), 300);
     EXPECT_FALSE(next.FadeLog());
     EXPECT_TRUE(next.OverlayVolumeCrossFade());
     EXPECT_TRUE(next.MixChannel(0));
     EXPECT_FALSE(next.MixChannel(1));
     EXPECT_EQ(next.OverlayVolume(), 16384);
     next.SetOverlayVolumeMode(volDB);
-    EXPECT_EQ(next.sedOverlayVolume->Value(), -6);
-    EXPECT_EQ(next.lblOverlayVolumeUnit->text(), "dB");
+    EXPECT_EQ(next.ui.sedOverlayVolume->Value(), -6);
+    EXPECT_EQ(next.ui.lblOverlayVolumeUnit->text(), "dB");
 }
 
 TEST_F(InsOvlDialog, SettingsThatCannotBeWrittenAreReported)

@@ -49,15 +49,15 @@ protected:
             auto* dlg = qobject_cast<TWavEditorDlgInsOvl*>(aWindow);
             ASSERT_NE(dlg, nullptr);
             dlg->SetSampleMode(true);
-            dlg->sedTopGap->SetValue(aTopGap);
-            dlg->sedEndGap->SetValue(aEndGap);
-            (aOverlay ? dlg->rbOverlayFadeData : dlg->rbInsertFadeData)->click();
-            dlg->rbOverlayMix->setChecked(true);
-            dlg->sedOverlayVolume->SetValue(dlg->OverlayVolumeMode() == volDB ? 0 : 100);
-            dlg->cbMixLeftChannel->setChecked(true);
-            dlg->cbMixRightChannel->setChecked(true);
-            dlg->cbMixStereoToMonoChannel->setChecked(false);
-            dlg->BtnOk->click();
+            dlg->ui.sedTopGap->SetValue(aTopGap);
+            dlg->ui.sedEndGap->SetValue(aEndGap);
+            (aOverlay ? dlg->ui.rbOverlayFadeData : dlg->ui.rbInsertFadeData)->click();
+            dlg->ui.rbOverlayMix->setChecked(true);
+            dlg->ui.sedOverlayVolume->SetValue(dlg->OverlayVolumeMode() == volDB ? 0 : 100);
+            dlg->ui.cbMixLeftChannel->setChecked(true);
+            dlg->ui.cbMixRightChannel->setChecked(true);
+            dlg->ui.cbMixStereoToMonoChannel->setChecked(false);
+            dlg->ui.BtnOk->click();
         });
     }
 
@@ -151,7 +151,7 @@ TEST_F(EditorInsOvl, AFileFromTheOpenDialogIsInsertedOrLaidOver)
         ASSERT_NEAR(wav.Store->GetFrame(i).Left, want.Left, 1e-6) << i;
         ASSERT_NEAR(wav.Store->GetFrame(i).Right, want.Right, 1e-6) << i;
     }
-    EXPECT_EQ(editor->findChild<TWavEditorDlgInsOvl*>()->InsPanel->toolTip(), "piece.wav");
+    EXPECT_EQ(editor->findChild<TWavEditorDlgInsOvl*>()->ui.InsPanel->toolTip(), "piece.wav");
     ExpectUndoRestores(original);
 
     editor->ui.rbOverlayFadeData->setChecked(true);
@@ -240,21 +240,21 @@ protected:
             auto* dlg = qobject_cast<TWavEditorDlgInsOvl*>(aWindow);
             ASSERT_NE(dlg, nullptr);
             dlg->SetSampleMode(true);
-            dlg->sedTopGap->SetValue(0);
-            dlg->sedEndGap->SetValue(0);
-            dlg->rbOverlayMix->setChecked(true);
-            dlg->sedOverlayVolume->SetValue(dlg->OverlayVolumeMode() == volDB ? 0 : 100);
-            dlg->cbMixLeftChannel->setChecked(false);
-            dlg->cbMixRightChannel->setChecked(true);
-            dlg->cbMixStereoToMonoChannel->setChecked(false);
+            dlg->ui.sedTopGap->SetValue(0);
+            dlg->ui.sedEndGap->SetValue(0);
+            dlg->ui.rbOverlayMix->setChecked(true);
+            dlg->ui.sedOverlayVolume->SetValue(dlg->OverlayVolumeMode() == volDB ? 0 : 100);
+            dlg->ui.cbMixLeftChannel->setChecked(false);
+            dlg->ui.cbMixRightChannel->setChecked(true);
+            dlg->ui.cbMixStereoToMonoChannel->setChecked(false);
             dlg->SetPreviewNeedle(0);
-            ASSERT_TRUE(dlg->BtnPreview->isEnabled());
-            QTest::mouseClick(dlg->BtnPreview, Qt::LeftButton);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->BtnPreview->isChecked() && dlg->ParamPanel->isEnabled(); },
-                                        PatienceMs))
+            ASSERT_TRUE(dlg->ui.BtnPreview->isEnabled());
+            QTest::mouseClick(dlg->ui.BtnPreview, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return !dlg->ui.BtnPreview->isChecked() && dlg->ui.ParamPanel->isEnabled(); }, PatienceMs))
                 << "the preview never stopped";
             aThen(*dlg);
-            QTest::mouseClick(dlg->BtnCancel, Qt::LeftButton);
+            QTest::mouseClick(dlg->ui.BtnCancel, Qt::LeftButton);
         });
         Click(editor->ui.BtnInsOvlClipBoard);
     }

@@ -556,18 +556,49 @@ TEST_F(TrackEditor, ThePreviewPlaysEachTracksBeginningAndTheEndOfLongOnes)
     editor->Callbacks.OnStopPlayback = [&](TWavEditor&) { ++stops; };
     editor->Callbacks.OnStartPlayback = [&](TWavEditor& aEditor) {
         played.push_back(position);
-        EXPECT_TRUE(aEditor.IsPreviewingTracks());
+        EXPECT_TRUE(aEditor.TrackMode().IsPreviewingTracks());
         if (played.size() == 1)
-            aEditor.PreviewSkipBack();
+            aEditor.TrackMode().PreviewSkipBack();
         else if (played.size() <= 3)
-            aEditor.PreviewSkipForward();
+            aEditor.TrackMode().PreviewSkipForward();
     };
     EXPECT_EQ(editor->TrackMode().PreviewTracks(), QMessageBox::Yes);
 
     EXPECT_EQ(played, (std::vector<int64_t>{0, 0, 5 * rate, 5 * rate, 20 * rate - 1 - 8 * rate}));
     EXPECT_EQ(stops, int(played.size()));
-    EXPECT_FALSE(editor->IsPreviewingTracks());
+    EXPECT_FALSE(editor->TrackMode().IsPreviewingTracks());
     EXPECT_TRUE(Assistant().isEnabled());
+}
+
+// The progress window's Cancel, pressed while the first track's beginning plays, ends the preview
+// there: nothing more is played and the window's pages come back.
+TEST_F(TrackEditor, CancellingThePreviewStopsItInTheTrackThatPlays)
+{
+    const int64_t rate = 44100;
+    Open(std::vector<TStereoSample>(size_t(20 * rate), TStereoSample{0.1f, -0.1f}));
+    editor->ui.BtnTrackExpressWizard->click();
+    editor->WaveView().SetCursor(5 * rate);
+    Assistant().BtnStop->click();
+    editor->WaveView().SetCursor(5 * rate);
+    Assistant().BtnStart->click();
+    ASSERT_EQ(Marks().size(), 2u);
+
+    int starts = 0, stops = 0;
+    editor->Callbacks.OnStopPlayback = [&](TWavEditor&) { ++stops; };
+    editor->Callbacks.OnStartPlayback = [&](TWavEditor& aEditor) {
+        ++starts;
+        // Pressed once the preview waits in the part, as a user's click comes.
+        QTimer::singleShot(0, &aEditor, [&aEditor] {
+            if (auto* progress = aEditor.findChild<TProgressBarForm*>())
+                progress->findChild<QAbstractButton*>("BtnCancel")->click();
+        });
+    };
+    EXPECT_EQ(editor->TrackMode().PreviewTracks(), QMessageBox::Cancel);
+
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(editor->TrackMode().IsPreviewingTracks());
+    EXPECT_TRUE(editor->ui.pgc->isEnabled());
 }
 
 }   // namespace

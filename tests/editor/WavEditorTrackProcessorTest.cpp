@@ -4,6 +4,7 @@
 #include "editor/ArvEditSetTrackStartStop.h"
 #include "waveview/ArvEditorTrackAssi.h"
 #include "editor/ArvUndo.h"
+#include "editor/WavEditorTrackMode.h"
 #include "editor/WavEditorTrackProcessor.h"
 #include "foundation/ArvUtils.h"
 #include "support/ModalAnswers.h"
@@ -70,7 +71,7 @@ protected:
         EXPECT_EQ(editor->ui.pgc->currentWidget(), editor->ui.TabEditor);
         EXPECT_FALSE(editor->ui.pgc->isTabVisible(editor->ui.pgc->indexOf(editor->ui.TabTrkPro)));
         EXPECT_FALSE(editor->ui.BtnTrackMode->Down());
-        EXPECT_FALSE(editor->TrackProcessorOpen());
+        EXPECT_FALSE(editor->TrackProcessorMode().Open());
         EXPECT_EQ(editor->windowTitle().toStdString(), wav.FileName);
         EXPECT_TRUE(editor->WaveView().isEnabled());
         EXPECT_TRUE(editor->ui.BtnManualClick->isVisible());
@@ -112,7 +113,7 @@ TEST_F(EditorTrackProcessor, TheButtonAsksBeforeUndoIsLostAndDocksTheProcessorAl
               EditorText("TabTrkPro"));
     EXPECT_EQ(editor->windowTitle().toStdString(), EditorText("TabTrkPro"));
     EXPECT_TRUE(editor->ui.BtnTrackMode->Down());
-    EXPECT_TRUE(editor->TrackProcessorOpen());
+    EXPECT_TRUE(editor->TrackProcessorMode().Open());
     EXPECT_FALSE(editor->Undo().CanUndo());
     EXPECT_TRUE(editor->ui.BtnManualClick->isHidden());
     EXPECT_FALSE(editor->ui.BtnTrackAssi->isHidden());
@@ -183,7 +184,7 @@ TEST_F(EditorTrackProcessor, ThePressedButtonsMenuDisablesTheProcessorAndTheButt
     EXPECT_EQ(Processor(), processor) << "disabled, the processor stays";
     EXPECT_FALSE(processor->isEnabled());
     EXPECT_FALSE(editor->ui.BtnTrackMode->Down());
-    EXPECT_FALSE(editor->TrackProcessorOpen());
+    EXPECT_FALSE(editor->TrackProcessorMode().Open());
     EXPECT_EQ(editor->ui.pgc->currentWidget(), editor->ui.TabEditor);
     EXPECT_EQ(editor->ui.pgc->tabText(editor->ui.pgc->indexOf(editor->ui.TabTrkPro)).toStdString(),
               EditorText("TabTrkProDisabled"));
@@ -193,7 +194,7 @@ TEST_F(EditorTrackProcessor, ThePressedButtonsMenuDisablesTheProcessorAndTheButt
     PressTrackMode();
     EXPECT_EQ(Processor(), processor);
     EXPECT_TRUE(processor->isEnabled());
-    EXPECT_TRUE(editor->TrackProcessorOpen());
+    EXPECT_TRUE(editor->TrackProcessorMode().Open());
     EXPECT_EQ(editor->ui.pgc->currentWidget(), editor->ui.TabTrkPro);
     EXPECT_EQ(VisibleTabs(), std::vector<QWidget*>{editor->ui.TabTrkPro});
     EXPECT_EQ(opened, 1);
@@ -212,7 +213,7 @@ TEST_F(EditorTrackProcessor, ClosingTheProcessorGivesTheEditorBack)
     EXPECT_TRUE(editor->ui.pgc->isTabVisible(editor->ui.pgc->indexOf(editor->ui.TabVolCtrl)));
 
     // A second start opens a new processor with the method given.
-    editor->StartTrackProcessor(3);
+    editor->TrackProcessorMode().StartTrackProcessor(3);
     EXPECT_EQ(editor->TrackProcessorMode().TrackStartMethod, 3);
     EXPECT_NE(Processor(), nullptr);
     EXPECT_EQ(opened, 2);
@@ -256,7 +257,7 @@ protected:
     }
     QListWidget& TrackList() const { return *Processor()->findChild<QListWidget*>("lboxTrackList"); }
     QWidget& Wave() const { return *editor->WaveView().findChild<QWidget*>("LPaintBox"); }
-    TArvEditorTrackAssistentForm* Assistant() const { return editor->TrackProcessorMode().TrackAssistant(); }
+    TArvEditorTrackAssistentForm* Assistant() const { return editor->TrackProcessorMode().Marking().TrackAssistant(); }
     int FinalVolume(int aTrack) const { return Processor()->Tracks().Track(aTrack)->Options.FinalVolume; }
     // A click of Button on the wave at Frame with Keys held; the cursor it leaves, once the view
     // has put it there.
@@ -475,7 +476,7 @@ TEST_F(EditorProcessorMarks, ThePreviewShowsTheTrackItPlaysInTheProcessorAndTheA
     editor->Callbacks.OnStartPlayback = [&](TWavEditor& aEditor) {
         shown.emplace_back(Processor()->GetCurrentTrack(), Assistant()->ListBox->currentRow() + 1);
         if (shown.size() == 1)
-            aEditor.PreviewSkipForward();
+            aEditor.TrackMode().PreviewSkipForward();
         else
             aEditor.CancelOperation();
     };

@@ -23,9 +23,9 @@ namespace {
 // Next, once the wizard offers it, expecting Page after it.
 void WizardNext(TImportCDROMForm& aForm, int aPage)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return aForm.BtnNext->isEnabled(); }, PatienceMs));
-    Click(*aForm.BtnNext);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return aForm.PageControl->currentIndex() == aPage; }, PatienceMs)) << aPage;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aForm.ui.BtnNext->isEnabled(); }, PatienceMs));
+    Click(*aForm.ui.BtnNext);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aForm.ui.PageControl->currentIndex() == aPage; }, PatienceMs)) << aPage;
 }
 
 // A disc of the simulated drive: sox-made sound with tracks starting at Starts.
@@ -71,9 +71,11 @@ protected:
             [](QWidget* aWindow) { return qobject_cast<TImportCDROMForm*>(aWindow) != nullptr; },
             [wizardDone, aDriveRow, aTracks](QWidget* aWindow) {
                 auto& wizard = *qobject_cast<TImportCDROMForm*>(aWindow);
-                QListWidget& drives = *wizard.lvDrives;
+                QListWidget& drives = *wizard.ui.lvDrives;
                 ASSERT_TRUE(QTest::qWaitFor(
-                    [&] { return wizard.PageControl->currentIndex() == pgSelectDrive && drives.count() > aDriveRow; },
+                    [&] {
+                        return wizard.ui.PageControl->currentIndex() == pgSelectDrive && drives.count() > aDriveRow;
+                    },
                     PatienceMs));
                 if (drives.currentRow() != aDriveRow)
                     Click(*drives.viewport(), drives.visualItemRect(drives.item(aDriveRow)).center());
@@ -83,12 +85,12 @@ protected:
                 WizardNext(wizard, pgServer);
                 WizardNext(wizard, pgTrackFormat);
                 WizardNext(wizard, pgSelectMode);
-                Click(*wizard.rbSelectAllTracks);
+                Click(*wizard.ui.rbSelectAllTracks);
                 WizardNext(wizard, pgSelectTrack);
                 WizardNext(wizard, pgOptions);
-                Click(*wizard.rbFileMode, QPoint(8, wizard.rbFileMode->height() / 2));
-                ASSERT_TRUE(wizard.rbFileMode->isChecked());
-                Click(*wizard.BtnNext);   // "OK" on the last page
+                Click(*wizard.ui.rbFileMode, QPoint(8, wizard.ui.rbFileMode->height() / 2));
+                ASSERT_TRUE(wizard.ui.rbFileMode->isChecked());
+                Click(*wizard.ui.BtnNext);   // "OK" on the last page
                 *wizardDone = true;
             });
         // The save dialog comes after the wizard: answered once it is up.

@@ -100,7 +100,7 @@ protected:
             return nullptr;
         ScrollIntoView(*qobject_cast<QScrollArea*>(editor->ui.EditControlPanel), *editor->ui.BtnTrackMode);
         Click(*editor->ui.BtnTrackMode);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->TrackProcessorOpen(); }, PatienceMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->TrackProcessorMode().Open(); }, PatienceMs));
         processor = editor->TrackProcessorMode().Processor();
         const bool shown = processor && QTest::qWaitFor([&] { return processor->isVisible(); }, 2000);
         EXPECT_TRUE(shown) << "the processor shows";
@@ -258,7 +258,7 @@ TEST_F(TrackProcessorRunJourney, ASavedSessionIsTakenUpAgainFromTheToolsMenu)
     ASSERT_TRUE(std::filesystem::exists(session));
     EXPECT_EQ(Find<QPushButton>("BtnSaveSession").property("Tag").toInt(), 1);
     Click(Find<QPushButton>("BtnClose"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->TrackProcessorOpen(); }, PatienceMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->TrackProcessorMode().Open(); }, PatienceMs))
         << "a saved session closes unasked";
 
     // Tools › Track processor › New: one recording, then "load a saved session".

@@ -58,7 +58,7 @@ protected:
         TWavEditor& editor = *aAt.Editor;
         ScrollIntoView(*qobject_cast<QScrollArea*>(editor.ui.EditControlPanel), *editor.ui.BtnTrackMode);
         Click(*editor.ui.BtnTrackMode);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editor.TrackProcessorOpen(); }, PatienceMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor.TrackProcessorMode().Open(); }, PatienceMs));
         TTrackProcessorForm* processor = aAt.Processor = editor.TrackProcessorMode().Processor();
         ASSERT_NE(processor, nullptr);
         auto* next = processor->findChild<QPushButton*>("BtnNext");
@@ -102,7 +102,7 @@ TEST_F(TrackProcessorJourney, TheEditorsTrackProcessorButtonDocksTheProcessorOnc
     });
     ScrollIntoView(*qobject_cast<QScrollArea*>(editor->ui.EditControlPanel), *editor->ui.BtnTrackMode);
     Click(*editor->ui.BtnTrackMode);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->TrackProcessorOpen(); }, PatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->TrackProcessorMode().Open(); }, PatienceMs));
     EXPECT_FALSE(question->isEmpty()) << "the user was asked before the undo steps went";
     TTrackProcessorForm* processor = editor->TrackProcessorMode().Processor();
     ASSERT_NE(processor, nullptr);
@@ -261,11 +261,11 @@ TEST_F(TrackProcessorJourney, TheFirstClickInTheWaveAfterTheAssistantOpensMovesT
     TMainForm form;
     TTrackModeWave at;
     ASSERT_NO_FATAL_FAILURE(OpenTenSecondsInTrackMode(form, at));
-    TArvEditorTrackAssistentForm* assistant = at.Editor->TrackProcessorMode().TrackAssistant();
+    TArvEditorTrackAssistentForm* assistant = at.Editor->TrackProcessorMode().Marking().TrackAssistant();
     if (!assistant || !assistant->isVisible()) {
         ScrollIntoView(*qobject_cast<QScrollArea*>(at.Editor->ui.EditControlPanel), *at.Editor->ui.BtnTrackAssi);
         Click(*at.Editor->ui.BtnTrackAssi);
-        assistant = at.Editor->TrackProcessorMode().TrackAssistant();
+        assistant = at.Editor->TrackProcessorMode().Marking().TrackAssistant();
         ASSERT_NE(assistant, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(assistant, PatienceMs)) << "the assistant opens";
     }
@@ -302,8 +302,8 @@ TEST_F(TrackProcessorJourney, ANewBatchOpensTheWizardAloneAndItsCloseGivesTheMai
     EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.isNull(); }, PatienceMs)) << "the wizard goes";
     EXPECT_TRUE(form.isEnabled());
     EXPECT_FALSE(form.windowState() & Qt::WindowMinimized);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return processorEditor.isNull() || !processorEditor->TrackProcessorOpen(); }, PatienceMs))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return processorEditor.isNull() || !processorEditor->TrackProcessorMode().Open(); }, PatienceMs))
         << "the processor closes with its editor";
 }
 

@@ -160,7 +160,7 @@ TEST_F(MainCdImport, TheTrackProcessorGetsTheTicksFramesAndNamesOverTheWholeDisc
     ASSERT_TRUE(form.AudioCD().ImportCDToTrackProcessor(choice, false));
     TWavEditor* editor = form.Documents().SlotEditor(form.Documents().Slots().Current);
     ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->TrackProcessorOpen(); }, PatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->TrackProcessorMode().Open(); }, PatienceMs));
     const TWav& wav = *editor->Wav;
     EXPECT_EQ(wav.FileName, "CDROM: Album");
     EXPECT_EQ(wav.NumSamples, int64_t(MainCdLeadOut) * 588);

@@ -500,7 +500,7 @@ TEST_F(MainEditorsFixture, TheTransportButtonsMoveAmongThePreviewedTracks)
     std::vector<int64_t> played;
     source.Callbacks.OnStartPlayback = [&](TWavEditor& aEditor) {
         played.push_back(form.Documents().Slots().Slot(1).Position);
-        EXPECT_TRUE(aEditor.IsPreviewingTracks());
+        EXPECT_TRUE(aEditor.TrackMode().IsPreviewingTracks());
         if (played.size() == 1 || played.size() == 3)
             endPos->click();
         else if (played.size() == 2)

@@ -121,7 +121,7 @@ TEST_F(EditorJourney, TheAudioCDTaskOpensTheCDImportAsTheButtonDoes)
                         if (!QTest::qWaitFor([&] { return import.TrackCount() == 2; }, PatienceMs))
                             ADD_FAILURE() << "the disc's tracks were not read";
                         *tracks = import.TrackCount();
-                        Click(*import.BtnCancel);
+                        Click(*import.ui.BtnCancel);
                     });
     ChooseMenuItem(form, "MnuFile", "MnuFileWizard");
     ASSERT_TRUE(*came);

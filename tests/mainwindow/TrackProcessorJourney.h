@@ -2,6 +2,7 @@
 // What the track-processor journeys share: the start-method forms answered with the mouse, and
 // fields, boxes and lists of the processor's and the batch wizard's pages filled in by hand.
 #include "mainwindow/MenuJourney.h"
+#include "editor/WavEditorTrackProcessor.h"
 #include "support/Patience.h"
 
 #include "trackprocessor/batch/ArvTrackProcessorBatchWizard.h"
@@ -40,7 +41,7 @@ inline TWavEditor* NewProcessorEditor(TMainForm& aForm, const TWavEditor* aFirst
     const bool docked = QTest::qWaitFor(
         [&] {
             editor = aForm.Documents().SlotEditor(aForm.Documents().Slots().Current);
-            return editor && editor != aFirst && editor->TrackProcessorOpen();
+            return editor && editor != aFirst && editor->TrackProcessorMode().Open();
         },
         PatienceMs);
     EXPECT_TRUE(docked) << "a new editor docks the processor";

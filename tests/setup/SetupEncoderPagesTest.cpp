@@ -76,7 +76,7 @@ public:
     }
     QRadioButton* ZodRate(int aKbps)
     {
-        return Page().rgUACkbps->findChild<QRadioButton*>(QStringLiteral("rgUACkbps%1").arg(aKbps));
+        return Page().ui.rgUACkbps->findChild<QRadioButton*>(QStringLiteral("rgUACkbps%1").arg(aKbps));
     }
 
     TCfg copy;
@@ -115,48 +115,50 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TEdgeCase{"RateOutsideTheListShows192AndStoresIt", true, [](TCfg& c) { c.MP3Encoder.kbps = 150; }, Nothing,
                   [](const TCfg& c, TSetupEncoderPages& p) {
-                      EXPECT_EQ(p.coboxMP3kbps->currentText(), "192 kbps");
+                      EXPECT_EQ(p.ui.coboxMP3kbps->currentText(), "192 kbps");
                       EXPECT_EQ(c.MP3Encoder.kbps, 192);
-                      EXPECT_EQ(p.lblMP3mono->text(), "mono = 96 kbps");
+                      EXPECT_EQ(p.ui.lblMP3mono->text(), "mono = 96 kbps");
                   }},
-        TEdgeCase{"NoLibraryShowsWhyAndDisablesTheRates", false, [](TCfg&) { LoadMP3EncoderDll(2); }, Nothing,
-                  [](const TCfg&, TSetupEncoderPages& p) {
-                      EXPECT_FALSE(p.lblMP3light->isHidden());
-                      EXPECT_TRUE(p.lblMP3light->text().contains(QString::fromStdString(MP3EncoderDllError())))
-                          << p.lblMP3light->text().toStdString();
-                      EXPECT_FALSE(p.lblMP3light->text().startsWith(u'?'));
-                      for (QWidget* w :
-                           std::initializer_list<QWidget*>{p.coboxMP3kbps, p.cbMP3crc, p.BtnMP3studio, p.BtnMP3high,
-                                                           p.BtnMP3medium, p.BtnMP3low, p.BtnMP3test})
-                          EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-                      for (QWidget* w : std::initializer_list<QWidget*>{p.cbMP3vbr, p.mp3vbrPanel, p.BtnMP3adaptive})
-                          EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
-                      EXPECT_EQ(p.MP3DLLVersion1->text(), "");
-                  }},
+        TEdgeCase{
+            "NoLibraryShowsWhyAndDisablesTheRates", false, [](TCfg&) { LoadMP3EncoderDll(2); }, Nothing,
+            [](const TCfg&, TSetupEncoderPages& p) {
+                EXPECT_FALSE(p.ui.lblMP3light->isHidden());
+                EXPECT_TRUE(p.ui.lblMP3light->text().contains(QString::fromStdString(MP3EncoderDllError())))
+                    << p.ui.lblMP3light->text().toStdString();
+                EXPECT_FALSE(p.ui.lblMP3light->text().startsWith(u'?'));
+                for (QWidget* w : std::initializer_list<QWidget*>{p.ui.coboxMP3kbps, p.ui.cbMP3crc, p.ui.BtnMP3studio,
+                                                                  p.ui.BtnMP3high, p.ui.BtnMP3medium, p.ui.BtnMP3low,
+                                                                  p.ui.BtnMP3test})
+                    EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+                for (QWidget* w : std::initializer_list<QWidget*>{p.ui.cbMP3vbr, p.ui.mp3vbrPanel, p.ui.BtnMP3adaptive})
+                    EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+                EXPECT_EQ(p.ui.MP3DLLVersion1->text(), "");
+            }},
         TEdgeCase{"OurLibraryShowsItsVersionAndAddress", true, [](TCfg&) {}, Nothing,
                   [](const TCfg&, TSetupEncoderPages& p) {
                       const TMP3EncoderLibraryInfo info = MP3EncoderLibraryInfo();
-                      EXPECT_TRUE(p.lblMP3light->isHidden());
-                      EXPECT_TRUE(p.MP3DLLVersion1->text().startsWith("libmp3lame"))
-                          << p.MP3DLLVersion1->text().toStdString();
+                      EXPECT_TRUE(p.ui.lblMP3light->isHidden());
+                      EXPECT_TRUE(p.ui.MP3DLLVersion1->text().startsWith("libmp3lame"))
+                          << p.ui.MP3DLLVersion1->text().toStdString();
                       EXPECT_FALSE(info.Version.empty());
-                      EXPECT_EQ(p.MP3DLLVersion2->text().toStdString(), "Version " + info.Version);
-                      EXPECT_TRUE(p.MP3DLLVersion3->text().startsWith("http"))
-                          << p.MP3DLLVersion3->text().toStdString();
-                      for (QWidget* w : std::initializer_list<QWidget*>{
-                               p.coboxMP3quality, p.cbMP3vbr, p.cbMP3jointstereo, p.coboxMP3resample, p.BtnMP3adaptive})
+                      EXPECT_EQ(p.ui.MP3DLLVersion2->text().toStdString(), "Version " + info.Version);
+                      EXPECT_TRUE(p.ui.MP3DLLVersion3->text().startsWith("http"))
+                          << p.ui.MP3DLLVersion3->text().toStdString();
+                      for (QWidget* w :
+                           std::initializer_list<QWidget*>{p.ui.coboxMP3quality, p.ui.cbMP3vbr, p.ui.cbMP3jointstereo,
+                                                           p.ui.coboxMP3resample, p.ui.BtnMP3adaptive})
                           EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
                   }},
         TEdgeCase{"VbrEntryTicksTheBoxAndAFixedRateUnticksIt", true, [](TCfg&) {},
                   [](SetupEncoderPages& t, TSetupEncoderPages& p) {
-                      t.Choose(p.coboxMP3kbps, "VBR");
-                      EXPECT_TRUE(p.cbMP3vbr->isChecked());
-                      EXPECT_FALSE(p.mp3vbrPanel->isHidden());
-                      t.Choose(p.coboxMP3kbps, "128 kbps");
+                      t.Choose(p.ui.coboxMP3kbps, "VBR");
+                      EXPECT_TRUE(p.ui.cbMP3vbr->isChecked());
+                      EXPECT_FALSE(p.ui.mp3vbrPanel->isHidden());
+                      t.Choose(p.ui.coboxMP3kbps, "128 kbps");
                   },
                   [](const TCfg& c, TSetupEncoderPages& p) {
-                      EXPECT_FALSE(p.cbMP3vbr->isChecked());
-                      EXPECT_TRUE(p.mp3vbrPanel->isHidden());
+                      EXPECT_FALSE(p.ui.cbMP3vbr->isChecked());
+                      EXPECT_TRUE(p.ui.mp3vbrPanel->isHidden());
                       EXPECT_FALSE(c.MP3Encoder.VBR);
                       EXPECT_EQ(c.MP3Encoder.kbps, 128);
                   }},
@@ -166,17 +168,17 @@ INSTANTIATE_TEST_SUITE_P(
                       c.MP3Encoder.VBR = true;
                   },
                   [](SetupEncoderPages& t, TSetupEncoderPages& p) {
-                      EXPECT_EQ(p.coboxMP3kbps->currentText(), "VBR");
-                      t.Click(p.cbMP3vbr);
+                      EXPECT_EQ(p.ui.coboxMP3kbps->currentText(), "VBR");
+                      t.Click(p.ui.cbMP3vbr);
                   },
                   [](const TCfg& c, TSetupEncoderPages& p) {
-                      EXPECT_EQ(p.coboxMP3kbps->currentText(), "224 kbps");
+                      EXPECT_EQ(p.ui.coboxMP3kbps->currentText(), "224 kbps");
                       EXPECT_FALSE(c.MP3Encoder.VBR);
                   }},
         TEdgeCase{"StudioPresetIsFixed320", true, [](TCfg& c) { c.MP3Encoder.VBR = true; },
-                  [](SetupEncoderPages& t, TSetupEncoderPages& p) { t.Click(p.BtnMP3studio); },
+                  [](SetupEncoderPages& t, TSetupEncoderPages& p) { t.Click(p.ui.BtnMP3studio); },
                   [](const TCfg& c, TSetupEncoderPages& p) {
-                      EXPECT_EQ(p.coboxMP3kbps->currentText(), "320 kbps");
+                      EXPECT_EQ(p.ui.coboxMP3kbps->currentText(), "320 kbps");
                       EXPECT_EQ(c.MP3Encoder.kbps, 320);
                       EXPECT_FALSE(c.MP3Encoder.VBR);
                   }},
@@ -185,25 +187,25 @@ INSTANTIATE_TEST_SUITE_P(
                       c.MP3Encoder.VBRQuality = 8;
                       c.MP3Encoder.VBRMaxkbps = 128;
                   },
-                  [](SetupEncoderPages& t, TSetupEncoderPages& p) { t.Click(p.BtnMP3adaptive); },
+                  [](SetupEncoderPages& t, TSetupEncoderPages& p) { t.Click(p.ui.BtnMP3adaptive); },
                   [](const TCfg& c, TSetupEncoderPages& p) {
                       EXPECT_TRUE(c.MP3Encoder.VBR);
                       EXPECT_EQ(c.MP3Encoder.VBRQuality, 4);
-                      EXPECT_EQ(p.coboxMP3vbrQuality->currentText(), "VBR 60%");
+                      EXPECT_EQ(p.ui.coboxMP3vbrQuality->currentText(), "VBR 60%");
                       EXPECT_EQ(c.MP3Encoder.VBRMaxkbps, 192);
                   }},
         TEdgeCase{"ResampleEntryAndAutomatic", true, [](TCfg&) {},
-                  [](SetupEncoderPages& t, TSetupEncoderPages& p) { t.Choose(p.coboxMP3resample, "32000 Hz"); },
+                  [](SetupEncoderPages& t, TSetupEncoderPages& p) { t.Choose(p.ui.coboxMP3resample, "32000 Hz"); },
                   [](const TCfg& c, TSetupEncoderPages&) {
                       EXPECT_FALSE(c.MP3Encoder.AutoFrequency);
                       EXPECT_EQ(c.MP3Encoder.ResampleFrequency, 32000);
                   }},
         TEdgeCase{"ZodFullRateDisablesTheRatesAndVbr", false, [](TCfg&) {},
-                  [](SetupEncoderPages& t, TSetupEncoderPages& p) { t.Click(p.cbUACfull); },
+                  [](SetupEncoderPages& t, TSetupEncoderPages& p) { t.Click(p.ui.cbUACfull); },
                   [](const TCfg& c, TSetupEncoderPages& p) {
                       EXPECT_TRUE(c.FullRate);
-                      EXPECT_FALSE(p.rgUACkbps->isEnabled());
-                      EXPECT_FALSE(p.cbUACvbr->isEnabled());
+                      EXPECT_FALSE(p.ui.rgUACkbps->isEnabled());
+                      EXPECT_FALSE(p.ui.cbUACvbr->isEnabled());
                   }},
         TEdgeCase{"ZodRateOutsideTheListShows160", false,
                   [](TCfg& c) {
@@ -212,17 +214,17 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   Nothing,
                   [](const TCfg& c, TSetupEncoderPages& p) {
-                      EXPECT_TRUE(p.rgUACkbps->findChild<QRadioButton*>("rgUACkbps160")->isChecked());
+                      EXPECT_TRUE(p.ui.rgUACkbps->findChild<QRadioButton*>("rgUACkbps160")->isChecked());
                       EXPECT_EQ(c.kbps, 160);
                       EXPECT_EQ(c.Lowpass, ZodLowpassForBitrate(160, true));   // automatic when the page opens
-                      EXPECT_EQ(p.sedUAClowpass->Value(), c.Lowpass);
-                      EXPECT_EQ(p.lblUACmono->text(), "mono = 80 kbps");
+                      EXPECT_EQ(p.ui.sedUAClowpass->Value(), c.Lowpass);
+                      EXPECT_EQ(p.ui.lblUACmono->text(), "mono = 80 kbps");
                   }},
         TEdgeCase{"ZodCutOffTypedStaysWhileTheRateChanges", false, [](TCfg&) {},
                   [](SetupEncoderPages& t, TSetupEncoderPages& p) {
-                      t.Click(p.cbZODLowpassAuto);
-                      EXPECT_TRUE(p.sedUAClowpass->isEnabled());
-                      p.sedUAClowpass->SetValue(12000);
+                      t.Click(p.ui.cbZODLowpassAuto);
+                      EXPECT_TRUE(p.ui.sedUAClowpass->isEnabled());
+                      p.ui.sedUAClowpass->SetValue(12000);
                       t.Click(t.ZodRate(96));
                   },
                   [](const TCfg& c, TSetupEncoderPages&) {
@@ -230,15 +232,15 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(c.Lowpass, 12000);
                   }},
         TEdgeCase{"ZodAdaptivePreset", false, [](TCfg& c) { c.FullRate = true; },
-                  [](SetupEncoderPages& t, TSetupEncoderPages& p) { t.Click(p.BtnUACadaptive); },
+                  [](SetupEncoderPages& t, TSetupEncoderPages& p) { t.Click(p.ui.BtnUACadaptive); },
                   [](const TCfg& c, TSetupEncoderPages& p) {
                       EXPECT_EQ(c.kbps, 256);
                       EXPECT_TRUE(c.VBR);
                       EXPECT_FALSE(c.FullRate);
-                      EXPECT_TRUE(p.cbZODLowpassAuto->isChecked());
+                      EXPECT_TRUE(p.ui.cbZODLowpassAuto->isChecked());
                       EXPECT_EQ(c.Lowpass, ZodLowpassForBitrate(256, true));
-                      EXPECT_FALSE(p.rgUACkbps->isEnabled());
-                      EXPECT_TRUE(p.cbUACvbr->isEnabled());
+                      EXPECT_FALSE(p.ui.rgUACkbps->isEnabled());
+                      EXPECT_TRUE(p.ui.cbUACvbr->isEnabled());
                   }},
         TEdgeCase{"ExternDefaultsKeepAProgramThatExists", false,
                   [](TCfg& c) {
@@ -246,20 +248,20 @@ INSTANTIATE_TEST_SUITE_P(
                       c.MP3Extern.MonoParams = "junk";
                       c.MP3Extern.Visible = false;
                   },
-                  [](SetupEncoderPages& t, TSetupEncoderPages& p) { t.Click(p.BtnDefExMP3); },
+                  [](SetupEncoderPages& t, TSetupEncoderPages& p) { t.Click(p.ui.BtnDefExMP3); },
                   [](const TCfg& c, TSetupEncoderPages& p) {
                       TCfgMP3Extern defaults;
                       SetMP3ExternDefaults(defaults);
                       defaults.FileName = "/bin/sh";
                       EXPECT_EQ(c.MP3Extern, defaults);
-                      EXPECT_EQ(p.edExMP3ParamsMono->text().toStdString(), defaults.MonoParams);
-                      EXPECT_TRUE(p.cbExMP3Visible->isChecked());
+                      EXPECT_EQ(p.ui.edExMP3ParamsMono->text().toStdString(), defaults.MonoParams);
+                      EXPECT_TRUE(p.ui.cbExMP3Visible->isChecked());
                   }},
         TEdgeCase{"ExternFieldsStoreEveryChange", false, [](TCfg&) {},
                   [](SetupEncoderPages& t, TSetupEncoderPages& p) {
-                      p.edExMP3ParamsOptions->clear();
-                      QTest::keyClicks(p.edExMP3ParamsOptions, "--preset standard");
-                      t.Click(p.cbExMP3AsDefault);
+                      p.ui.edExMP3ParamsOptions->clear();
+                      QTest::keyClicks(p.ui.edExMP3ParamsOptions, "--preset standard");
+                      t.Click(p.ui.cbExMP3AsDefault);
                   },
                   [](const TCfg& c, TSetupEncoderPages&) {
                       EXPECT_EQ(c.MP3Extern.OptionParams, "--preset standard");
@@ -312,7 +314,7 @@ TEST_F(SetupEncoderPages, ZodTestGetsTheCopysSettingsAndTheAutomaticCutOffAsNone
         EXPECT_TRUE(form->findChild<QCheckBox*>("cbSubbBandAuto")->isChecked());
         static_cast<QDialog*>(form)->reject();
     });
-    Click(page->BtnUACtest);
+    Click(page->ui.BtnUACtest);
     EXPECT_TRUE(seen);
 }
 
@@ -345,7 +347,7 @@ TEST_F(SetupEncoderPages, Mp3TestAsksForASampleWhenTheDocumentHasNone)
         static_cast<QDialog*>(form)->reject();
     };
     AnswerNextModal(answer);
-    Click(page->BtnMP3test);
+    Click(page->ui.BtnMP3test);
     EXPECT_EQ(offeredFolder, dir.Path().string());
     EXPECT_TRUE(seen);
     EXPECT_EQ(page->DocumentFileName(), sample);   // kept for the next test
@@ -359,14 +361,14 @@ TEST_F(SetupEncoderPages, QuotedTitleReachesLameAsOneArgument)
     TTempDir dir;
     const std::string source = dir.File("source.wav"), target = dir.File("song.mp3");
     ASSERT_EQ(SoxTone(source, 44100, 2, 1).ExitCode, 0);
-    Page().edExMp3FileName->setText(QStringLiteral("lame"));
-    page->edExMP3ParamsOptions->setText(QStringLiteral("--tt \"Title With  Blanks\" --id3v2-only"));
+    Page().ui.edExMp3FileName->setText(QStringLiteral("lame"));
+    page->ui.edExMP3ParamsOptions->setText(QStringLiteral("--tt \"Title With  Blanks\" --id3v2-only"));
     AnswerNextModal([](QWidget* w) {
         auto* editor = qobject_cast<TArvSetupLameExeForm*>(w);
         ASSERT_NE(editor, nullptr);
         QTest::mouseClick(editor->BtnOk, Qt::LeftButton);
     });
-    Click(page->BtnExMP3Wizard);
+    Click(page->ui.BtnExMP3Wizard);
     EXPECT_EQ(copy.MP3Extern.OptionParams, "--tt \"Title With  Blanks\" --id3v2-only");
 
     TWav wav;
@@ -391,12 +393,12 @@ TEST_F(SetupEncoderPages, ProgramPickerOffersExecutablesOfAnyName)
     WriteFileBytes(dir.File("notes.txt"), "text");
     copy.MP3Extern.FileName = program;
     const auto offered = AnswerFileDialog(QStringLiteral("dlgExMp3"), program);
-    Click(Page().BtnExMp3);
+    Click(Page().ui.BtnExMp3);
     EXPECT_TRUE(offered->Offered);
     EXPECT_EQ(offered->Folder, dir.Path().string());
     EXPECT_EQ(copy.MP3Extern.FileName, program);
-    EXPECT_TRUE(page->dlgExMp3->filter().testFlag(QDir::Executable));
-    EXPECT_EQ(page->dlgExMp3->windowTitle().toStdString().rfind('#', 0), std::string::npos);
+    EXPECT_TRUE(page->ui.dlgExMp3->filter().testFlag(QDir::Executable));
+    EXPECT_EQ(page->ui.dlgExMp3->windowTitle().toStdString().rfind('#', 0), std::string::npos);
 }
 
 // Closing binds the library kind the pages were filled with again.

@@ -74,8 +74,8 @@ protected:
         doc->CompletePeaks();
         Bind(*view, *doc);
         view->NeedleDelay = false;
-        view->OnSelectionChanged = [this](TWavSubEditor&) { ++selectionChanges; };
-        view->OnCursorChanged = [this](TWavSubEditor&) { ++cursorChanges; };
+        view->Events.OnSelectionChanged = [this](TWavSubEditor&) { ++selectionChanges; };
+        view->Events.OnCursorChanged = [this](TWavSubEditor&) { ++cursorChanges; };
     }
     void TearDown() override { view.reset(); }
 
@@ -177,7 +177,7 @@ TEST_F(WaveView, DraggingAnEdgeMovesOnlyThatEdge)
 TEST_F(WaveView, AClickWellInsideTheSelectionIsReportedAndKeepsIt)
 {
     std::vector<std::pair<bool, int64_t>> downs;
-    view->OnWaveMouseDown = [&](TWavSubEditor&, int, bool aInside, int64_t aFrame, int) {
+    view->Events.OnWaveMouseDown = [&](TWavSubEditor&, int, bool aInside, int64_t aFrame, int) {
         downs.emplace_back(aInside, aFrame);
     };
     view->SetSelection(100000, 299999);
@@ -215,7 +215,7 @@ TEST_F(WaveView, WithDoubleClicksTheCursorMovesLateAndADoubleClickCancelsIt)
 {
     view->NeedleDelay = true;
     int doubleClicks = 0;
-    view->OnWaveDblClick = [&](TWavSubEditor&) { ++doubleClicks; };
+    view->Events.OnWaveDblClick = [&](TWavSubEditor&) { ++doubleClicks; };
     auto* needle = Find<QTimer>("SetNeedleTimer");
     Press(150);
     Release(150);
@@ -245,9 +245,9 @@ TEST_F(WaveView, WithDoubleClicksTheCursorMovesLateAndADoubleClickCancelsIt)
 TEST_F(WaveView, ShiftAndCtrlClicksSetTheCursorAtOnceAndAreReportedOnRelease)
 {
     std::vector<std::string> clicks;
-    view->OnShiftClick = [&](TWavSubEditor&, int x, int) { clicks.push_back("shift " + std::to_string(x)); };
-    view->OnCtrlClick = [&](TWavSubEditor&, int x, int) { clicks.push_back("ctrl " + std::to_string(x)); };
-    view->OnWaveRightClick = [&](TWavSubEditor&, int x, int) { clicks.push_back("right " + std::to_string(x)); };
+    view->Events.OnShiftClick = [&](TWavSubEditor&, int x, int) { clicks.push_back("shift " + std::to_string(x)); };
+    view->Events.OnCtrlClick = [&](TWavSubEditor&, int x, int) { clicks.push_back("ctrl " + std::to_string(x)); };
+    view->Events.OnWaveRightClick = [&](TWavSubEditor&, int x, int) { clicks.push_back("right " + std::to_string(x)); };
     Press(150, Qt::ShiftModifier);
     EXPECT_EQ(view->CursorFrame(), 150000);
     EXPECT_EQ(cursorChanges, 1);
@@ -440,19 +440,19 @@ TEST_F(WaveView, SelectionsAndTrackMarksAreLimitedNotRefused)
 
 TEST_F(WaveView, TheTrackInfoPopUpFollowsTheEdgeUnderTheMouse)
 {
-    view->ExtraHints = true;
+    view->TrackInfo().ExtraHints = true;
     view->SetSelection(100000, 299999);
     Move(101);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return view->TrackInfoWindow() && view->TrackInfoWindow()->isVisible(); }, PatienceMs));
-    const QWidget* info = view->TrackInfoWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->TrackInfo().Window() && view->TrackInfo().Window()->isVisible(); },
+                                PatienceMs));
+    const QWidget* info = view->TrackInfo().Window();
     const QPoint mouse = box->mapToGlobal(QPoint(101, Y));
     EXPECT_EQ(info->geometry().left(), mouse.x()) << "starts at the mouse for the start edge";
     EXPECT_LT(info->geometry().bottom(), mouse.y());
     Move(W / 2);
-    EXPECT_FALSE(view->TrackInfoWindow()->isVisible());
+    EXPECT_FALSE(view->TrackInfo().Window()->isVisible());
 
-    view->SetTrackInfoEnabled(false);
+    view->TrackInfo().SetEnabled(false);
     Move(299);
     EXPECT_FALSE(Find<QTimer>("ShowTrackInfoTimer")->isActive());
 }
@@ -490,7 +490,9 @@ TEST_F(WaveView, ExtraControlsGoIntoTheBarAndBackToTheirOwner)
 TEST_F(WaveView, ChannelButtonsSayWhichChannelsAreEdited)
 {
     std::vector<std::pair<int, bool>> events;
-    view->OnChannelSelect = [&](TWavSubEditor&, int aChannel, bool aDown) { events.emplace_back(aChannel, aDown); };
+    view->Events.OnChannelSelect = [&](TWavSubEditor&, int aChannel, bool aDown) {
+        events.emplace_back(aChannel, aDown);
+    };
     QTest::mouseClick(Find<TVclxToolBarButton>("BtnRSelect"), Qt::LeftButton);
     EXPECT_FALSE(view->GetChannelSelect(1));
     EXPECT_FALSE(view->PeaksMan().PaintData().Views[1].DrawWave);
@@ -563,7 +565,7 @@ TEST_F(WaveView, TheAlignButtonMovesTheControlBarAndRemembersIt)
 TEST_F(WaveView, ClosingAsksTheOwnerAndOnlyHidesTheView)
 {
     bool allow = false;
-    view->OnCloseRequest = [&](TWavSubEditor&, bool& aCanClose) { aCanClose = allow; };
+    view->Events.OnCloseRequest = [&](TWavSubEditor&, bool& aCanClose) { aCanClose = allow; };
     view->SetZoom(100);
     EXPECT_FALSE(view->close());
     EXPECT_TRUE(view->isVisible());

@@ -96,8 +96,6 @@ public:
     int FirstChannel() const { return Channels().FirstChannel(); }
     int LastChannel() const { return Channels().LastChannel(); }
     TFrameRange Range() const { return {Job.RangeStart, Job.RangeEnd}; }
-    // The run over Store, RangeStart..RangeEnd and the channel choice, reporting to this form.
-    TFilterRun MakeRun() { return TFilterRun(*Job.Store, Range(), Channels(), *this); }
     // Writes one processed frame (see TFilterRun::WriteFrame).
     void WriteFrame(int64_t aIndex, TStereoSample aFrame);
 
@@ -114,7 +112,6 @@ public:
     bool Cancelled() const { return cancelled; }
     bool Paused() const { return paused; }
     int64_t Position() const { return position; }   // last position given to ReportProgress
-    const std::string& StatusText() const { return statusText; }
     // The run changed the store.
     bool Modified() const { return modified; }
     // Of the last run; unattended callers log a failure.
@@ -124,12 +121,7 @@ public:
     TProgressBarForm* ProgressWindow() const;
     // The main window over whose progress area the form and the progress window are placed.
     void SetProgressPlacement(QWidget* aMainForm, int aProgressBarPosition);
-    void CenterOnProgressArea();
-    // Where the form places itself when it is shown (live windows set it before showing).
-    enum class TFormPosition { Designed, ScreenCenter, MainFormCenter, ProgressArea };
-    void SetFormPosition(TFormPosition aValue) { formPosition = aValue; }
 
-    void ShowChannelSelectionError();
     // An error box with the general text of Key and, below it, the reason.
     void ShowFailure(const std::string& aKey, const std::string& aReason);
     QString GeneralText(const std::string& aKey) const;
@@ -139,7 +131,6 @@ public:
     const std::string& GetProfileName() const { return profileName; }
     void LoadProfile();
     void SaveProfile();
-    void SettingsChanged();
     void LoadDefaults();
     int AddPreset(const std::string& aName);
     void SetPresetValue(int aIndex, const std::string& aKey, const std::string& aValue);
@@ -168,6 +159,14 @@ public:
     QLabel* StatusPanel;
 
 protected:
+    // The run over Store, RangeStart..RangeEnd and the channel choice, reporting to this form.
+    TFilterRun MakeRun() { return TFilterRun(*Job.Store, Range(), Channels(), *this); }
+    void CenterOnProgressArea();
+    // Where the form places itself when it is shown (live windows set it before showing).
+    enum class TFormPosition { Designed, ScreenCenter, MainFormCenter, ProgressArea };
+    void SetFormPosition(TFormPosition aValue) { formPosition = aValue; }
+    void ShowChannelSelectionError();
+    void SettingsChanged();
     // Paints InfoPaintBox; the base leaves it blank, filters with a picture draw it here.
     virtual void InfoPaintBoxPaint() {}
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
