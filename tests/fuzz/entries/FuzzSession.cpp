@@ -14,13 +14,15 @@ namespace {
 constexpr int FuzzSessionFormats = 6;
 
 // What a session keeps of one track, to compare a read session with what its writer made of it.
-// The escaped texts are written trimmed.
+// The escaped texts are written trimmed. A track of its own file is the whole file: a session
+// keeps no range for it, whatever range a hand-made file gave it.
 std::string TrackText(const TTrackProcessorTrack& aTrack)
 {
     using id3text::Trim;
-    std::string text = aTrack.FileName + "|" + aTrack.OutputFileName + "|" + std::to_string(aTrack.Start) + "|" +
-                       std::to_string(aTrack.Stop) + "|" + Trim(aTrack.ID3v1->Title()) + "|" +
-                       Trim(aTrack.ID3v2->Title()) + "|" + Trim(aTrack.ID3v2->Comment());
+    const std::string range =
+        aTrack.FileName.empty() ? std::to_string(aTrack.Start) + "|" + std::to_string(aTrack.Stop) : "whole file";
+    std::string text = aTrack.FileName + "|" + aTrack.OutputFileName + "|" + range + "|" + Trim(aTrack.ID3v1->Title()) +
+                       "|" + Trim(aTrack.ID3v2->Title()) + "|" + Trim(aTrack.ID3v2->Comment());
     for (const TTrackProcessorChainEntry& e : aTrack.Filters)
         text += "|" + Trim(e.FilterName) + "/" + Trim(e.UserProfile) + "/" + std::to_string(e.RepeatCount);
     return text;

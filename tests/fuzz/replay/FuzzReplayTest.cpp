@@ -66,6 +66,9 @@ const std::vector<CrashOutcome> CrashOutcomes{
     {"flacplugin", "stereo-header-mono-frames.flac", TFuzzResult::TKind::Refused, "cannot open"},
     // A drive line whose device path holds a NUL: offered, though no quotes could pass it back.
     {"cdrdaooutput", "device-path-with-a-nul.txt", TFuzzResult::TKind::Accepted, "0 drives"},
+    // A track of its own file with a Start and a Stop, which a session never writes for one: read
+    // back without them, and taken for a session that changed.
+    {"session", "file-track-with-a-range.ktp", TFuzzResult::TKind::Accepted, "2 tracks"},
 };
 
 const char* KindName(TFuzzResult::TKind k)
