@@ -251,11 +251,14 @@ TEST_P(ArvPlayBackLoopJump, BringsTheOutputBackWithoutOvershooting)
     EXPECT_GT(wanted, 0) << "the output was not brought back";
     // Enough to bring the frames in flight back to the band's near edge. What the loop measures
     // swings by a period of the server as it takes and gives its periods, so where it comes to
-    // rest may lie up to one period further in.
+    // rest may lie up to one period further in; and the frames in flight that the test read at
+    // one moment before the jump swing by as much. Two periods stay within the band's width
+    // (2,400 frames), so a loop that went on past the band's other edge still fails.
     const int64_t period = 1024, frame = out.BytesPerFrame();
     const int64_t beyond =
         c.Frames > 0 ? before + c.Frames - loop.HighMark() / frame : loop.LowMark() / frame - (before + c.Frames);
-    EXPECT_LE(wanted, std::max<int64_t>(beyond, 0) + period + passedOver.Frames()) << "in flight before: " << before;
+    EXPECT_LE(wanted, std::max<int64_t>(beyond, 0) + 2 * period + passedOver.Frames())
+        << "in flight before: " << before;
     EXPECT_LE(unwanted, passedOver.Frames()) << "changed frames the other way too, " << wanted << " and " << unwanted;
     EXPECT_TRUE(backInBand) << "the output did not come back into its band; it ends at " << loop.SmoothedFill()
                             << " bytes, the band is " << loop.LowMark() << " to " << loop.HighMark();
