@@ -191,7 +191,7 @@ void Settle() { QCoreApplication::processEvents(); }
 void ViewScroll(benchmark::State& aState)
 {
     TWavSubEditor& view = SubEditor().View();
-    view.SetZoom(int(aState.range(0)));
+    view.Zoom().SetLevel(int(aState.range(0)));
     Settle();
     int64_t direction = 1;
     for (auto _ : aState) {
@@ -199,7 +199,7 @@ void ViewScroll(benchmark::State& aState)
             direction = -1;
         else if (view.GetViewStart() <= 0)
             direction = 1;
-        view.ScrollView(direction * std::max<int64_t>((view.GetViewStop() - view.GetViewStart()) / 20, 1));
+        view.Zoom().ScrollBy(direction * std::max<int64_t>((view.GetViewStop() - view.GetViewStart()) / 20, 1));
         Settle();
     }
     aState.counters["page_frames"] = double(view.GetViewStop() - view.GetViewStart() + 1);
@@ -211,7 +211,7 @@ void ViewZoom(benchmark::State& aState)
     TWavSubEditor& view = SubEditor().View();
     int level = 0;
     for (auto _ : aState) {
-        view.SetZoom(level);
+        view.Zoom().SetLevel(level);
         Settle();
         level = (level + 10) % (TWavTmpPeaksMan::MaxZoom + 1);
     }
@@ -221,7 +221,7 @@ void ViewZoom(benchmark::State& aState)
 void ViewSelectionDrag(benchmark::State& aState)
 {
     TBenchSubEditor& editor = SubEditor();
-    editor.View().SetZoom(int(aState.range(0)));
+    editor.View().Zoom().SetLevel(int(aState.range(0)));
     Settle();
     QWidget& box = editor.Box();
     auto send = [&box](QEvent::Type aType, int x, Qt::MouseButtons aButtons) {

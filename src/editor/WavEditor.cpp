@@ -540,7 +540,7 @@ void TWavEditor::BindDocument(bool aLoadPeaks)
     formatPages->FollowDocument();
     InitialZoom();
     if (aLoadPeaks)
-        waveView->LoadPeakFile();
+        waveView->PeakFiles().Load();
     {
         const QSignalBlocker quietFrom(ui.edFrom), quietTo(ui.edTo);
         ui.edFrom->clear();
@@ -592,9 +592,9 @@ void TWavEditor::UpdateCaption()
 {
     const QString trackCaption = trackProcessor->Caption();
     setWindowTitle(trackCaption.isEmpty() ? QString::fromStdString(Wav->FileName) : trackCaption);
-    waveView->SetPeakSourceName(Wav->FileName);
-    waveView->SetPeakFolder(Cfg->PathPeak);
-    waveView->SetPeakSlots(Cfg->PeakFiles);
+    waveView->PeakFiles().SetSourceName(Wav->FileName);
+    waveView->PeakFiles().SetFolder(Cfg->PathPeak);
+    waveView->PeakFiles().SetSlots(Cfg->PeakFiles);
 }
 
 void TWavEditor::ChkTimerTimer()
@@ -651,7 +651,7 @@ void TWavEditor::SetCursorPosition(int64_t aFrame)
         start = std::max<int64_t>(stop - width, 0);
     }
     if (start < stop)
-        waveView->ZoomToRange(start, stop);
+        waveView->Zoom().ZoomToRange(start, stop);
 }
 
 void TWavEditor::SetCursorPositionMs(int64_t aMs)
@@ -696,12 +696,12 @@ void TWavEditor::RedrawWave() { waveView->RedrawWave(); }
 void TWavEditor::EnableEditing(bool aEnable)
 {
     UpdateControls(aEnable);
-    waveView->EnableZoomControls(aEnable);
+    waveView->Zoom().EnableControls(aEnable);
 }
 
 void TWavEditor::ZoomOutFull()
 {
-    waveView->ZoomOutFull();
+    waveView->Zoom().ZoomOutFull();
     ShowStatus({}, 0);
 }
 
@@ -713,7 +713,7 @@ void TWavEditor::InitialZoom()
         ZoomOutFull();
         return;
     }
-    waveView->ZoomToRange(0, std::llround(double(length) / n));
+    waveView->Zoom().ZoomToRange(0, std::llround(double(length) / n));
 }
 
 void TWavEditor::ApplyConfigAgain()

@@ -42,6 +42,7 @@ class TWavEditorTrackProcessor;
 class TWavEditorVolumePage;
 class TWavEditorWizardPage;
 class TWavSubEditor;
+class TWavViewZoom;
 struct TInsOvlSettings;
 struct TInsOvlSource;
 struct TCfg;
@@ -256,7 +257,7 @@ private:
 
     // Volume page, extra page and tool bar.
     // The menu's zoom commands act only on the editor page of an enabled editor.
-    void ZoomView(void (TWavSubEditor::*aZoom)());
+    void ZoomView(void (TWavViewZoom::*aZoom)());
     void MnuTabAlignClick(const QAction* aItem);
     void TabExtraResize();
     void BtnDCOffsetClick();

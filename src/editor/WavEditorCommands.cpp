@@ -203,10 +203,10 @@ void TWavEditor::ClipboardCommand(bool aCopy, bool aCut)
     waveView->SetCursor(cursor);
     Wav->Store->Flush();
     if (length <= 0) {
-        waveView->ZoomOutFull();
+        waveView->Zoom().ZoomOutFull();
     } else {
         const int64_t newStop = viewStop - result.Frames;
-        waveView->ZoomToRange(viewStart, newStop > viewStart ? newStop : viewStart + 10);
+        waveView->Zoom().ZoomToRange(viewStart, newStop > viewStart ? newStop : viewStart + 10);
         waveView->SetSelection(-1, -1);
     }
     ShowSelectionStart();
@@ -244,7 +244,7 @@ void TWavEditor::PrepareViewForInsert(int64_t aFrames)
     const int64_t viewStart = waveView->GetViewStart(), viewStop = waveView->GetViewStop();
     const int64_t length = Wav->NumSamples + aFrames;
     waveView->SetNumSamples(length);
-    waveView->ZoomToRange(std::max<int64_t>(viewStart, 0), std::min(viewStop + aFrames, length - 1));
+    waveView->Zoom().ZoomToRange(std::max<int64_t>(viewStart, 0), std::min(viewStop + aFrames, length - 1));
 }
 
 void TWavEditor::FinishInsert(int64_t aAt, int64_t aFrames)
@@ -280,7 +280,7 @@ void TWavEditor::UndoRedo(bool aRedo)
             selection.Reselect = false;
         }
         waveView->SetNumSamples(length);
-        waveView->ZoomToRange(selection.ViewStart, selection.ViewStop);
+        waveView->Zoom().ZoomToRange(selection.ViewStart, selection.ViewStop);
         waveView->SetSelection(-1, -1);
         Wav->Store->Flush();
         if (selection.Reselect)

@@ -231,7 +231,7 @@ void TWavEditor::UpdateControls(bool aEnable)
         filterDialog->setVisible(e.HasRange);
     if (e.ForceEditorPage)
         ui.pgc->setCurrentWidget(ui.TabEditor);
-    waveView->EnableZoomControls(e.ZoomControls);
+    waveView->Zoom().EnableControls(e.ZoomControls);
     clipboardShown = ClipboardHolds();
     if (ReportBusy && Callbacks.OnBusyChanged)
         Callbacks.OnBusyChanged(*this, aEnable);

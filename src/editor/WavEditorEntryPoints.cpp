@@ -39,14 +39,14 @@ void TWavEditor::HandleMouseWheel(int aDelta, bool aCtrl)
     if (aCtrl) {
         // Towards the user (negative) brings the wave closer.
         if (aDelta < 0)
-            waveView->ZoomIn();
+            waveView->Zoom().ZoomIn();
         else
-            waveView->ZoomOut();
+            waveView->Zoom().ZoomOut();
         ShowStatus({}, 0);
         return;
     }
     const int64_t step = std::max<int64_t>(1, (waveView->GetViewStop() - waveView->GetViewStart()) / 20);
-    waveView->ScrollView(aDelta > 0 ? -step : step);
+    waveView->Zoom().ScrollBy(aDelta > 0 ? -step : step);
 }
 
 void TWavEditor::wheelEvent(QWheelEvent* aEvent)
@@ -60,15 +60,15 @@ void TWavEditor::wheelEvent(QWheelEvent* aEvent)
     aEvent->accept();
 }
 
-void TWavEditor::ZoomIn() { ZoomView(&TWavSubEditor::ZoomIn); }
-void TWavEditor::ZoomToSelection() { ZoomView(&TWavSubEditor::ZoomToSelection); }
-void TWavEditor::ZoomOut() { ZoomView(&TWavSubEditor::ZoomOut); }
-void TWavEditor::ZoomFull() { ZoomView(&TWavSubEditor::ZoomOutFull); }
+void TWavEditor::ZoomIn() { ZoomView(&TWavViewZoom::ZoomIn); }
+void TWavEditor::ZoomToSelection() { ZoomView(&TWavViewZoom::ZoomToSelection); }
+void TWavEditor::ZoomOut() { ZoomView(&TWavViewZoom::ZoomOut); }
+void TWavEditor::ZoomFull() { ZoomView(&TWavViewZoom::ZoomOutFull); }
 
-void TWavEditor::ZoomView(void (TWavSubEditor::*aZoom)())
+void TWavEditor::ZoomView(void (TWavViewZoom::*aZoom)())
 {
     if (IsEditorPageActive() && isEnabled())
-        (waveView->*aZoom)();
+        (waveView->Zoom().*aZoom)();
 }
 
 void TWavEditor::SetRecordingMode(bool aOn)
@@ -96,13 +96,13 @@ void TWavEditor::UpdateRecordedLength(int64_t aAdded, int64_t aShown)
         return;
     waveView->SetNumSamples(length);
     if (aShown > 0)
-        waveView->ZoomToRange(std::max<int64_t>(0, length - aShown), length - 1);
+        waveView->Zoom().ZoomToRange(std::max<int64_t>(0, length - aShown), length - 1);
     waveView->RedrawWave();
 }
 
 void TWavEditor::PopMnuSettingsClick() { Notify(Callbacks.OnShowSettings); }
 
-bool TWavEditor::SavePeaks() { return waveView->SavePeakFile(); }
+bool TWavEditor::SavePeaks() { return waveView->PeakFiles().Save(); }
 
 bool TWavEditor::PeaksReady()
 {

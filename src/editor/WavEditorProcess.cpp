@@ -220,7 +220,7 @@ void TWavEditor::ApplyFilterNow()
         result = form->Cancelled() ? TTaskResult::Cancelled() : form->RunResult();
         // A filter tells of its own failure, in its own window.
         const bool failureTold = result == TTaskOutcome::Failed;
-        waveView->ZoomToRange(viewStart, viewStop);
+        waveView->Zoom().ZoomToRange(viewStart, viewStop);
         form->close();
         if (wrote && result != TTaskOutcome::Failed)
             BlendFilterEdges(*Wav->Store, filterEdges, {IsChannelSelected(0), IsChannelSelected(1)});

@@ -129,7 +129,7 @@ void TWavEditor::ShowDefaultStatus()
         levels.Selection = waveView->GetSelectionPeakLevels();
         levels.SelectedFrames = waveView->GetSelStop() - waveView->GetSelStart() + 1;
     }
-    levels.ZoomFactor = waveView->GetZoomFactor();
+    levels.ZoomFactor = waveView->Zoom().Factor();
     const int64_t viewStart = waveView->GetViewStart(), viewStop = waveView->GetViewStop();
     levels.WholeVisible = viewStart <= 0 && viewStop >= Wav->NumSamples - 1;
     levels.VisibleFrames = viewStop - viewStart + 1;

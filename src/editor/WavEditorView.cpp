@@ -81,7 +81,7 @@ void TWavEditor::PageEntered()
     const TEditorPage page = ActivePage();
     if (page != TEditorPage::Editor)
         waveView->TrackInfo().Hide();
-    waveView->EnableZoomControls(page == TEditorPage::Editor);
+    waveView->Zoom().EnableControls(page == TEditorPage::Editor);
     const bool wasEditor = ui.pgc->widget(previousPage) == ui.TabEditor;
     if (wasEditor != (page == TEditorPage::Editor))
         Notify(Callbacks.OnUpdateMainControls);

@@ -111,7 +111,7 @@ void TMainRecorder::ScrollRecordView()
             recordView->CheckPeaksReady();
         }
         recordView->SetNumSamples(stop - viewOffset);
-        recordView->ZoomToRange(start - viewOffset, stop - viewOffset - 1);
+        recordView->Zoom().ZoomToRange(start - viewOffset, stop - viewOffset - 1);
         recordView->RedrawWave();
     }
     if (time - lastCursorTime >= CursorEveryMs) {

@@ -363,7 +363,7 @@ bool TMainDocuments::WritePlannedSave(const std::string& aTarget, const TSaveCho
         editor->UpdateCaption();
     }
     if (editor)
-        editor->WaveView().SavePeakFile();
+        editor->WaveView().PeakFiles().Save();
     return true;
 }
 

@@ -42,6 +42,7 @@
 #include "platform/MP3Encoder.h"
 #include "samplestore/WavTmpPeakFile.h"
 #include "setup/DlgSetup.h"
+#include "waveview/WavViewPeakFiles.h"
 
 #include <QFileInfo>
 #include <QMdiArea>
@@ -56,8 +57,6 @@
 
 namespace {
 
-// Old peak files of documents that no longer exist carry this mark.
-constexpr const char* PeakFileMagic = "DUDODUROVAZODEZ";
 constexpr int WelcomeTickMs = 100;
 constexpr int WelcomeMaxMs = 8000;
 
@@ -114,7 +113,7 @@ void TMainForm::WmStartupConfig()
     UpdateControlStates(false);
     documents.CreateClipBoard();
     menuStyler->StyleMainMenu(menuBar());
-    CleanPeakFiles(cfg.PathPeak, PeakFileMagic);
+    CleanPeakFiles(cfg.PathPeak, TWavViewPeakFiles::Magic);
     // A save that was killed left its unfinished file beside its target: the program's own
     // files and the save folder are where they are found without a save of that file.
     for (const std::string& folder : {GetConfigFolder(), cfg.PathSave})

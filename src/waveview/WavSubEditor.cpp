@@ -1,5 +1,5 @@
 // The wave view: its construction and layout, binding to a document, the selection and track
-// marks in the paint record, colours, the channel buttons, view-only mode and peak files.
+// marks in the paint record, colours, the channel buttons and view-only mode.
 #include "waveview/WavSubEditor.h"
 
 #include "controls/SettingsNotWritten.h"
@@ -25,7 +25,7 @@ namespace {
 
 constexpr int ControlBarHeight = 25;
 constexpr int RulerHeight = 22;
-constexpr int ButtonPanelWidth = 22;
+constexpr int ButtonPanelWidth = SubEditorButtonSize;
 constexpr int AxisWidth = 44;
 constexpr int MinChannelArea = 32;
 
@@ -65,6 +65,7 @@ TWavSubEditor::TWavSubEditor(QWidget* aOwner) : QWidget(aOwner)
     man->SetPositionMode(TWavTmpPeaksManPositionMode::pomNone);
     man->SetCursorFrameSize(10);
     man->SetCursorContrast(0.25f);
+    peakFiles = std::make_unique<TWavViewPeakFiles>(*man);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -88,19 +89,6 @@ TWavSubEditor::TWavSubEditor(QWidget* aOwner) : QWidget(aOwner)
 // The store is its owner's: leaving the view does not touch its peak records.
 TWavSubEditor::~TWavSubEditor() = default;
 
-TVclxToolBarButton* TWavSubEditor::AddButton(QWidget* aParent, const char* aName, const QImage& aGlyph,
-                                             const char* aHint)
-{
-    auto* button = new TVclxToolBarButton(aParent);
-    button->setObjectName(aName);
-    if (!aGlyph.isNull())
-        button->SetGlyph(aGlyph);
-    if (aHint)
-        button->setToolTip(QString::fromUtf8(aHint));
-    button->setFixedSize(ButtonPanelWidth, ButtonPanelWidth);
-    return button;
-}
-
 void TWavSubEditor::BuildControlBar()
 {
     ControlPanel = AddPanel(this, "ControlPanel");
@@ -108,46 +96,24 @@ void TWavSubEditor::BuildControlBar()
     auto* bar = new QHBoxLayout(ControlPanel);
     bar->setContentsMargins(1, 1, 1, 1);
     bar->setSpacing(1);
-    BtnZoomOutFull =
-        AddButton(ControlPanel, "BtnZoomOutFull", SubEditorGlyph(TSubEditorGlyph::ZoomOutFull), "#HintBtnZoomOutFull");
-    BtnZoomInSelection = AddButton(ControlPanel, "BtnZoomInSelection", SubEditorGlyph(TSubEditorGlyph::ZoomInSelection),
-                                   "#HintBtnZoomInSelection");
-    BtnZoomOut = AddButton(ControlPanel, "BtnZoomOut", SubEditorGlyph(TSubEditorGlyph::ZoomOut), "#HintBtnZoomOut");
-    BtnZoomIn = AddButton(ControlPanel, "BtnZoomIn", SubEditorGlyph(TSubEditorGlyph::ZoomIn), "#HintBtnZoomIn");
-    BtnAlign = AddButton(ControlPanel, "BtnAlign", {}, "#HintBtnAlign");
-    TimeTrackBar = new TVclxHTrackBar(ControlPanel);
-    TimeTrackBar->setObjectName("TimeTrackBar");
-    TimeTrackBar->setToolTip("#HintTimeTrackBar");
-    TimeTrackBar->SetMax(1000);
-    ZoomTrackBar = new TVclxHTrackBar(ControlPanel);
-    ZoomTrackBar->setObjectName("ZoomTrackBar");
-    ZoomTrackBar->setToolTip("#HintZoomTrackBar");
-    ZoomTrackBar->setFixedWidth(150);
-    BtnCenterCursor = AddButton(ControlPanel, "BtnCenterCursor", SubEditorGlyph(TSubEditorGlyph::CenterCursor),
-                                "#HintBtnCenterCursor");
+    zoom = std::make_unique<TWavViewZoom>(*ControlPanel, *man, static_cast<TWavViewZoomHost&>(*this));
+    BtnAlign = AddSubEditorButton(ControlPanel, "BtnAlign", {}, "#HintBtnAlign");
+    BtnCenterCursor = AddSubEditorButton(ControlPanel, "BtnCenterCursor", SubEditorGlyph(TSubEditorGlyph::CenterCursor),
+                                         "#HintBtnCenterCursor");
     BtnCenterCursor->SetGroupIndex(1);
     BtnCenterCursor->SetAllowAllUp(true);
-    BtnColors = AddButton(ControlPanel, "BtnColors", SubEditorGlyph(TSubEditorGlyph::Colors), "#HintBtnColors");
-    // The styled look of the bars.
-    for (TVclxHTrackBar* trackBar : {TimeTrackBar, ZoomTrackBar})
-        trackBar->SetColor(QColor(232, 232, 232));
+    BtnColors =
+        AddSubEditorButton(ControlPanel, "BtnColors", SubEditorGlyph(TSubEditorGlyph::Colors), "#HintBtnColors");
     ExtraControlPanel = AddPanel(ControlPanel, "ExtraControlPanel");
     ExtraControlPanel->setFixedWidth(1);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{BtnZoomOutFull, BtnZoomInSelection, BtnZoomOut, BtnZoomIn, BtnAlign})
+    for (QWidget* w : zoom->Buttons())
         bar->addWidget(w);
-    bar->addWidget(TimeTrackBar, 1);
-    for (QWidget* w : std::initializer_list<QWidget*>{ZoomTrackBar, BtnCenterCursor, BtnColors, ExtraControlPanel})
+    bar->addWidget(BtnAlign);
+    bar->addWidget(zoom->ScrollBar(), 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{zoom->ZoomBar(), BtnCenterCursor, BtnColors, ExtraControlPanel})
         bar->addWidget(w);
 
-    connect(BtnZoomOutFull, &QAbstractButton::clicked, this, [this] { ZoomButtonClick(&TWavSubEditor::ZoomOutFull); });
-    connect(BtnZoomInSelection, &QAbstractButton::clicked, this,
-            [this] { ZoomButtonClick(&TWavSubEditor::ZoomToSelection); });
-    connect(BtnZoomOut, &QAbstractButton::clicked, this, [this] { ZoomButtonClick(&TWavSubEditor::ZoomOut); });
-    connect(BtnZoomIn, &QAbstractButton::clicked, this, [this] { ZoomButtonClick(&TWavSubEditor::ZoomIn); });
     connect(BtnAlign, &QAbstractButton::clicked, this, &TWavSubEditor::BtnAlignClick);
-    connect(TimeTrackBar, &TVclxHTrackBar::OnChange, this, &TWavSubEditor::TimeTrackBarChange);
-    connect(ZoomTrackBar, &TVclxHTrackBar::OnChange, this, &TWavSubEditor::ZoomTrackBarChange);
     connect(BtnCenterCursor, &QAbstractButton::clicked, this, &TWavSubEditor::BtnCenterCursorClick);
     connect(BtnColors, &QAbstractButton::clicked, this, &TWavSubEditor::BtnColorsClick);
 }
@@ -158,8 +124,9 @@ void TWavSubEditor::BuildMainPanel()
     MainPanel->installEventFilter(this);
     TimePanel = AddPanel(MainPanel, "TimePanel");
     BtnMarkStart =
-        AddButton(TimePanel, "BtnMarkStart", SubEditorGlyph(TSubEditorGlyph::MarkStart), "#HintBtnMarkStart");
-    BtnMarkStop = AddButton(TimePanel, "BtnMarkStop", SubEditorGlyph(TSubEditorGlyph::MarkStop), "#HintBtnMarkStop");
+        AddSubEditorButton(TimePanel, "BtnMarkStart", SubEditorGlyph(TSubEditorGlyph::MarkStart), "#HintBtnMarkStart");
+    BtnMarkStop =
+        AddSubEditorButton(TimePanel, "BtnMarkStop", SubEditorGlyph(TSubEditorGlyph::MarkStop), "#HintBtnMarkStop");
     connect(BtnMarkStart, &QAbstractButton::clicked, this, [this] {
         if (Events.OnMarkStart)
             Events.OnMarkStart(*this);
@@ -189,8 +156,8 @@ void TWavSubEditor::BuildChannel(int aChannel, QWidget* aParent)
     channelPanels[c] = panel;
     panel->installEventFilter(this);
     buttonPanels[c] = AddPanel(panel, left ? "LButtonPanel" : "RButtonPanel");
-    TVclxToolBarButton* select =
-        AddButton(buttonPanels[c], left ? "BtnLSelect" : "BtnRSelect", {}, left ? "#HintLSelect" : "#HintRSelect");
+    TVclxToolBarButton* select = AddSubEditorButton(buttonPanels[c], left ? "BtnLSelect" : "BtnRSelect", {},
+                                                    left ? "#HintLSelect" : "#HintRSelect");
     select->setText(left ? QStringLiteral("L") : QStringLiteral("R"));
     select->SetGroupIndex(2 + aChannel);
     select->SetAllowAllUp(true);
@@ -199,7 +166,7 @@ void TWavSubEditor::BuildChannel(int aChannel, QWidget* aParent)
     selectButtons[c] = select;
     connect(select, &QAbstractButton::clicked, this, [this, aChannel] { ChannelButtonClick(aChannel); });
     if (left) {
-        BtnGrid = AddButton(buttonPanels[c], "BtnGrid", SubEditorGlyph(TSubEditorGlyph::Grid), "#HintBtnGrid");
+        BtnGrid = AddSubEditorButton(buttonPanels[c], "BtnGrid", SubEditorGlyph(TSubEditorGlyph::Grid), "#HintBtnGrid");
         BtnGrid->SetGroupIndex(4);
         BtnGrid->SetAllowAllUp(true);
         BtnGrid->SetDown(true);
@@ -337,7 +304,7 @@ void TWavSubEditor::closeEvent(QCloseEvent* aEvent)
         aEvent->ignore();
         return;
     }
-    ZoomOutFull();
+    zoom->ZoomOutFull();
     aEvent->accept();   // a view is only hidden
 }
 
@@ -354,8 +321,6 @@ void TWavSubEditor::ApplyColors()
     d.TrackLabel = trackLabel;
     d.StartTime = timeOffset;
     d.ShowGrid = BtnGrid->Down();
-    ZoomTrackBar->SetMin(0);
-    ZoomTrackBar->SetMax(TWavTmpPeaksMan::MaxZoom);
 }
 
 void TWavSubEditor::AttachCanvases(bool aValue)
@@ -396,11 +361,7 @@ void TWavSubEditor::SetNumSamples(int64_t aValue)
     man->SetNumSamples(aValue);
     TWavTmpPeaksPaintData& d = man->PaintData();
     d.SelStart = d.SelStop = -1;
-    // The whole document in view: the zoom level that shows it.
-    man->SetZoom(0);
-    man->ScrollTo(0);
-    UpdateZoomTrackBar();
-    UpdateTimeTrackBar();
+    zoom->ShowWhole();
 }
 
 void TWavSubEditor::SetCursor(int64_t aFrame)
@@ -467,13 +428,6 @@ void TWavSubEditor::SetChannelButtonsVisible(bool aValue)
     LayoutMainPanel();
     LayoutChannelPanel(0);
     LayoutChannelPanel(1);
-}
-
-void TWavSubEditor::EnableZoomControls(bool aEnable)
-{
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{ZoomTrackBar, BtnZoomOutFull, BtnZoomInSelection, BtnZoomOut, BtnZoomIn})
-        w->setEnabled(aEnable);
 }
 
 void TWavSubEditor::SetViewOnly(bool aValue)
@@ -592,10 +546,7 @@ void TWavSubEditor::RedrawWave()
 
 bool TWavSubEditor::CheckPeaksReady()
 {
-    if (GetViewStart() != lastViewStart || GetViewStop() != lastViewStop) {
-        UpdateTimeTrackBar();
-        UpdatePositionMode();
-    }
+    zoom->NoticeMovedPage();
     return man->UpdatePeaks();
 }
 
@@ -606,25 +557,6 @@ void TWavSubEditor::RebuildPeaks()
     const int mode = wav->Peaks();
     wav->SetPeaks(0);
     wav->SetPeaks(mode);
-}
-
-bool TWavSubEditor::LoadPeakFile()
-{
-    if (!wav || numSamples < 1 || peakSlots <= 0)
-        return false;
-    return wav->LoadPeakFile(peakFolder, PeakFileMagic, peakSlots, peakSourceName);
-}
-
-bool TWavSubEditor::SavePeakFile()
-{
-    if (!wav || peakSlots <= 0)
-        return true;
-    if (numSamples < PeakFileMinFrames) {
-        // Short documents are quick to scan again; the store's removal has no failure to report.
-        wav->DeletePeakFile(peakFolder, PeakFileMagic, peakSlots, peakSourceName);
-        return true;
-    }
-    return wav->SavePeakFile(peakFolder, PeakFileMagic, peakSlots, peakSourceName);
 }
 
 void TWavSubEditor::ReloadColors()

@@ -3,10 +3,13 @@
 // scale, the time ruler, and a control bar with zoom and scroll bars. It owns no samples: it
 // shows a sample store through a peaks view manager, keeps the selection, the visible range and
 // the track marks in the manager's paint record, turns mouse actions into selection and cursor
-// changes and tells its owner through its events. Window thread only.
+// changes and tells its owner through its events. Its zoom and scroll bar, its peak files and
+// the pop-up over a selection edge are parts of their own. Window thread only.
 #include "waveview/ArvEditorColor.h"
-#include "waveview/WavViewTrackInfo.h"
 #include "waveview/WavTmpPeaksMan.h"
+#include "waveview/WavViewPeakFiles.h"
+#include "waveview/WavViewTrackInfo.h"
+#include "waveview/WavViewZoom.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -23,7 +26,6 @@ class QMouseEvent;
 class TCanvas;
 class TPaintBox;
 class TTxtRscAdapter;
-class TVclxHTrackBar;
 class TVclxToolBarButton;
 class TWavTmp;
 
@@ -47,14 +49,9 @@ struct TWavSubEditorEvents {
     TNotifyEvent OnColorsChange;
 };
 
-class TWavSubEditor : public QWidget {
+class TWavSubEditor : public QWidget, private TWavViewZoomHost {
     Q_OBJECT
 public:
-    // The tag of the view's peak files.
-    static constexpr const char* PeakFileMagic = "DUDODUROVAZODEZ";
-    // Shorter documents keep no peak files.
-    static constexpr int64_t PeakFileMinFrames = 1000000;
-
     explicit TWavSubEditor(QWidget* aOwner = nullptr);
     ~TWavSubEditor() override;
 
@@ -84,7 +81,6 @@ public:
     void Reset();
     bool Playing() const { return playing; }
     void SetPlaying(bool aValue);
-    bool CenterCursor() const { return centerCursor; }
     void SetCenterCursor(bool aValue);
     // Whether the view has been shown long enough to paint.
     bool Shown() const { return shown; }
@@ -97,7 +93,6 @@ public:
     void SetChannelSelect(int aChannel, bool aDown);
     bool GetChannelSelect(int aChannel) const;
     void SetChannelButtonsVisible(bool aValue);
-    void EnableZoomControls(bool aEnable);
     // Puts a panel of the owner into the control bar, or takes it out again (hidden, back with
     // the parent it had).
     void AddExtraControl(QWidget* aPanel);
@@ -122,29 +117,17 @@ public:
     TStereoLevels GetPeakLevels() const;
     TStereoLevels GetSelectionPeakLevels() const;
 
-    // Zoom and scrolling.
-    int GetZoom() const { return man->Zoom(); }
-    double GetZoomFactor() const { return man->GetZoomFactor(); }
-    void SetZoom(int aLevel);
-    void ZoomIn();
-    void ZoomOut();
-    void ZoomOutFull();
-    void ZoomToSelection();
-    void ZoomToRange(int64_t aStart, int64_t aStop);
-    void ScrollView(int64_t aFrames);
+    // The zoom and scroll bar with the zoom functions.
+    TWavViewZoom& Zoom() const { return *zoom; }
 
-    void RedrawWave();
+    void RedrawWave() override;
     // Notices a page moved by the manager, then one step of peak completion; whether the visible
     // range's peak records are complete.
     bool CheckPeaksReady();
     void RebuildPeaks();
 
-    // Peak files; false when none could be read, or a long document's could not be written.
-    bool LoadPeakFile();
-    bool SavePeakFile();
-    void SetPeakFolder(const std::string& aValue) { peakFolder = aValue; }
-    void SetPeakSlots(int aValue) { peakSlots = aValue; }
-    void SetPeakSourceName(const std::string& aValue) { peakSourceName = aValue; }
+    // The document's peak files.
+    TWavViewPeakFiles& PeakFiles() const { return *peakFiles; }
 
     void ReloadColors();
 
@@ -154,11 +137,8 @@ public:
     // Paints one channel of the visible range into a canvas of the caller.
     void PaintToCanvas(int aChannel, TCanvas& aCanvas, int aHeight, int aWidth);
 
-    // The frame under a column of the wave boxes, snapped, within the visible range; the
-    // clamped one also within the document.
+    // The frame under a column of the wave boxes, snapped, within the visible range.
     int64_t XToFrame(int aX);
-    int64_t SnapToGrid(int64_t aFrame) const;
-    int64_t SnapToQuietFrame(int64_t aFrame);
 
     TWavTmpPeaksMan& PeaksMan() { return *man; }
 
@@ -173,7 +153,6 @@ private:
     void BuildControlBar();
     void BuildMainPanel();
     void BuildChannel(int aChannel, QWidget* aParent);
-    TVclxToolBarButton* AddButton(QWidget* aParent, const char* aName, const QImage& aGlyph, const char* aHint);
 
     void ApplyColors();
     // Either end of the selection, with a document and below its length.
@@ -186,13 +165,8 @@ private:
     void PlaceControlBar(bool aTop);
     void StartupTimerTick();
 
-    // Zoom and scrolling.
-    void UpdateTimeTrackBar();
-    void UpdateZoomTrackBar();
-    void UpdatePositionMode();
-    void ZoomTrackBarChange();
-    void TimeTrackBarChange();
-    void ZoomButtonClick(void (TWavSubEditor::*aZoom)());
+    // Scrolling by the mouse, and the page following the playing cursor.
+    void UpdatePositionMode() override;
     void AutoScrollTimerTick();
     void StartAutoScroll(int aDirection);
     void StopAutoScroll();
@@ -215,6 +189,8 @@ private:
     void ClearMouseState();
     // The frame under a column of the wave boxes, also within the document.
     int64_t XToFrameClamped(int aX);
+    int64_t SnapToGrid(int64_t aFrame) const;
+    int64_t SnapToQuietFrame(int64_t aFrame);
 
     // Buttons.
     void ChannelButtonClick(int aChannel);
@@ -224,13 +200,7 @@ private:
     void BtnGridClick();
 
     QWidget* ControlPanel;
-    TVclxToolBarButton* BtnZoomOutFull;
-    TVclxToolBarButton* BtnZoomInSelection;
-    TVclxToolBarButton* BtnZoomOut;
-    TVclxToolBarButton* BtnZoomIn;
     TVclxToolBarButton* BtnAlign;
-    TVclxHTrackBar* TimeTrackBar;
-    TVclxHTrackBar* ZoomTrackBar;
     TVclxToolBarButton* BtnCenterCursor;
     TVclxToolBarButton* BtnColors;
     QWidget* ExtraControlPanel;
@@ -283,11 +253,7 @@ private:
     int64_t pendingNeedle = 0;
     int timeDragX = -1;   // -1: the ruler is not held
 
+    std::unique_ptr<TWavViewZoom> zoom;
+    std::unique_ptr<TWavViewPeakFiles> peakFiles;
     std::unique_ptr<TWavViewTrackInfo> trackInfo;
-
-    int64_t lastViewStart = -1, lastViewStop = -1;   // at the last time-bar update
-
-    std::string peakFolder;
-    int peakSlots = 25;
-    std::string peakSourceName;
 };

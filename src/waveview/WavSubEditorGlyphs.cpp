@@ -1,5 +1,7 @@
 #include "waveview/WavSubEditorGlyphs.h"
 
+#include "controls/VclxToolBarButton.h"
+
 #include <QPainter>
 #include <QPolygonF>
 
@@ -104,4 +106,16 @@ QImage SubEditorGlyph(TSubEditorGlyph aGlyph, int aSize)
         break;
     }
     return image;
+}
+
+TVclxToolBarButton* AddSubEditorButton(QWidget* aParent, const char* aName, const QImage& aGlyph, const char* aHint)
+{
+    auto* button = new TVclxToolBarButton(aParent);
+    button->setObjectName(aName);
+    if (!aGlyph.isNull())
+        button->SetGlyph(aGlyph);
+    if (aHint)
+        button->setToolTip(QString::fromUtf8(aHint));
+    button->setFixedSize(SubEditorButtonSize, SubEditorButtonSize);
+    return button;
 }

@@ -1,6 +1,10 @@
 #pragma once
-// The pictures of the wave view's buttons and of its track-info pop-up, drawn in code.
+// The pictures of the wave view's buttons and of its track-info pop-up, drawn in code, and the
+// square button that shows one.
 #include <QImage>
+
+class QWidget;
+class TVclxToolBarButton;
 
 enum class TSubEditorGlyph {
     ZoomOutFull,
@@ -17,3 +21,8 @@ enum class TSubEditorGlyph {
 };
 
 QImage SubEditorGlyph(TSubEditorGlyph aGlyph, int aSize = 16);
+
+// The side of the view's square buttons.
+constexpr int SubEditorButtonSize = 22;
+// A square button named Name in Parent with Glyph (none when null) and the untranslated Hint.
+TVclxToolBarButton* AddSubEditorButton(QWidget* aParent, const char* aName, const QImage& aGlyph, const char* aHint);

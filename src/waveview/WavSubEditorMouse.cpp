@@ -79,7 +79,7 @@ void TWavSubEditor::WaveMouseDown(QMouseEvent* aEvent)
 void TWavSubEditor::WaveMouseMove(QMouseEvent* aEvent, QWidget* aBox)
 {
     const int x = int(aEvent->position().x()), y = int(aEvent->position().y());
-    if (MouseSelect && dragging && GetZoomFactor() > 1) {
+    if (MouseSelect && dragging && zoom->Factor() > 1) {
         if (x > aBox->width() - AutoScrollMargin && GetViewStop() < numSamples - 1) {
             StartAutoScroll(1);
             return;

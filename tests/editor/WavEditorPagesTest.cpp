@@ -295,7 +295,7 @@ TEST_P(Wheel, ScrollsOrZooms)
 {
     const WheelCase& c = GetParam();
     Open(TEditorDocs::Pattern(44100));
-    editor->WaveView().ZoomToRange(20000, 20000 + c.Width);
+    editor->WaveView().Zoom().ZoomToRange(20000, 20000 + c.Width);
     const int64_t start = editor->WaveView().GetViewStart();
     const int64_t width = editor->WaveView().GetViewStop() - start;
     ASSERT_NEAR(double(width), double(c.Width), c.Width / 10.0);

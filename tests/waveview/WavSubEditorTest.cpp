@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -274,48 +275,48 @@ TEST_F(WaveView, ZoomStepsStayWithinTheLevels)
     } const cases[] = {{0, zoomIn, 10},    {0, zoomOut, 0},    {5, zoomOut, 0},
                        {355, zoomIn, 360}, {360, zoomIn, 360}, {200, zoomOut, 190}};
     for (const auto& c : cases) {
-        view->SetZoom(c.From);
+        view->Zoom().SetLevel(c.From);
         QTest::mouseClick(c.Button, Qt::LeftButton);
-        EXPECT_EQ(view->GetZoom(), c.Expected) << c.From;
+        EXPECT_EQ(view->Zoom().Level(), c.Expected) << c.From;
         EXPECT_EQ(bar->Pos(), c.Expected);
         const int64_t page = std::max<int64_t>(std::llround(double(N) / TWavTmpPeaksMan::ZoomFactor(c.Expected)), 1);
         EXPECT_EQ(Page().second - Page().first + 1, page) << c.From;
     }
     bar->SetPos(120);   // as a drag of the bar does
-    EXPECT_EQ(view->GetZoom(), 120);
-    EXPECT_DOUBLE_EQ(view->GetZoomFactor(), 100);
+    EXPECT_EQ(view->Zoom().Level(), 120);
+    EXPECT_DOUBLE_EQ(view->Zoom().Factor(), 100);
 }
 
 TEST_F(WaveView, ZoomToSelectionShowsItAndZoomOutFullTheWholeDocument)
 {
-    view->SetZoom(30);
+    view->Zoom().SetLevel(30);
     auto* button = Find<TVclxToolBarButton>("BtnZoomInSelection");
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(view->GetZoom(), 30) << "no selection: the zoom stays";
+    EXPECT_EQ(view->Zoom().Level(), 30) << "no selection: the zoom stays";
 
     view->SetSelection(200000, 209999);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_LE(Page().first, 200000);
     EXPECT_GE(Page().second, 209999);
     EXPECT_LT(Page().second - Page().first + 1, 11000) << "the closest level that still holds it";
-    EXPECT_EQ(Find<TVclxHTrackBar>("ZoomTrackBar")->Pos(), view->GetZoom());
+    EXPECT_EQ(Find<TVclxHTrackBar>("ZoomTrackBar")->Pos(), view->Zoom().Level());
 
     QTest::mouseClick(Find<TVclxToolBarButton>("BtnZoomOutFull"), Qt::LeftButton);
-    EXPECT_EQ(view->GetZoom(), 0);
+    EXPECT_EQ(view->Zoom().Level(), 0);
     EXPECT_EQ(Page(), TRange(0, N - 1));
 }
 
 TEST_F(WaveView, TheScrollBarAndTheRulerMoveThePage)
 {
     auto* bar = Find<TVclxHTrackBar>("TimeTrackBar");
-    view->SetZoom(60);   // a tenth of the document: 100 frames a pixel
+    view->Zoom().SetLevel(60);   // a tenth of the document: 100 frames a pixel
     const int64_t page = N / 10;
     ASSERT_EQ(Page(), TRange(0, page - 1));
 
-    view->ScrollView(N);
+    view->Zoom().ScrollBy(N);
     EXPECT_EQ(Page(), TRange(N - page, N - 1));
     EXPECT_EQ(bar->Pos(), 1000);
-    view->ScrollView(-N);
+    view->Zoom().ScrollBy(-N);
     EXPECT_EQ(Page(), TRange(0, page - 1));
     EXPECT_EQ(bar->Pos(), 0);
 
@@ -335,12 +336,12 @@ TEST_F(WaveView, TheScrollBarAndTheRulerMoveThePage)
     EXPECT_EQ(bar->Pos(), int(Page().first * 1000 / room));
 
     // Not past the end, and not at all while the whole document is shown.
-    view->ScrollView(N - page - 5000 - Page().first);
+    view->Zoom().ScrollBy(N - page - 5000 - Page().first);
     QTest::mousePress(ruler, Qt::LeftButton, {}, {300, 5});
     QTest::mouseMove(ruler, {200, 5});
     QTest::mouseRelease(ruler, Qt::LeftButton, {}, {200, 5});
     EXPECT_EQ(Page(), TRange(N - page, N - 1));
-    view->ZoomOutFull();
+    view->Zoom().ZoomOutFull();
     QTest::mousePress(ruler, Qt::LeftButton, {}, {300, 5});
     QTest::mouseMove(ruler, {100, 5});
     QTest::mouseRelease(ruler, Qt::LeftButton, {}, {100, 5});
@@ -349,7 +350,7 @@ TEST_F(WaveView, TheScrollBarAndTheRulerMoveThePage)
 
 TEST_F(WaveView, DraggingPastTheRightEdgeScrollsAndStretchesTheSelection)
 {
-    view->SetZoom(60);
+    view->Zoom().SetLevel(60);
     auto* timer = Find<QTimer>("AutoScrollTimer");
     Press(100);
     Move(200);
@@ -516,8 +517,8 @@ TEST_F(WaveView, DuringPlaybackThePageFollowsTheCursorByTheMode)
         view->SetPlaying(false);
         view->SetCenterCursor(false);
         view->SetSelection(-1, -1);
-        view->SetZoom(60);
-        view->ScrollView(N / 2 - view->GetViewStart());
+        view->Zoom().SetLevel(60);
+        view->Zoom().ScrollBy(N / 2 - view->GetViewStart());
         view->SetCursor(N / 2 + 10);
         if (c.SelectionInPage)
             view->SetSelection(N / 2 + 100, N / 2 + 200);
@@ -566,14 +567,14 @@ TEST_F(WaveView, ClosingAsksTheOwnerAndOnlyHidesTheView)
 {
     bool allow = false;
     view->Events.OnCloseRequest = [&](TWavSubEditor&, bool& aCanClose) { aCanClose = allow; };
-    view->SetZoom(100);
+    view->Zoom().SetLevel(100);
     EXPECT_FALSE(view->close());
     EXPECT_TRUE(view->isVisible());
-    EXPECT_EQ(view->GetZoom(), 100);
+    EXPECT_EQ(view->Zoom().Level(), 100);
     allow = true;
     EXPECT_TRUE(view->close());
     EXPECT_FALSE(view->isVisible());
-    EXPECT_EQ(view->GetZoom(), 0);
+    EXPECT_EQ(view->Zoom().Level(), 0);
     EXPECT_EQ(view->NumSamples(), N) << "the document stays bound";
 }
 
@@ -623,23 +624,81 @@ TEST_F(WaveView, PeakLevelsOfTheDocumentAndOfTheSelection)
     view->SetWav(nullptr);
 }
 
-// Peak files are kept for documents of a million frames and more.
-TEST(WaveViewPeakFiles, ShortDocumentsRemoveThemLongOnesWriteThem)
-{
+// A peak folder in a temporary folder, and the source file whose peak files it keeps.
+class WaveViewPeakFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::ofstream(source) << "sound";
+        std::filesystem::create_directory(folder);
+    }
+    void Place(TWavSubEditor& aView, TDocument& aDoc) const
+    {
+        Bind(aView, aDoc);
+        aView.PeakFiles().SetFolder(folder.string() + "/");
+        aView.PeakFiles().SetSourceName(source);
+    }
+
     TTempDir dir;
     const std::string source = dir.File("source.wav");
-    std::ofstream(source) << "sound";
     const std::filesystem::path folder = dir.Path() / "peaks";
-    std::filesystem::create_directory(folder);
-    for (const int64_t frames : {TWavSubEditor::PeakFileMinFrames, TWavSubEditor::PeakFileMinFrames - 1}) {
+};
+
+// Peak files are kept for documents of a million frames and more.
+TEST_F(WaveViewPeakFiles, ShortDocumentsRemoveThemLongOnesWriteThem)
+{
+    for (const int64_t frames : {TWavViewPeakFiles::MinFrames, TWavViewPeakFiles::MinFrames - 1}) {
         TDocument doc(frames, FullScaleSine(100));
         doc.CompletePeaks();
         TWavSubEditor view;
-        Bind(view, doc);
-        view.SetPeakFolder(folder.string() + "/");
-        view.SetPeakSourceName(source);
-        EXPECT_TRUE(view.SavePeakFile());
-        EXPECT_EQ(FileNamesIn(folder).empty(), frames < TWavSubEditor::PeakFileMinFrames) << frames;
+        Place(view, doc);
+        EXPECT_TRUE(view.PeakFiles().Save());
+        EXPECT_EQ(FileNamesIn(folder).empty(), frames < TWavViewPeakFiles::MinFrames) << frames;
+    }
+}
+
+// The next view of a long document reads its records from the file instead of scanning; a view
+// without slots or without a store reads none and leaves the file alone, and an empty document
+// reads none and, being short, removes it.
+TEST_F(WaveViewPeakFiles, TheNextViewOfALongDocumentReadsItsFile)
+{
+    const int64_t frames = TWavViewPeakFiles::MinFrames;
+    {
+        TDocument first(frames, FullScaleSine(100));
+        first.CompletePeaks();
+        TWavSubEditor view;
+        Place(view, first);
+        ASSERT_TRUE(view.PeakFiles().Save());
+        ASSERT_EQ(FileNamesIn(folder).size(), 1u);
+    }
+    const struct {
+        const char* Name;
+        std::function<void(TWavSubEditor&)> Change;
+        bool Reads;
+        bool FileAfterSave;
+    } cases[] = {
+        {"as saved", [](TWavSubEditor&) {}, true, true},
+        {"no slots", [](TWavSubEditor& aView) { aView.PeakFiles().SetSlots(0); }, false, true},
+        {"no store", [](TWavSubEditor& aView) { aView.SetWav(nullptr); }, false, true},
+        {"an empty document", [](TWavSubEditor& aView) { aView.SetNumSamples(0); }, false, false},
+    };
+    for (const auto& c : cases) {
+        auto read = std::make_shared<int64_t>(0);
+        TDocument doc(frames, [read, sine = FullScaleSine(100)](int64_t i) {
+            ++*read;
+            return sine(i);
+        });
+        TWavSubEditor view;
+        Place(view, doc);
+        c.Change(view);
+        EXPECT_EQ(view.PeakFiles().Load(), c.Reads) << c.Name;
+        if (c.Reads) {
+            const int64_t readBefore = *read;
+            EXPECT_TRUE(doc.store.PeaksReady(0, frames - 1)) << c.Name;
+            EXPECT_EQ(*read, readBefore) << "the records came from the file";
+        }
+        EXPECT_TRUE(view.PeakFiles().Save()) << c.Name;
+        EXPECT_EQ(FileNamesIn(folder).size(), c.FileAfterSave ? 1u : 0u) << c.Name;
     }
 }
 
@@ -660,7 +719,7 @@ TEST(WaveViewLongDocument, WorksOnThePageOnly)
         Bind(view, doc);
         view.NeedleDelay = false;
         RunQueued();
-        view.ZoomToRange(frames - 20000, frames - 1);
+        view.Zoom().ZoomToRange(frames - 20000, frames - 1);
         RunQueued();
         auto* box = view.findChild<TPaintBox*>("LPaintBox");
         const int64_t start = view.GetViewStart(), stop = view.GetViewStop();
@@ -673,7 +732,7 @@ TEST(WaveViewLongDocument, WorksOnThePageOnly)
         EXPECT_EQ(view.GetSelStart(), from) << frames;
         EXPECT_EQ(view.GetSelStop(), to - 1) << frames;
         EXPECT_EQ(view.CursorFrame(), from) << frames;
-        view.ZoomOutFull();
+        view.Zoom().ZoomOutFull();
         RunQueued();
         EXPECT_EQ(view.GetViewStop(), frames - 1);
         EXPECT_LE(*read, 3 * 65536) << frames;
