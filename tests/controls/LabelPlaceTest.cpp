@@ -43,12 +43,13 @@ struct LabelPlaceFixture : testing::Test {
         window.Requests = 0;
     }
     TLayoutCounter window;
-    QLabel* label = new QLabel;
+    QLabel* label = new QLabel(&window);
     TLabelPlace* place = nullptr;
 };
 
 TEST_F(LabelPlaceFixture, TextOfTheSameSizeLeavesTheWindowsLayoutAloneAndAWiderOneWidensThePlace)
 {
+    EXPECT_TRUE(label->isVisible());
     EXPECT_EQ(label->geometry(), place->rect()) << "the label fills its place";
     const int width = place->width();
     for (const char* text : {"00:00.020", "00:00.040", "00:01.060", "00:02.080"}) {
