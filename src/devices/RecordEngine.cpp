@@ -73,7 +73,7 @@ void TRecordEngine::FeedLoop(TArvPlayBackLoop* aLoop, std::span<const TStereoSam
 }
 
 bool TRecordEngine::StartInput(TWavInp& aInput, int aRate, bool aStereo, int aBits, int aDevice, int64_t aBufferBytes,
-                               std::string& aWhy)
+                               int aReadEveryMs, std::string& aWhy)
 {
     aInput.SetStart(false);
     aInput.SetOpen(false);
@@ -82,6 +82,7 @@ bool TRecordEngine::StartInput(TWavInp& aInput, int aRate, bool aStereo, int aBi
     aInput.SetBitsPerSample(aBits);
     aInput.SetBufferSize(aBufferBytes);
     aInput.SetDevNr(aDevice);
+    aInput.SetReadEveryMs(aReadEveryMs);
     aInput.SetOpen(true);
     if (aInput.Open())
         aInput.SetStart(true);
@@ -111,10 +112,10 @@ bool TRecordEngine::Begin(TWavInp& aInput, const TRecordSettings& aSettings, std
     block.assign(BlockFrames, {});
     peeked.assign(size_t(std::clamp(settings.PeekFrames, 1, MonitorReadFrames)), {});
     const int64_t bytesPerSecond = int64_t(settings.Rate) * (settings.Stereo ? 2 : 1) * (settings.Bits / 8);
-    if (!StartInput(aInput, settings.Rate, settings.Stereo, settings.Bits, settings.Device,
-                    std::clamp(settings.BufferSeconds, 1, 10) * bytesPerSecond, aWhy))
-        return false;
     inputBufferMs = int64_t(std::clamp(settings.BufferSeconds, 1, 10)) * 1000;
+    if (!StartInput(aInput, settings.Rate, settings.Stereo, settings.Bits, settings.Device,
+                    std::clamp(settings.BufferSeconds, 1, 10) * bytesPerSecond, int(NextWakeMs()), aWhy))
+        return false;
     input = &aInput;
     silenceStart = Now();
     return true;
@@ -493,7 +494,8 @@ bool TRecordEngine::StartMonitor(TWavInp& aInput, const TMonitorSettings& aSetti
     monitor = aSettings;
     const int bytesPerFrame = (monitor.Stereo ? 2 : 1) * (monitor.Bits / 8);
     const int64_t frames = monitor.Rate >= 40000 ? monitor.Rate / 4 : 10000;
-    if (!StartInput(aInput, monitor.Rate, monitor.Stereo, monitor.Bits, monitor.Device, frames * bytesPerFrame, aWhy))
+    if (!StartInput(aInput, monitor.Rate, monitor.Stereo, monitor.Bits, monitor.Device, frames * bytesPerFrame, TickMs,
+                    aWhy))
         return false;
     const int size = std::clamp(monitor.PeekFrames, 1, MonitorReadFrames);
     block.assign(size_t(size + MonitorReadFrames), {});

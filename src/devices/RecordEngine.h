@@ -187,7 +187,7 @@ signals:
 
 private:
     bool StartInput(TWavInp& aInput, int aRate, bool aStereo, int aBits, int aDevice, int64_t aBufferBytes,
-                    std::string& aWhy);
+                    int aReadEveryMs, std::string& aWhy);
     bool Begin(TWavInp& aInput, const TRecordSettings& aSettings, std::string& aWhy);
     void Tick();
     // When the engine wakes next, in ms.

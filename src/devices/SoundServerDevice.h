@@ -53,7 +53,8 @@ protected:
         this->SetStartState(false);
         this->SetLastError(stream->LastErrorText());
     }
-    // Playback: bytes queued before playing begins.
+    // Playback: bytes queued before playing begins. Capture: the piece the server hands over at
+    // a time (0: its usual).
     virtual int64_t StartBytes() const { return 0; }
     // After a refused transfer: keeps the stream's reason when it failed rather than was full.
     bool Refused()

@@ -27,4 +27,6 @@ void TWavInpDX::EndIfFailed()
     SetStartState(false);
 }
 
+int64_t TWavInpDX::StartBytes() const { return int64_t(Frequency()) * ReadEveryMs() / 2 / 1000 * BytesPerFrame(); }
+
 int64_t TWavInpDX::GetOverruns() { return stream ? stream->Overruns() : 0; }

@@ -13,6 +13,11 @@ public:
     bool ReadBytes(std::span<std::byte> aBuffer) override;
     int64_t GetOverruns() override;
 
+protected:
+    // The piece the server hands over at a time: half the reader's pace, so that a read finds
+    // most of what came and the server's thread wakes seldom.
+    int64_t StartBytes() const override;
+
 private:
     // A stream the server ended (its source went away) captures nothing more: the run ends, so
     // that the owner learns of it from Start, and LastError says why.

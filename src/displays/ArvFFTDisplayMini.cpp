@@ -56,10 +56,9 @@ void TFFTDisplayMini::Paint(QPainter& aCanvas) const
     const QColor lit(150, 230, 255), unlit(30, 46, 50);
     for (int j = 0; j < Bands; ++j) {
         const int top = int(std::nearbyint(levels[size_t(j)]));
-        for (int i = 0; i < Rows; ++i) {
-            aCanvas.setPen(i < top ? lit : unlit);
-            // The line ends before x = 3j + 6, as a line of the classic canvas does.
-            aCanvas.drawLine(3 * j + 4, 27 - 2 * i, 3 * j + 5, 27 - 2 * i);
-        }
+        // Each row is a line of two pixels, ending before x = 3j + 6 as a line of the classic
+        // canvas does; filled as a rectangle, which needs no pen.
+        for (int i = 0; i < Rows; ++i)
+            aCanvas.fillRect(3 * j + 4, 27 - 2 * i, 2, 1, i < top ? lit : unlit);
     }
 }

@@ -30,6 +30,9 @@
 namespace {
 
 constexpr int MiniPaintMs = 20;
+// A feed this early still counts as on time: feeds at the paint's pace, woken a little early,
+// paint at once instead of waking the window thread again for the rest.
+constexpr int MiniPaintEarlyMs = MiniPaintMs / 4;
 // The mini spectrum and the disco take the newest frames of an input feed, a meter block's worth.
 constexpr size_t MostMiniFrames = 2048;
 
@@ -40,7 +43,6 @@ TMainDisplays::TMainDisplays(QWidget& aWindow, TCfg& aCfg)
 {
     miniTimer = new QTimer(this);
     miniTimer->setSingleShot(true);
-    miniTimer->setInterval(MiniPaintMs);
     connect(miniTimer, &QTimer::timeout, this, &TMainDisplays::PaintMini);
 }
 
@@ -135,8 +137,13 @@ void TMainDisplays::FeedMini(std::span<const TStereoSample> aFrames)
     mini->FeedFromBuffer(aFrames.data(), int64_t(aFrames.size()));
     if (TDiscoForm* disco = Disco())
         disco->FeedFromBuffer(aFrames.data(), int64_t(aFrames.size()));
-    if (!miniTimer->isActive())
-        miniTimer->start();
+    if (miniTimer->isActive())
+        return;
+    const int64_t since = sinceMiniPaint.isValid() ? sinceMiniPaint.elapsed() : MiniPaintMs;
+    if (since + MiniPaintEarlyMs >= MiniPaintMs)
+        PaintMini();
+    else
+        miniTimer->start(int(MiniPaintMs - since));
 }
 
 void TMainDisplays::ClearMini()
@@ -150,6 +157,7 @@ void TMainDisplays::PaintMini()
 {
     if (!miniPaintBox)
         return;
+    sinceMiniPaint.start();
     miniPaintBox->Bitmap.fill(Qt::black);
     QPainter canvas(&miniPaintBox->Bitmap);
     mini->Paint(canvas);

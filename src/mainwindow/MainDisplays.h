@@ -5,6 +5,7 @@
 // their reopening at the next start.
 #include "dsp/StereoSample.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
@@ -132,8 +133,10 @@ private:
     int rate = 44100;
     bool followingInput = false;
     int rateBeforeInput = 44100;
-    // The mini spectrum is painted at most every 20 ms.
+    // The mini spectrum is painted at most every 20 ms: with a feed that finds a paint due, else
+    // by the timer once it is.
     std::unique_ptr<TFFTDisplayMini> mini;
     TDisplayPaintBox* miniPaintBox = nullptr;
     QTimer* miniTimer = nullptr;
+    QElapsedTimer sinceMiniPaint;
 };

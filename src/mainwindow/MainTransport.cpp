@@ -8,6 +8,7 @@
 #include "mainwindow/MainWindowLink.h"
 
 #include "controls/ArvProgressBar.h"
+#include "controls/LabelPlace.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxHTrackBar.h"
 #include "controls/VclxToolBarButton.h"
@@ -102,7 +103,8 @@ void TMainPlayback::BuildTransport(QHBoxLayout* aBar, QWidget* aPanel)
         label->setFrameShadow(QFrame::Sunken);
         label->setMinimumWidth(label->fontMetrics().horizontalAdvance("00:00.000") + 12);
         label->setAlignment(Qt::AlignCenter);
-        aBar->addWidget(label);
+        // Their times change up to 50 times a second while playing or recording.
+        aBar->addWidget(new TLabelPlace(panel, label));
     }
     // Notices over the document area: the pre-buffer while playback starts, and steady overload.
     const auto notice = [this](const char* aName, const char* aCaption) {

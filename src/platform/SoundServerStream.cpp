@@ -63,9 +63,9 @@ TSoundServerStream::TError KindOf(int aCode)
     }
 }
 
-// The server hands a capture over in pieces of this length: each piece wakes the client's
-// thread, and 10 ms pieces cost a recording a third more CPU than these, while the meters and
-// the monitoring loop hardly notice 25 ms.
+// The server hands a capture over in pieces of this length at least: each piece wakes the
+// client's thread, and 10 ms pieces cost a recording a third more CPU than these, while the
+// meters and the monitoring loop hardly notice 25 ms. An owner that reads seldom asks for more.
 constexpr int64_t CaptureMillisecondsPerTransfer = 25;
 constexpr std::chrono::milliseconds TimingAge{10};
 // The silence before the sound of a stream that follows one that ran dry (see Renew).
@@ -500,8 +500,9 @@ std::unique_ptr<TSoundServerStream> TSoundServerStream::Open(TSoundDirection aDi
         h->ring = TByteRing(std::max(buffer, second));
     } else {
         h->attr.tlength = h->attr.prebuf = uint32_t(-1);
-        h->attr.fragsize = bytesAttr(
-            std::max(second * CaptureMillisecondsPerTransfer / 1000 / h->frameBytes, int64_t(1)) * h->frameBytes);
+        const int64_t usual = second * CaptureMillisecondsPerTransfer / 1000;
+        h->attr.fragsize =
+            bytesAttr(std::max(std::max(usual, aStartBytes) / h->frameBytes, int64_t(1)) * h->frameBytes);
         h->ring = TByteRing(buffer > 0 ? buffer : second);
     }
 

@@ -29,7 +29,8 @@ public:
     // server's default. Playback: the server queues at most BufferBytes, and playing begins once
     // StartBytes are queued (or at Kick); after running dry, what is written next plays once
     // the sink has played what it had, after a short gap, with no byte lost.
-    // Capture: captured bytes wait for the owner in a ring of BufferBytes (0: one second).
+    // Capture: captured bytes wait for the owner in a ring of BufferBytes (0: one second); the
+    // server hands them over in pieces of StartBytes, when that is more than its usual piece.
     // Null with err and why (the library's text) set when no server answers, the device does
     // not exist or the format is refused. Nothing plays or is captured before Begin.
     static std::unique_ptr<TSoundServerStream> Open(TSoundDirection aDirection, const std::string& aDevice,

@@ -173,8 +173,10 @@ TEST(FFTDisplayMini, SilenceLightsNothingAndAToneLightsItsBand)
         canvas.end();
         std::array<int, TFFTDisplayMini::Bands> rows{};
         for (int j = 0; j < TFFTDisplayMini::Bands; ++j)
-            for (int y = 0; y < picture.height(); ++y)
+            for (int y = 0; y < picture.height(); ++y) {
                 rows[size_t(j)] += picture.pixel(3 * j + 4, y) == lit && picture.pixel(3 * j + 5, y) == lit;
+                EXPECT_EQ(picture.pixel(3 * j + 6, y), qRgb(0, 0, 0)) << "the gap after band " << j << ", row y " << y;
+            }
         return rows;
     };
     const std::vector<TStereoSample> silence(512, TStereoSample{0, 0});
