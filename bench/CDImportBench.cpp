@@ -3,9 +3,11 @@
 // while the next track is read, beside cd-paranoia writing the same tracks as WAV files from the
 // image's .cue/.bin in batch mode. Both once, in real time; the figure: multiples of real time.
 // The files of both sides are compared with each other's frames afterwards, outside the timing.
+// cpu_s: CPU seconds of the import (ours: this process, every thread; the peer: the program).
 #include <benchmark/benchmark.h>
 
 #include "CDBenchDisc.h"
+#include "ProcessCpu.h"
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/MP3ID3TagKeeper.h"
 #include "platform/SaveBeside.h"
@@ -56,6 +58,7 @@ void Ours(benchmark::State& aState)
     TMP3ID3TagKeeper tagKeeper;
     TNoProgress sink;
     const fs::path out = OutFolder("ours");
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : aState) {
         TWavLoadAspiCD loader;
         TFinishBeside finisher;
@@ -89,6 +92,7 @@ void Ours(benchmark::State& aState)
             return;
         }
     }
+    aState.counters["cpu_s"] = (ProcessCpuSeconds() - cpuBefore) / double(aState.iterations());
     SetDiscCounters(aState, image);
 }
 
@@ -96,8 +100,10 @@ void CdParanoia(benchmark::State& aState)
 {
     // Batch mode writes its files into the folder it runs in.
     const fs::path out = OutFolder("theirs");
+    const double cpuBefore = ChildCpuSeconds();
     if (!RunCdParanoia(aState, {"-Z", "-B", "-d", "%cue", "1-"}, out, true))
         return;
+    aState.counters["cpu_s"] = (ChildCpuSeconds() - cpuBefore) / double(aState.iterations());
     // Both sides wrote the same sound; the files go then, they are 1.5 GB.
     std::string differing;
     for (size_t i = 1; i <= TrackStarts().size() && differing.empty(); ++i) {

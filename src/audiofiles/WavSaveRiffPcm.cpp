@@ -1,5 +1,7 @@
 #include "audiofiles/WavSaveRiffPcm.h"
 
+#include "dsp/StereoSample.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -62,12 +64,17 @@ void TWavSaveRiffPcm::Encode(const TStereoSample* aFrames, int64_t aCount, uint8
     const float scale = std::ldexp(1.0f, -shift);
     const int32_t highest = shift > 0 ? (int32_t(1) << (FBitsPerSample - 1)) - 1 : 0;
     const bool dither = Dither();
+    const bool stereo = FStereo;
+    if (Bytes == 2 && shift == 0 && !dither && stereo) {
+        // Left and right lie in the frames as the file takes them: the samples go in whole runs.
+        SamplesToPcm16(reinterpret_cast<const float*>(aFrames), size_t(aCount) * 2, aOut);
+        return;
+    }
     auto encode = [&](float x, TWavQuantizer& q) {
         const float scaled = x * scale;
         const int32_t v = dither ? q.Quantize(scaled) : Plain<Bytes>(scaled);
         return shift > 0 ? std::clamp(v, -highest - 1, highest) * (int32_t(1) << shift) : v;
     };
-    const bool stereo = FStereo;
     TWavQuantizer& left = Quantizer(0);
     TWavQuantizer& right = Quantizer(1);
     for (int64_t i = 0; i < aCount; ++i) {

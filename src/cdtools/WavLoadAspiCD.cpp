@@ -1,6 +1,7 @@
 #include "cdtools/WavLoadAspiCD.h"
 
 #include "cdtools/AspiNTScsi.h"
+#include "dsp/StereoSample.h"
 
 #include <algorithm>
 #include <cctype>
@@ -219,10 +220,8 @@ int64_t TWavLoadAspiCD::ReadSamples(TStereoSample* aBuffer, int64_t aCount)
         if (blockIndex >= blockSize)
             ReadNextBlock();
         const int64_t run = std::min(int64_t(blockSize - blockIndex) / 2, n - done);
-        const int16_t* samples = blockData + blockIndex;
-        TStereoSample* out = aBuffer + done;
-        for (int64_t i = 0; i < run; ++i)
-            out[i] = {float(samples[2 * i]) * scale, float(samples[2 * i + 1]) * scale};
+        // The sectors hold left and right in turn, as the frames do.
+        SmallIntsToFloats(blockData + blockIndex, size_t(run) * 2, scale, reinterpret_cast<float*>(aBuffer + done));
         blockIndex += size_t(run) * 2;
         position += run;
         done += run;

@@ -1,10 +1,15 @@
 #include "dsp/StereoSample.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
 namespace {
+
+using V4 = float __attribute__((vector_size(16)));
+using V4I = int32_t __attribute__((vector_size(16)));
+using V4S = int16_t __attribute__((vector_size(8)));
 
 // The product is taken as a 32-bit float on purpose: that rounding decides +1.0 -> 2^31 - 1.
 double ScaledClamped(float x, float aScale, double lo, double hi) noexcept
@@ -102,6 +107,47 @@ int32_t SampleToInt24(float x) noexcept
 int32_t SampleToInt(float x) noexcept
 {
     return static_cast<int32_t>(std::llrint(ScaledClamped(x, 2147483647.0f, -2147483648.0, 2147483647.0)));
+}
+
+void SmallIntsToFloats(const int16_t* aIn, size_t aCount, float aScale, float* aOut) noexcept
+{
+    size_t i = 0;
+    for (; i + 4 <= aCount; i += 4) {
+        V4S in;
+        std::memcpy(&in, aIn + i, sizeof in);
+        const V4 out = __builtin_convertvector(in, V4) * aScale;
+        std::memcpy(aOut + i, &out, sizeof out);
+    }
+    for (; i < aCount; ++i)
+        aOut[i] = float(aIn[i]) * aScale;
+}
+
+void SamplesToPcm16(const float* aIn, size_t aCount, uint8_t* aOut) noexcept
+{
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // In float, as SampleToSmallInt does in double: the product is a float either way and
+        // the bounds are whole numbers. Below 2^22, adding and taking away 1.5 * 2^23 rounds a
+        // float to the nearest whole number, halves to even, as lrint does in the default
+        // rounding mode, which the program keeps.
+        constexpr float Round = 12582912.0f;
+        for (; i + 4 <= aCount; i += 4) {
+            V4 x;
+            std::memcpy(&x, aIn + i, sizeof x);
+            V4 v = x * 32768.0f;
+            v = v == v ? v : V4{};
+            v = v < -32768.0f ? V4{} - 32768.0f : v;
+            v = v > 32767.0f ? V4{} + 32767.0f : v;
+            v = (v + Round) - Round;
+            const V4S out = __builtin_convertvector(__builtin_convertvector(v, V4I), V4S);
+            std::memcpy(aOut + 2 * i, &out, sizeof out);
+        }
+    }
+    for (; i < aCount; ++i) {
+        const auto v = uint16_t(SampleToSmallInt(aIn[i]));
+        aOut[2 * i] = uint8_t(v);
+        aOut[2 * i + 1] = uint8_t(v >> 8);
+    }
 }
 
 int64_t PcmToStereoSamples(const void* aData, int64_t aByteCount, int aBits, int aChannels,

@@ -45,6 +45,12 @@ int16_t SampleToSmallInt(float x) noexcept;
 int32_t SampleToInt24(float x) noexcept;
 int32_t SampleToInt(float x) noexcept;
 
+// Whole runs of samples at a time, four a step, for the paths that move an hour of 16-bit PCM:
+// Out[i] = float(In[i]) * Scale, and Out holds SampleToSmallInt(In[i]) as little-endian 16-bit
+// PCM, bit for bit what the single conversions give.
+void SmallIntsToFloats(const int16_t* aIn, size_t aCount, float aScale, float* aOut) noexcept;
+void SamplesToPcm16(const float* aIn, size_t aCount, uint8_t* aOut) noexcept;
+
 // Interleaved little-endian PCM into frames; returns the frames written. Channels beyond two are
 // skipped, a mono source fills both sides; widths outside 8..32 bits or no channels give 0.
 int64_t PcmToStereoSamples(const void* aData, int64_t aByteCount, int aBits, int aChannels,

@@ -76,6 +76,38 @@ TEST(StereoSample, RoundTripsEveryWidthExactly)
         EXPECT_EQ(SampleToInt24(Int24ToSample(x & 0xFFFFFF)), x);
 }
 
+// The run conversions give what the single ones give, in the vector lanes and in the tail alike:
+// the table's values, the steps around the clipping bounds and the halves between whole steps.
+TEST(StereoSample, RunConversionsMatchTheSingleOnes)
+{
+    std::vector<float> values;
+    for (const TToIntCase& c : ToIntCases)
+        values.push_back(c.X);
+    for (const float step : {32766.5f, 32767.0f, 32767.49f, 32767.5f, 32768.0f, 32768.5f, 2.5f, 3.5f, 1e-30f})
+        for (const float sign : {1.0f, -1.0f})
+            values.push_back(sign * step / 32768);
+    values.push_back(std::numeric_limits<float>::denorm_min());
+    // Each value once at every lane, and a count that leaves a tail.
+    for (size_t shift = 0; shift < 4; ++shift) {
+        std::vector<float> in(shift, 0.25f);
+        in.insert(in.end(), values.begin(), values.end());
+        std::vector<uint8_t> pcm(in.size() * 2);
+        SamplesToPcm16(in.data(), in.size(), pcm.data());
+        for (size_t i = 0; i < in.size(); ++i)
+            ASSERT_EQ(int16_t(pcm[2 * i] | pcm[2 * i + 1] << 8), SampleToSmallInt(in[i])) << "value " << in[i];
+    }
+
+    std::vector<int16_t> ints;
+    for (int x = -32768; x < 32767; ++x)   // 65535 values: a tail of three
+        ints.push_back(int16_t(x));
+    for (const float scale : {1.0f / 32768, 0.7f / 32768}) {
+        std::vector<float> floats(ints.size());
+        SmallIntsToFloats(ints.data(), ints.size(), scale, floats.data());
+        for (size_t i = 0; i < ints.size(); ++i)
+            ASSERT_EQ(floats[i], float(ints[i]) * scale) << ints[i];
+    }
+}
+
 TEST(StereoSample, PcmToFramesTakesFirstTwoOfSixChannels)
 {
     std::vector<int16_t> pcm = {100, 200, 1, 2, 3, 4, -300, -400, 5, 6, 7, 8};
