@@ -64,11 +64,13 @@ TAudioMixerDialogLink* TAudioMixer::DialogForm()
     return dialog;
 }
 
-bool TAudioMixer::OpenMixer()
+bool TAudioMixer::OpenMixer() { return OpenMixer(ListMixerDevices()); }
+
+bool TAudioMixer::OpenMixer(const std::vector<TSoundDevice>& aMixers)
 {
     CloseMixer();
     device.SetDevNr(devNr);
-    if (!device.OpenMixer()) {
+    if (!device.OpenMixer(aMixers)) {
         CloseMixer();
         return false;
     }

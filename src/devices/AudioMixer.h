@@ -83,6 +83,8 @@ public:
     void SetDialogFactory(TAudioMixerDialogFactory aFactory) { dialogFactory = std::move(aFactory); }
 
     bool OpenMixer();
+    // The same from a listing of the mixer devices already taken (TMixerDevice::OpenMixer).
+    bool OpenMixer(const std::vector<TSoundDevice>& aMixers);
     void CloseMixer();
     void ChangeDevice(int aDevNr);
     TAudioMixerDestination* GetDestination(int aIndex) const;

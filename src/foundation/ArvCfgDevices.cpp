@@ -66,7 +66,7 @@ TListing ListDevices(int aMode, bool aRecording)
 // desktop sound server over new connections) every time.
 struct TDeviceLists {
     std::map<std::pair<int, bool>, TListing> Sound;   // by mode and recording
-    std::optional<std::vector<std::string>> Mixers;
+    std::optional<std::vector<TSoundDevice>> Mixers;
 };
 
 TDeviceLists& Lists()
@@ -85,14 +85,6 @@ const TListing& Listing(int aMode, bool aRecording)
     if (found == sound.end() || (aMode == 1 && found->second.Names.empty()))
         found = sound.insert_or_assign(key, ListDevices(aMode, aRecording)).first;
     return found->second;
-}
-
-const std::vector<std::string>& MixerNames()
-{
-    std::optional<std::vector<std::string>>& mixers = Lists().Mixers;
-    if (!mixers)
-        mixers = NamesOf(ListMixerDevices());
-    return *mixers;
 }
 
 // The low-latency servers keep a list of their own.
@@ -169,28 +161,41 @@ int FindPlaybackDevice(const std::string& aName, int aMode) { return FindDevice(
 
 int FindRecordDevice(const std::string& aName, int aMode) { return FindDevice(aName, aMode, true); }
 
+const std::vector<TSoundDevice>& ListedMixerDevices()
+{
+    std::optional<std::vector<TSoundDevice>>& mixers = Lists().Mixers;
+    if (!mixers)
+        mixers = ListMixerDevices();
+    return *mixers;
+}
+
 int FindMixerDevice(const std::string& aName)
 {
-    const std::vector<std::string>& mixers = MixerNames();
+    const std::vector<TSoundDevice>& mixers = ListedMixerDevices();
     for (size_t i = 0; i < mixers.size(); ++i)
-        if (mixers[i] == aName)
+        if (mixers[i].Name == aName)
             return int(i);
     return -1;
 }
 
 std::string GetMixerDeviceName(int aIndex)
 {
-    const std::vector<std::string>& mixers = MixerNames();
-    return aIndex >= 0 && size_t(aIndex) < mixers.size() ? mixers[size_t(aIndex)] : std::string();
+    const std::vector<TSoundDevice>& mixers = ListedMixerDevices();
+    return aIndex >= 0 && size_t(aIndex) < mixers.size() ? mixers[size_t(aIndex)].Name : std::string();
 }
 
 int GetMixerDestinationIndex(int aMixerIndex, bool aRecording)
 {
-    if (aMixerIndex < 0 || size_t(aMixerIndex) >= MixerNames().size())
+    if (aMixerIndex < 0 || size_t(aMixerIndex) >= ListedMixerDevices().size())
         return -1;
+    return GetMixerDestinationIndex(aMixerIndex, aRecording, ListMixerDevices());
+}
+
+int GetMixerDestinationIndex(int aMixerIndex, bool aRecording, const std::vector<TSoundDevice>& aMixers)
+{
     TMixerDevice mixer;
     mixer.SetDevNr(aMixerIndex);
-    if (!mixer.OpenMixer())
+    if (!mixer.OpenMixer(aMixers))
         return -1;
     const int destination = aRecording ? mixer.DestinationRecordIndex() : mixer.DestinationPlayIndex();
     mixer.CloseMixer();

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/SoundDevice.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,13 +26,16 @@ void ListAudioDevices(int aMode, std::vector<std::string>* aRecordingNames, std:
 int FindPlaybackDevice(const std::string& aName, int aMode);
 int FindRecordDevice(const std::string& aName, int aMode);
 
-// Mixer devices: the index of the one named exactly name (letter case counts), -1 when none;
-// the name of one.
+// The mixer devices as listed on first need and kept until RefreshAudioDevices; the index of
+// the one named exactly name (letter case counts), -1 when none; the name of one.
+const std::vector<TSoundDevice>& ListedMixerDevices();
 int FindMixerDevice(const std::string& aName);
 std::string GetMixerDeviceName(int aIndex);
 // The recording or playback destination the mixer reports; -1 for an index without a mixer
-// or a mixer that cannot be opened.
+// or a mixer that cannot be opened. The mixer is opened from a listing of its own, or from
+// the listing given, where the index came from.
 int GetMixerDestinationIndex(int aMixerIndex, bool aRecording);
+int GetMixerDestinationIndex(int aMixerIndex, bool aRecording, const std::vector<TSoundDevice>& aMixers);
 
 // The low-latency servers of mode 2, listed on first need and kept: a listing that finds
 // none is repeated at the next need.

@@ -256,7 +256,8 @@ void ReadMixerDevice(const TCustomIniReader& aIni, const char* aNameKey, const c
         aDevice = std::max(0, aIni.ReadInteger("Mixer", aDeviceKey, 0));
     aLine = aIni.ReadInteger("Mixer", aLineKey, -1);
     if (aLine < 0)
-        aLine = GetMixerDestinationIndex(aDevice, aRecording);
+        // Opened from the listing the device was found in: each listing asks the sound system anew.
+        aLine = GetMixerDestinationIndex(aDevice, aRecording, ListedMixerDevices());
 }
 
 // A device found by its stored name, else by its stored index, kept within the devices of

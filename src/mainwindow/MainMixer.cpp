@@ -281,14 +281,16 @@ void TMainMixer::Start(bool aPlaybackAvailable, bool aMixerAllowed)
 {
     playbackAvailable = aPlaybackAvailable;
     mixerAllowed = aMixerAllowed;
+    startingUp = true;
     ApplyTexts();
 }
 
 void TMainMixer::ShowPanel(bool aShown)
 {
     panelShown = aShown;
+    const bool firstShow = std::exchange(startingUp, false);
     if (aShown) {
-        CreateMixer();
+        CreateMixer(firstShow);
     } else {
         FreeMixer();
         if (mnuToolsMixer)
@@ -308,7 +310,7 @@ void TMainMixer::ApplyTexts()
             TranslateComponent(window.Texts(), menu, true);
 }
 
-void TMainMixer::CreateMixer()
+void TMainMixer::CreateMixer(bool aStartingUp)
 {
     if (mixer)
         return;
@@ -328,9 +330,10 @@ void TMainMixer::CreateMixer()
             mixer->OnChangeDevice = [this] { MixerDeviceChanged(); };
             mixer->OnControlChanged = [this](TAudioMixerControl& aControl) { MixerControlChanged(aControl); };
             mixer->SetDevNr(cfg.MixerDevice);
-            if (!mixer->OpenMixer()) {
+            const std::vector<TSoundDevice> mixers = aStartingUp ? ListedMixerDevices() : ListMixerDevices();
+            if (!mixer->OpenMixer(mixers)) {
                 mixer->SetDevNr(0);
-                if (mixer->OpenMixer())
+                if (mixer->OpenMixer(mixers))
                     cfg.MixerDevice = 0;
             }
         }

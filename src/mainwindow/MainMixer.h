@@ -90,7 +90,10 @@ protected:
 
 private:
     void ApplyTexts();
-    void CreateMixer();
+    // At start-up the mixer opens from the mixer devices the settings were read with (every
+    // listing asks the sound system and its server anew); later from a listing of its own, so
+    // that a device plugged in meanwhile is found.
+    void CreateMixer(bool aStartingUp);
     void FreeMixer();
     void UnbindControls();
     void ShowWarning(const QString& aText);
@@ -108,6 +111,7 @@ private:
     QPointer<TAudioMixerDialog> mixerDialog;
     bool playbackAvailable = false;
     bool mixerAllowed = true;
+    bool startingUp = false;   // until the first ShowPanel
     bool panelShown = false;
     bool wizardRunning = false;
     bool wizardAllowed = true;

@@ -189,15 +189,16 @@ void TMixerDevice::SetDevNr(int aNumber)
 
 bool TMixerDevice::IsOpen() const { return handle != nullptr; }
 
-bool TMixerDevice::OpenMixer()
+bool TMixerDevice::OpenMixer() { return OpenMixer(ListMixerDevices()); }
+
+bool TMixerDevice::OpenMixer(const std::vector<TSoundDevice>& aMixers)
 {
-    const std::vector<TSoundDevice> mixers = ListMixerDevices();
-    if (devNr < 0 || devNr >= int(mixers.size())) {
+    if (devNr < 0 || devNr >= int(aMixers.size())) {
         CloseMixer();
         why = "no mixer device " + std::to_string(devNr);
         return false;
     }
-    const TSoundDevice& mixer = mixers[std::size_t(devNr)];
+    const TSoundDevice& mixer = aMixers[std::size_t(devNr)];
     if (!OpenControl(mixer.Id))
         return false;
     productName = mixer.Name;

@@ -49,7 +49,10 @@ public:
     int DevNr() const { return devNr; }
     void SetDevNr(int aNumber);   // index into ListMixerDevices; ignored while open
 
-    bool OpenMixer();                             // the mixer at DevNr; False when there is none
+    bool OpenMixer();   // the mixer at DevNr; False when there is none
+    // The same from a listing already taken: each listing asks the sound system (and a sound
+    // server) anew, so a caller opening several mixers in a row lists once.
+    bool OpenMixer(const std::vector<TSoundDevice>& aMixers);
     bool OpenControl(const std::string& aName);   // any control device of the sound system by name
     void CloseMixer();
     bool IsOpen() const;

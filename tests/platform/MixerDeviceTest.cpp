@@ -50,14 +50,22 @@ TEST(MixerDevice, MissingMixerFailsCleanly)
     ExpectClosed(mixer);
 }
 
+// Why the sound server's control device cannot be opened here; empty when it can.
+std::string ServerControlMissing()
+{
+    if (std::string why = PulseServerMissing(); !why.empty())
+        return why;
+    if (!HaveTool("amixer") || RunTool("amixer", {"-D", "pulse"}).ExitCode != 0)
+        return "the sound system's plug-in for the sound server is not installed (libasound2-plugins)";
+    return {};
+}
+
 // The sound server's control device stands in for a card: a real mixer with one output
 // and one capture control, on every machine that runs the test server.
 TEST(MixerDevice, SoundServerControlGivesItsPlaybackAndRecordingDestinations)
 {
-    if (const std::string why = PulseServerMissing(); !why.empty())
+    if (const std::string why = ServerControlMissing(); !why.empty())
         GTEST_SKIP() << why;
-    if (!HaveTool("amixer") || RunTool("amixer", {"-D", "pulse"}).ExitCode != 0)
-        GTEST_SKIP() << "the sound system's plug-in for the sound server is not installed (libasound2-plugins)";
 
     TMixerDevice mixer;
     mixer.SetDevNr(3);
@@ -75,6 +83,29 @@ TEST(MixerDevice, SoundServerControlGivesItsPlaybackAndRecordingDestinations)
     EXPECT_TRUE(moved.IsOpen());
     moved.CloseMixer();
     ExpectClosed(moved);
+}
+
+// A listing already taken is what the device number counts in: the entry it names opens under
+// that entry's name, and a number beyond it finds nothing, whatever the system lists now.
+TEST(MixerDevice, OpensFromTheListingGiven)
+{
+    if (const std::string why = ServerControlMissing(); !why.empty())
+        GTEST_SKIP() << why;
+    const std::vector<TSoundDevice> listing{{"hw:CARD=ArvNoSuchCard", "Gone"}, {"pulse", "Listed earlier"}};
+
+    TMixerDevice mixer;
+    mixer.SetDevNr(1);
+    ASSERT_TRUE(mixer.OpenMixer(listing)) << mixer.Why();
+    EXPECT_EQ(mixer.ProductName(), "Listed earlier");
+    EXPECT_GE(mixer.DestinationPlayIndex(), 0);
+    mixer.CloseMixer();
+
+    for (const int nr : {0, 2}) {
+        mixer.SetDevNr(nr);
+        EXPECT_FALSE(mixer.OpenMixer(listing)) << nr;
+        EXPECT_FALSE(mixer.Why().empty()) << nr;
+        ExpectClosed(mixer);
+    }
 }
 
 }   // namespace
