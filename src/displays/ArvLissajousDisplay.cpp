@@ -1,10 +1,10 @@
 #include "displays/ArvLissajousDisplay.h"
 
-#include "displays/ArvFFTdisplayEngine.h"
 #include "controls/TxtRscAdapter.h"
 #include "devices/WavIO.h"
 #include "foundation/ArvCfg.h"
-#include "foundation/ArvCfgKeys.h"
+#include "foundation/CacheIniFile.h"
+#include "platform/IniFile.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -15,21 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-
-namespace {
-
-constexpr const char* LissajousSection = "LissajousDisplay";
-
-int Limited(double aValue, int aExtent) { return int(std::nearbyint(std::clamp(aValue, 0.0, double(aExtent - 1)))); }
-
-}   // namespace
-
-QPoint LissajousPoint(TStereoSample aFrame, int aWidth, int aHeight, int aZoom)
-{
-    const double l = FiniteSample(aFrame.Left), r = FiniteSample(aFrame.Right);
-    return {Limited(aWidth / 2.0 + aZoom * aWidth * (l - r) / 4.0, std::max(1, aWidth)),
-            Limited(aHeight / 2.0 + aZoom * aHeight * (l + r) / 4.0, std::max(1, aHeight))};
-}
 
 const TDisplayFrameTraits TLissajousDisplay::Traits{LissajousSection, {300, 300}, {150, 150}, false};
 
@@ -83,7 +68,7 @@ TLissajousDisplay::TLissajousDisplay(QWidget* aOwner, const TMDIPlacement& aPlac
     intake.resize(PeekFrames);
     frame.StartTicks(1000, [] {});
     new TTxtRscAdapter(this, "arvlissajousdisplay.txr");   // translates the form; the form owns it
-    SetBlack(ReadBoolFromFile(ConfigFileName(), LissajousSection, "Black", true), false);
+    SetBlack(ReadLissajousSettings(TIniFile(ConfigFileName())).Black, false);
 }
 
 void TLissajousDisplay::SetZoom(int aZoom)
@@ -104,8 +89,11 @@ void TLissajousDisplay::SetBlack(bool aBlack, bool aStore)
     black = aBlack;
     if (auto* item = popupMenu->findChild<QAction*>(aBlack ? "BlackMode" : "WhiteMode"))
         item->setChecked(true);
-    if (aStore)
-        WriteBoolToFile(ConfigFileName(), LissajousSection, "Black", aBlack);
+    if (aStore) {
+        TCacheIniFile ini(ConfigFileName());
+        WriteLissajousSettings(ini, {aBlack});
+        ini.UpdateFile();
+    }
     if (isVisible())
         Plot(nullptr, 0);
 }

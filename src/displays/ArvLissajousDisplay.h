@@ -2,10 +2,8 @@
 // The stereo X/Y display: each frame is a point, across by the side signal (left minus right)
 // and down by the mid signal (left plus right); the points of one feed form a closed figure.
 #include "displays/ArvDisplayFrame.h"
+#include "displays/ArvLissajousEngine.h"
 
-#include "dsp/StereoSample.h"
-
-#include <QPoint>
 #include <QWidget>
 
 #include <cstdint>
@@ -15,9 +13,6 @@ class QMenu;
 class TWavIO;
 class TWavLoad;
 class TWavTmp;
-
-// Where a frame lands on a picture Width x Height at Zoom (1..9), inside the picture.
-QPoint LissajousPoint(TStereoSample aFrame, int aWidth, int aHeight, int aZoom);
 
 class TLissajousDisplay : public QWidget {
     Q_OBJECT

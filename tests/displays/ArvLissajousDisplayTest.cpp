@@ -1,5 +1,5 @@
-// The X/Y display: where mono, one-sided and opposed signals land, and full scale at the
-// largest zoom staying inside the picture.
+// The X/Y display: where mono, one-sided and opposed signals land, full scale at the largest
+// zoom staying inside the picture, and the colours chosen kept for the next window.
 #include "displays/ArvLissajousDisplay.h"
 
 #include "DisplaySignals.h"
@@ -8,6 +8,7 @@
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
 
+#include <QAction>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -80,6 +81,15 @@ TEST_F(XYWindow, OneSideAloneIsTheDiagonalAndOpposedSidesTheMiddleRow)
     ASSERT_FALSE(row.empty());
     for (const QPoint& p : row)
         ASSERT_NEAR(p.y(), H() / 2, 1) << p.x();
+}
+
+TEST_F(XYWindow, TheChosenColoursAreThoseOfTheNextWindow)
+{
+    for (const char* mode : {"WhiteMode", "BlackMode"}) {
+        form->findChild<QAction*>(mode)->trigger();
+        const TLissajousDisplay next(nullptr);
+        EXPECT_TRUE(next.findChild<QAction*>(mode)->isChecked()) << mode;
+    }
 }
 
 TEST(LissajousPoints, FullScaleAtTheLargestZoomStaysInside)

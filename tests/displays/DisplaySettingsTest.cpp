@@ -2,6 +2,7 @@
 // reads, what a file written by the windows before reads, and what is written reads back.
 #include "displays/ArvFFTDisplay3DEngine.h"
 #include "displays/ArvFFTdisplayEngine.h"
+#include "displays/ArvLissajousEngine.h"
 #include "displays/ArvMemoryDisplayEngine.h"
 #include "displays/ArvOscilloscopeEngine.h"
 #include "foundation/CacheIniFile.h"
@@ -77,6 +78,15 @@ TEST(DisplaySettings, MemoryDisplayReadsItsStoredKeysClampedAndWhatIsWritten)
         {ReadMemoryDisplaySettings, WriteMemoryDisplaySettings, TMemoryDisplaySettings{1, true},
          "[MemoryDisplay]\nInterval=500\nText=0\n", TMemoryDisplaySettings{120, false},
          TMemoryDisplaySettings{30, false}});
+}
+
+TEST(DisplaySettings, XYDisplayReadsItsStoredColoursAndWhatIsWritten)
+{
+    // Its one value back to the default over a file that holds the other: a write that left the
+    // file alone would read white.
+    ExpectStoredAndReadBack<TLissajousSettings>({ReadLissajousSettings, WriteLissajousSettings,
+                                                 TLissajousSettings{true}, "[LissajousDisplay]\nBlack=0\n",
+                                                 TLissajousSettings{false}, TLissajousSettings{true}});
 }
 
 }   // namespace
