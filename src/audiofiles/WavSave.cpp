@@ -183,7 +183,17 @@ bool TWavSave::FlushBuffer()
 {
     if (!FStream)
         return false;
-    const bool ok = WriteAt(filePos, buffer.data(), buffered);
+    bool ok = true;
+    if (backgroundWrites && buffered > 0) {
+        // The writer takes the buffer as it is; one whose bytes it has written takes its place.
+        const auto failure =
+            writer.Write(fileno(FStream.get()), &writeBehind, filePos, std::exchange(buffer, {}), size_t(buffered), 0);
+        ok = !failure || WriteFailed(failure->Error);
+        buffer = writer.TakeSpare();
+        buffer.resize(size_t(BufferSize));
+    } else {
+        ok = WriteAt(filePos, buffer.data(), buffered);
+    }
     filePos += buffered;
     buffered = 0;
     return ok;

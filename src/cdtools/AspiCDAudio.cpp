@@ -57,15 +57,21 @@ TAspiResult AspiExecCommand(TAspiDriveAddress aAddress, std::span<const uint8_t>
         *aReceived = 0;
     if (!AspiAvailable())
         return AspiBadInstallation;
-    if (aDirection == TScsiDirection::In)
-        std::fill(aData.begin(), aData.end(), uint8_t(0));
     const TScsiRequest request{aCdb.first(std::min<size_t>(aCdb.size(), 16)), aDirection, aData,
                                aSettings.CommandTimeout};
     const TScsiReply reply = AspiLayerExecute(aAddress, request, aSettings.SystemError);
     std::memcpy(aSettings.Sense, reply.Sense, std::min<size_t>(reply.SenseLength, sizeof reply.Sense));
-    if (aReceived && reply.Errno == 0)
-        *aReceived = int64_t(aData.size()) - std::clamp<int64_t>(reply.Resid, 0, int64_t(aData.size()));
-    return AspiResultOf(reply);
+    const TAspiResult result = AspiResultOf(reply);
+    const int64_t received =
+        reply.Errno == 0 ? int64_t(aData.size()) - std::clamp<int64_t>(reply.Resid, 0, int64_t(aData.size())) : 0;
+    if (aReceived)
+        *aReceived = received;
+    // Zeroed after the command, not before: a read of the sound fills the whole buffer, and
+    // zeroing it first is work the drive undoes at once. What a short or failed reply leaves
+    // unfilled still holds what the buffer held before, which must never pass for its data.
+    if (aDirection == TScsiDirection::In)
+        std::fill(aData.begin() + (result == AspiOk ? received : 0), aData.end(), uint8_t(0));
+    return result;
 }
 
 int AspiEnumDevices(int aWantedType, const std::function<bool(TAspiCDDrives&, TAspiDriveAddress)>& aFound,

@@ -24,8 +24,9 @@ struct TAspiCommandSettings {
 };
 
 // Runs one SCSI command on the drive at Address with Settings' CommandTimeout and returns its
-// AspiResult; the sense buffer is cleared first and a data-in buffer zeroed. Received, when
-// given, gets the bytes the drive sent.
+// AspiResult; the sense buffer is cleared first. Of a data-in buffer, the bytes the drive did not
+// send (all of them when the command failed) are zero afterwards. Received, when given, gets the
+// bytes the drive sent.
 TAspiResult AspiExecCommand(TAspiDriveAddress aAddress, std::span<const uint8_t> aCdb, TAspiCommandSettings& aSettings,
                             TScsiDirection aDirection, std::span<uint8_t> aData, int64_t* aReceived = nullptr);
 

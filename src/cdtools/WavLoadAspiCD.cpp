@@ -148,14 +148,17 @@ void TWavLoadAspiCD::SetVolume(float aVolume)
 
 bool TWavLoadAspiCD::FillBlock(TBlock& aBlock)
 {
-    aBlock.Samples.assign(size_t(sectorsPerRead) * AspiSectorFrames * 2, 0);
+    // A block the cache takes again keeps its size and is not zeroed first: the drive overwrites
+    // every sector it reads, and a sector it cannot read is silenced below.
+    aBlock.Samples.resize(size_t(sectorsPerRead) * AspiSectorFrames * 2);
     // Past the lead-out there is nothing to read; asking for it would fail the sectors before it.
     const int64_t leadOut = FNumSamples / AspiSectorFrames;
     const int32_t count = int32_t(std::clamp<int64_t>(leadOut - aBlock.StartSector, 0, sectorsPerRead));
-    if (count == 0)
-        return true;
     const auto bytes = std::as_writable_bytes(std::span(aBlock.Samples));
     const std::span<uint8_t> data(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+    std::fill(data.begin() + std::ptrdiff_t(count) * AspiSectorBytes, data.end(), uint8_t(0));
+    if (count == 0)
+        return true;
     if (drive->ReadCDDA(aBlock.StartSector, count, data) || drive->ReadCDDA(aBlock.StartSector, count, data))
         return true;
     // Sector by sector, so that only the sectors the drive cannot read go silent.

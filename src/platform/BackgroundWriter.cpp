@@ -1,13 +1,15 @@
 #include "platform/BackgroundWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <unistd.h>
 
 namespace {
 
 // errno of the failure, 0 when every byte is written and on its way (or, for a sync, on the disk).
-int WriteRange(int aFd, TWriteBehind* aBehind, int64_t aOffset, const std::vector<uint8_t>& aBytes, bool aSync)
+int WriteRange(int aFd, TWriteBehind* aBehind, int64_t aOffset, std::span<const uint8_t> aBytes, bool aSync)
 {
     if (aSync)
         return ::fdatasync(aFd) == 0 ? 0 : errno;
@@ -42,21 +44,44 @@ TBackgroundWriter::~TBackgroundWriter()
 std::optional<TBackgroundWriter::TFailure> TBackgroundWriter::Write(int aFd, TWriteBehind* aBehind, int64_t aOffset,
                                                                     const void* aData, size_t aBytes, int aTag)
 {
+    std::vector<uint8_t> buffer;
+    {
+        std::unique_lock lock(mutex);
+        if (const auto failed = WaitForRoom(lock))
+            return failed;
+        buffer = PopSpare();
+    }
+    const auto* from = static_cast<const uint8_t*>(aData);
+    buffer.assign(from, from + aBytes);
+    return Write(aFd, aBehind, aOffset, std::move(buffer), aBytes, aTag);
+}
+
+std::optional<TBackgroundWriter::TFailure> TBackgroundWriter::Write(int aFd, TWriteBehind* aBehind, int64_t aOffset,
+                                                                    std::vector<uint8_t> aBuffer, size_t aBytes,
+                                                                    int aTag)
+{
     std::unique_lock lock(mutex);
     if (const auto failed = WaitForRoom(lock))
         return failed;
-    std::vector<uint8_t> bytes;
-    if (!spare.empty()) {
-        bytes = std::move(spare.back());
-        spare.pop_back();
-    }
-    lock.unlock();
-    const auto* from = static_cast<const uint8_t*>(aData);
-    bytes.assign(from, from + aBytes);
-    lock.lock();
-    queue.push_back({aFd, aBehind, aOffset, std::move(bytes), aTag, false});
+    const size_t bytes = std::min(aBytes, aBuffer.size());
+    queue.push_back({aFd, aBehind, aOffset, std::move(aBuffer), bytes, aTag, false});
     Start();
     return std::nullopt;
+}
+
+std::vector<uint8_t> TBackgroundWriter::TakeSpare()
+{
+    const std::lock_guard lock(mutex);
+    return PopSpare();
+}
+
+std::vector<uint8_t> TBackgroundWriter::PopSpare()
+{
+    if (spare.empty())
+        return {};
+    std::vector<uint8_t> buffer = std::move(spare.back());
+    spare.pop_back();
+    return buffer;
 }
 
 std::optional<TBackgroundWriter::TFailure> TBackgroundWriter::Sync(int aFd, int aTag)
@@ -64,7 +89,7 @@ std::optional<TBackgroundWriter::TFailure> TBackgroundWriter::Sync(int aFd, int 
     std::unique_lock lock(mutex);
     if (const auto failed = WaitForRoom(lock))
         return failed;
-    queue.push_back({aFd, nullptr, 0, {}, aTag, true});
+    queue.push_back({aFd, nullptr, 0, {}, 0, aTag, true});
     Start();
     return std::nullopt;
 }
@@ -90,14 +115,15 @@ void TBackgroundWriter::Run(std::stop_token aStop)
         TRange& range = queue.front();
         writing = true;
         lock.unlock();
-        const int error = WriteRange(range.Fd, range.Behind, range.Offset, range.Bytes, range.Sync);
+        const int error =
+            WriteRange(range.Fd, range.Behind, range.Offset, std::span(range.Buffer).first(range.Bytes), range.Sync);
         lock.lock();
         writing = false;
         if (error != 0) {
             failure = TFailure{error, range.Tag};
         } else {
             if (!range.Sync)
-                spare.push_back(std::move(range.Bytes));
+                spare.push_back(std::move(range.Buffer));
             queue.pop_front();
         }
         changed.notify_all();

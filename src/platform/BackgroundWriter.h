@@ -33,6 +33,13 @@ public:
     // while a failure waits for an answer: that failure is returned instead.
     std::optional<TFailure> Write(int aFd, TWriteBehind* aBehind, int64_t aOffset, const void* aData, size_t aBytes,
                                   int aTag);
+    // As Write, but takes Buffer itself, whose first Bytes bytes go, instead of copying them: for a
+    // producer that fills whole buffers and takes the next one from TakeSpare.
+    std::optional<TFailure> Write(int aFd, TWriteBehind* aBehind, int64_t aOffset, std::vector<uint8_t> aBuffer,
+                                  size_t aBytes, int aTag);
+    // A buffer whose range is written, to be filled anew (empty when none is spare), so that
+    // buffers handed over go round instead of being allocated for every range.
+    std::vector<uint8_t> TakeSpare();
     // Puts what was written to Fd so far on the disk (fdatasync), after the ranges before it.
     std::optional<TFailure> Sync(int aFd, int aTag);
     // Waits until every range is written, or until a write failed (which is returned and stays
@@ -51,12 +58,14 @@ private:
         int Fd;
         TWriteBehind* Behind;
         int64_t Offset;
-        std::vector<uint8_t> Bytes;
+        std::vector<uint8_t> Buffer;
+        size_t Bytes;   // the first ones of Buffer go
         int Tag;
         bool Sync;
     };
     std::optional<TFailure> WaitForRoom(std::unique_lock<std::mutex>& aLock);
-    void Start();   // under the lock: the thread, when not yet there, and the news
+    std::vector<uint8_t> PopSpare();   // under the lock
+    void Start();                      // under the lock: the thread, when not yet there, and the news
     void Run(std::stop_token aStop);
     void Resume(bool aDropHead);
 

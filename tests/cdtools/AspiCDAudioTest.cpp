@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -154,6 +155,7 @@ TEST(CdDriveCommands, ABufferTooSmallSendsNothing)
 }
 
 // A read that fails once in the named way; the drive stays usable and the next read delivers.
+// What the failed read leaves in the buffer is the disc's or silence, never what the buffer held.
 struct TFailedReadCase {
     const char* Name;
     TSimulatedCDDrive::TFault Fault;
@@ -162,17 +164,23 @@ struct TFailedReadCase {
 
 class CdDriveFailedRead : public testing::TestWithParam<TFailedReadCase> {};
 
-TEST_P(CdDriveFailedRead, ReportsAndTheNextReadWorks)
+TEST_P(CdDriveFailedRead, ReportsLeavesNoStaleBytesAndTheNextReadWorks)
 {
     CdDriveRig rig;
     TAspiCDDrives drives;
     TAspiCDDrive& d = drives.Drives(0);
-    std::vector<uint8_t> buffer(2 * 2352);
+    const std::vector<uint8_t> image = CdDriveImage(100);
+    std::vector<uint8_t> buffer(2 * 2352, uint8_t(0xEE));   // an earlier read's bytes
     rig.First->InjectNext(GetParam().Fault);
     EXPECT_FALSE(d.ReadCDDA(10, 2, buffer));
     EXPECT_EQ(d.LastError(), GetParam().Expected);
+    for (size_t s = 0; s < 2; ++s) {
+        const auto sector = buffer.begin() + std::ptrdiff_t(s * 2352);
+        const bool silent = std::all_of(sector, sector + 2352, [](uint8_t b) { return b == 0; });
+        EXPECT_TRUE(silent || std::equal(sector, sector + 2352, image.begin() + std::ptrdiff_t((10 + s) * 2352)))
+            << "sector " << s;
+    }
     ASSERT_TRUE(d.ReadCDDA(10, 2, buffer));
-    const std::vector<uint8_t> image = CdDriveImage(100);
     EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), image.begin() + 10 * 2352));
 }
 

@@ -253,11 +253,14 @@ TScsiReply TSimulatedCDDrive::Execute(const TScsiRequest& aRequest)
         nextFaults.pop_front();
         if (ApplyFault(f, r))
             return r;
-        // A short transfer: the command runs, one sector's worth of bytes goes missing.
+        // A short transfer: the command runs, one sector's worth of bytes goes missing; as with
+        // the kernel, the bytes that did not arrive keep what the buffer held.
+        const std::vector<uint8_t> before(aRequest.Data.begin(), aRequest.Data.end());
         r = Execute(aRequest);
         log.pop_back();
         const int32_t missing = std::min<int32_t>(SectorBytes, int32_t(aRequest.Data.size()) - r.Resid);
-        std::fill(aRequest.Data.end() - missing - r.Resid, aRequest.Data.end(), uint8_t(0));
+        const size_t from = aRequest.Data.size() - size_t(missing + r.Resid);
+        std::copy(before.begin() + std::ptrdiff_t(from), before.end(), aRequest.Data.begin() + std::ptrdiff_t(from));
         r.Resid += missing;
         return r;
     }
