@@ -244,7 +244,7 @@ bool TFilterForm::ReportProgress(std::string_view aText, int64_t aPosition)
     meter.SetRange(Range());
     if (paused) {
         StatusPanel->setText(QStringLiteral("PAUSE"));
-        WaitWhilePaused();
+        WaitUntil([this] { return !paused; });
         if (cancelled)
             return false;
     }
@@ -319,8 +319,8 @@ void TFilterForm::AbortProcessing()
     StartAnimation(false);
     FreeProgressWindow();
     cancelled = true;
-    if (pauseWait)
-        pauseWait->quit();
+    if (runWait)
+        runWait->quit();
 }
 
 void TFilterForm::SetPaused(bool aValue)
@@ -329,18 +329,24 @@ void TFilterForm::SetPaused(bool aValue)
     paused = aValue;
     if (aValue)
         StartAnimation(false);
-    else if (pauseWait)
-        pauseWait->quit();
+    else if (runWait)
+        runWait->quit();
 }
 
-void TFilterForm::WaitWhilePaused()
+void TFilterForm::WaitUntil(const std::function<bool()>& aDone)
 {
-    while (paused && !cancelled) {
+    while (!aDone() && !cancelled) {
         QEventLoop wait;
-        pauseWait = &wait;
+        runWait = &wait;
         wait.exec();
-        pauseWait = nullptr;
+        runWait = nullptr;
     }
+}
+
+void TFilterForm::Answered()
+{
+    if (runWait)
+        runWait->quit();
 }
 
 void TFilterForm::SetProgressWindowEnabled(bool aValue)
@@ -431,8 +437,7 @@ void TFilterForm::WaitForAnswer(const std::function<bool()>& aAnswered)
     SetProgressWindowEnabled(false);
     if (shownHere)
         show();
-    while (!aAnswered() && !cancelled)
-        ProcessMessagesSleep(10);
+    WaitUntil(aAnswered);
     if (shownHere)
         hide();
     SetProgressWindowEnabled(mirrored);

@@ -193,8 +193,9 @@ protected:
     void SetModified(bool aValue) { modified = aValue; }
     // Lets the user answer in this window during a run: a separate progress window gives way to
     // it, the form shows itself when hidden, and events run until Answered holds or the run is
-    // cancelled; then all is as it was.
+    // cancelled; then all is as it was. The answer's button handler calls Answered() to end the wait.
     void WaitForAnswer(const std::function<bool()>& aAnswered);
+    void Answered();
     uint32_t Now() const;
 
     void BtnCancelClick();
@@ -207,8 +208,9 @@ protected:
 
 private:
     void BtnPauseClick();
-    // Holds the run, with the window answering, until Pause is released or the run cancelled.
-    void WaitWhilePaused();
+    // Holds the run in an event loop, with the window answering, until Done holds or the run is
+    // cancelled; whatever may change Done ends the loop (Answered, SetPaused, AbortProcessing).
+    void WaitUntil(const std::function<bool()>& aDone);
     void ResetProgress(int64_t aPosition);
     void StartAnimation(bool aOn);
     void FreeProgressWindow();
@@ -220,7 +222,7 @@ private:
     int32_t bufferLength = 0;
     bool paused = false;
     bool cancelled = false;
-    QEventLoop* pauseWait = nullptr;   // while the run waits for Pause to be released
+    QEventLoop* runWait = nullptr;   // while the run waits for Pause's release or an answer
     bool modified = false;
     TTaskResult runResult = TTaskResult::Done();
     int64_t position = 0;

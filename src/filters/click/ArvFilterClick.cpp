@@ -158,9 +158,18 @@ void TClickFilter::BuildAcceptPanel()
     DesktopPanel->layout()->addWidget(AcceptPanel);
     AcceptPanel->hide();
     SetAcceptButtonsEnabled(false);
-    connect(BtnAll, &QPushButton::clicked, this, [this] { AllPressed = true; });
-    connect(BtnYes, &QPushButton::clicked, this, [this] { YesPressed = true; });
-    connect(BtnNo, &QPushButton::clicked, this, [this] { NoPressed = true; });
+    connect(BtnAll, &QPushButton::clicked, this, [this] {
+        AllPressed = true;
+        Answered();
+    });
+    connect(BtnYes, &QPushButton::clicked, this, [this] {
+        YesPressed = true;
+        Answered();
+    });
+    connect(BtnNo, &QPushButton::clicked, this, [this] {
+        NoPressed = true;
+        Answered();
+    });
     connect(BtnCan, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
 }
 

@@ -236,7 +236,10 @@ void TFFTNoiseFilterForm::BuildInteractivePanel()
     row->addWidget(BtnApplyAll);
     DesktopPanel->layout()->addWidget(InteractivePanel);
     InteractivePanel->hide();
-    connect(BtnApply, &QPushButton::clicked, this, [this] { ApplyRegionPressed = true; });
+    connect(BtnApply, &QPushButton::clicked, this, [this] {
+        ApplyRegionPressed = true;
+        Answered();
+    });
     connect(BtnApplyAll, &QPushButton::clicked, this, &TFFTNoiseFilterForm::BtnApplyAllClick);
 }
 
@@ -425,6 +428,7 @@ void TFFTNoiseFilterForm::BtnApplyAllClick()
     if ((Job.RangeStart != 0 || Job.RangeEnd != Job.DocumentLength - 1) && Job.OnSelectAll)
         Job.OnSelectAll(*this);
     ApplyAllPressed = true;
+    Answered();
 }
 
 void TFFTNoiseFilterForm::ShowRangeTooShort()

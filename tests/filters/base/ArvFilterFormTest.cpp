@@ -90,6 +90,7 @@ public:
         return RunFinished(std::move(result));
     }
 
+    using TFilterForm::Answered;
     using TFilterForm::WaitForAnswer;
 
     double Gain = 0.5;
@@ -406,6 +407,7 @@ TEST_F(FormFixture, WaitingForAnAnswerShowsTheFormInPlaceOfTheProgressWindow)
             EXPECT_TRUE(form->isVisible());
             EXPECT_EQ(form->ProgressWindow(), nullptr);
             answered = true;
+            form->Answered();
         });
         form->WaitForAnswer([&] { return answered; });
         EXPECT_FALSE(form->isVisible());
