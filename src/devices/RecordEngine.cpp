@@ -112,9 +112,10 @@ bool TRecordEngine::Begin(TWavInp& aInput, const TRecordSettings& aSettings, std
     block.assign(BlockFrames, {});
     peeked.assign(size_t(std::clamp(settings.PeekFrames, 1, MonitorReadFrames)), {});
     const int64_t bytesPerSecond = int64_t(settings.Rate) * (settings.Stereo ? 2 : 1) * (settings.Bits / 8);
-    inputBufferMs = int64_t(std::clamp(settings.BufferSeconds, 1, 10)) * 1000;
+    const int bufferSeconds = std::clamp(settings.BufferSeconds, 1, 10);
+    inputBufferMs = int64_t(bufferSeconds) * 1000;
     if (!StartInput(aInput, settings.Rate, settings.Stereo, settings.Bits, settings.Device,
-                    std::clamp(settings.BufferSeconds, 1, 10) * bytesPerSecond, int(NextWakeMs()), aWhy))
+                    bufferSeconds * bytesPerSecond, int(NextWakeMs()), aWhy))
         return false;
     input = &aInput;
     silenceStart = Now();

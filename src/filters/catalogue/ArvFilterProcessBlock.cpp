@@ -92,14 +92,21 @@ TLiveEffectParts LiveParts(std::unique_ptr<TFilterForm> aForm, std::unique_ptr<T
 }
 
 // The live effects of this library's own filters: the limiter's and the FFT noise reduction's
-// engines with their windows.
-TLiveEffectParts BuiltInLive(QWidget* aOwner, const std::string& aId)
+// engines with their windows. The other built-in filters have windows but no live engine.
+struct TBuiltInLive {
+    const char* Id;
+    TLiveEffectParts (*Make)(QWidget* aOwner);
+};
+constexpr std::array<TBuiltInLive, 2> BuiltInLives = {{
+    {"fiLimiter", [](QWidget* aOwner) { return EditedLive<TLimiterFilterForm>(aOwner, LimiterLive({})); }},
+    {"fiFFTDNR", [](QWidget* aOwner) { return MeteredLive<TFFTDNRFilterForm>(aOwner, FFTDNRLive({})); }},
+}};
+
+const TBuiltInLive* BuiltInLive(const std::string& aId)
 {
-    if (SameId(aId, "fiLimiter"))
-        return EditedLive<TLimiterFilterForm>(aOwner, LimiterLive({}));
-    if (SameId(aId, "fiFFTDNR"))
-        return MeteredLive<TFFTDNRFilterForm>(aOwner, FFTDNRLive({}));
-    return {};
+    const auto found = std::find_if(BuiltInLives.begin(), BuiltInLives.end(),
+                                    [&](const TBuiltInLive& aLive) { return SameId(aId, aLive.Id); });
+    return found != BuiltInLives.end() ? &*found : nullptr;
 }
 
 }   // namespace
@@ -108,15 +115,15 @@ TLiveEffectParts MakeLiveEffect(QWidget* aOwner, const std::string& aId)
 {
     if (const TEffectMakers* effect = RegisteredEffect(aId); effect && effect->MakeLive)
         return effect->MakeLive(aOwner);
-    return BuiltInLive(aOwner, aId);
+    const TBuiltInLive* builtIn = BuiltInLive(aId);
+    return builtIn ? builtIn->Make(aOwner) : TLiveEffectParts{};
 }
 
 bool CanMakeLiveEffect(const std::string& aId)
 {
     if (const TEffectMakers* effect = RegisteredEffect(aId); effect && effect->MakeLive)
         return true;
-    // The built-in filters that BuiltInLive makes live; the others have windows but no live engine.
-    return SameId(aId, "fiLimiter") || SameId(aId, "fiFFTDNR");
+    return BuiltInLive(aId) != nullptr;
 }
 
 TLiveEffectParts CreateRealTimeFilter(QWidget* aOwner, const std::string& aName, int32_t aRate, bool aStereo,
