@@ -9,10 +9,11 @@
 
 namespace {
 
-// Four floats a step everywhere, eight where the processor has AVX2; every lane computes the
-// same operations, so both give the same values.
+// Four floats a step everywhere, eight where the processor has AVX2, sixteen where it has
+// AVX-512; every lane computes the same operations, so all give the same values.
 using V4 = float __attribute__((vector_size(16)));
 using V8 = float __attribute__((vector_size(32)));
+using V16 = float __attribute__((vector_size(64)));
 
 // The kernels are always inlined, so that the caller compiled for wider vectors gets them wide.
 #pragma GCC diagnostic push
@@ -128,6 +129,20 @@ template <class TStep>
 {
     Blockwise<V8, TStep>(aX, aY, aOut, aCount, aPad);
 }
+// Multiplies and adds stay apart, as the narrower kernels keep them.
+template <class TStep>
+[[gnu::target("avx512f"), gnu::optimize("fp-contract=off")]] void
+BlockwiseAvx512(const float* aX, const float* aY, float* aOut, size_t aCount, float aPad) noexcept
+{
+    Blockwise<V16, TStep>(aX, aY, aOut, aCount, aPad);
+}
+template <class TStep>
+auto ChosenBlockwise() noexcept
+{
+    if (__builtin_cpu_supports("avx512f"))
+        return BlockwiseAvx512<TStep>;
+    return __builtin_cpu_supports("avx2") ? BlockwiseAvx2<TStep> : BlockwisePortable<TStep>;
+}
 #endif
 #pragma GCC diagnostic pop
 
@@ -136,7 +151,7 @@ template <class TStep>
 void Chosen(std::span<const float> aX, std::span<const float> aY, std::span<float> aOut, float aPad) noexcept
 {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    static const auto blockwise = __builtin_cpu_supports("avx2") ? BlockwiseAvx2<TStep> : BlockwisePortable<TStep>;
+    static const auto blockwise = ChosenBlockwise<TStep>();
 #else
     static const auto blockwise = BlockwisePortable<TStep>;
 #endif

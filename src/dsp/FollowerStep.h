@@ -10,6 +10,9 @@ public:
     {
     }
     float operator()(float aFrom, float aTo) const noexcept { return aFrom * keep + aTo * take; }
+    // The factors of From and To, for a caller that steps several followers at once.
+    float Keep() const noexcept { return keep; }
+    float Take() const noexcept { return take; }
 
 private:
     float keep = 0, take = 1;

@@ -114,43 +114,89 @@ float TDeEsser::Process(float aX) noexcept
     return aX;
 }
 
-void TDeEsser::ProcessBlock(std::span<float> aX) noexcept
+struct TDeEsser::TRun {
+    std::array<float, DeEsserBlockRun> Low, High, Gain;
+};
+
+void TDeEsser::Split(std::span<const float> aX, TRun& aRun) noexcept
 {
     // The delays of the paths, from the input: the split filter's input waits for the detection,
-    // the input the high band is taken from also for the filter's delay, and the dry path and
-    // the compressed bands also for the compressor's look-ahead.
-    const int32_t toSplit = DetectDelayLength() - 1, toHigh = toSplit + SplitFilterDelay, toDry = SampleDelay();
-    const int32_t lookAhead = compressor.SampleDelay();
-    for (size_t at = 0; at < aX.size(); at += DeEsserBlockRun) {
-        const std::span<float> x = aX.subspan(at, std::min(DeEsserBlockRun, aX.size() - at));
-        const size_t n = x.size();
-        std::array<float, DeEsserBlockRun> low, high, gain;
-        const auto first = [n](std::array<float, DeEsserBlockRun>& aRun) { return std::span(aRun).first(n); };
-        input.Append(x);
-        lowFilter.ProcessLine(input.Delayed(toSplit, n + size_t(lowFilter.Length() - 1)), first(low));
-        // The high band's filter is the complement of the low band's: the input at the filter's
-        // delay minus the low band, which spares a second convolution.
-        const std::span<const float> split = input.Delayed(toHigh, n);
-        for (size_t j = 0; j < n; ++j)
-            high[j] = split[j] - low[j];
-        lowBand.Append(first(low));
+    // the input the high band is taken from also for the filter's delay.
+    const int32_t toSplit = DetectDelayLength() - 1, toHigh = toSplit + SplitFilterDelay;
+    const size_t n = aX.size();
+    const std::span<float> low = std::span(aRun.Low).first(n);
+    input.Append(aX);
+    lowFilter.ProcessLine(input.Delayed(toSplit, n + size_t(lowFilter.Length() - 1)), low);
+    // The high band's filter is the complement of the low band's: the input at the filter's
+    // delay minus the low band, which spares a second convolution.
+    const std::span<const float> split = input.Delayed(toHigh, n);
+    for (size_t j = 0; j < n; ++j)
+        aRun.High[j] = split[j] - low[j];
+    lowBand.Append(low);
+}
+
+void TDeEsser::Mix(std::span<float> aX, const TRun& aRun) const noexcept
+{
+    // The gains act on the bands of the look-ahead before; the high band then is the dry input
+    // less the low band. The dry path also waits for the look-ahead.
+    const size_t n = aX.size();
+    const std::span<const float> dry = input.Delayed(SampleDelay(), n),
+                                 lowBefore = lowBand.Delayed(compressor.SampleDelay(), n);
+    for (size_t j = 0; j < n; ++j) {
+        const float result = lowBefore[j] + (dry[j] - lowBefore[j]) * aRun.Gain[j];
+        aX[j] = bypass ? dry[j] : (inverse ? result - dry[j] : result);
+    }
+}
+
+template <size_t Count>
+void TDeEsser::ProcessTogether(const std::array<TDeEsser*, Count>& aDeEssers,
+                               const std::array<std::span<float>, Count>& aX) noexcept
+{
+    const size_t length = aX[0].size();
+    for (size_t at = 0; at < length; at += DeEsserBlockRun) {
+        const size_t n = std::min(DeEsserBlockRun, length - at);
+        std::array<TRun, Count> runs;
+        std::array<std::span<float>, Count> x;
+        std::array<TDeEsserCompressor*, Count> compressors;
+        for (size_t c = 0; c < Count; ++c) {
+            x[c] = aX[c].subspan(at, n);
+            compressors[c] = &aDeEssers[c]->compressor;
+            aDeEssers[c]->Split(x[c], runs[c]);
+        }
         // An analysis sets the depth the compressor works with from the sample that completed it
-        // on, so the compressor runs from one such sample to the next.
+        // on, so the compressors run from one such sample to the next.
         for (size_t i = 0; i < n;) {
-            detector.Process(x[i]);
-            const size_t run = std::min(n - i, size_t(detector.FramesToAnalysis()));
-            detector.Process(x.subspan(i + 1, run - 1));
-            compressor.Gains(std::span(high).subspan(i, run), std::span(gain).subspan(i, run));
+            for (size_t c = 0; c < Count; ++c)
+                aDeEssers[c]->detector.Process(x[c][i]);
+            const size_t run = std::min(n - i, size_t(aDeEssers[0]->detector.FramesToAnalysis()));
+            std::array<std::span<const float>, Count> high;
+            std::array<std::span<float>, Count> gain;
+            for (size_t c = 0; c < Count; ++c) {
+                aDeEssers[c]->detector.Process(x[c].subspan(i + 1, run - 1));
+                high[c] = std::span(runs[c].High).subspan(i, run);
+                gain[c] = std::span(runs[c].Gain).subspan(i, run);
+            }
+            TDeEsserCompressor::GainsOf<Count>(compressors, high, gain);
             i += run;
         }
-        // The gains act on the bands of the look-ahead before; the high band then is the dry
-        // input less the low band.
-        const std::span<const float> dry = input.Delayed(toDry, n), lowBefore = lowBand.Delayed(lookAhead, n);
-        for (size_t j = 0; j < n; ++j) {
-            const float result = lowBefore[j] + (dry[j] - lowBefore[j]) * gain[j];
-            x[j] = bypass ? dry[j] : (inverse ? result - dry[j] : result);
-        }
+        for (size_t c = 0; c < Count; ++c)
+            aDeEssers[c]->Mix(x[c], runs[c]);
     }
+}
+
+void TDeEsser::ProcessBlock(std::span<float> aX) noexcept { ProcessTogether<1>({this}, {aX}); }
+
+void TDeEsser::ProcessPair(TDeEsser& aFirst, TDeEsser& aSecond, std::span<float> aFirstX,
+                           std::span<float> aSecondX) noexcept
+{
+    // A stereo de-esser's detectors analyse on the same frames, unless one channel rested.
+    if (aFirst.detector.SampleDelay() == aSecond.detector.SampleDelay() &&
+        aFirst.detector.FramesToAnalysis() == aSecond.detector.FramesToAnalysis()) {
+        ProcessTogether<2>({&aFirst, &aSecond}, {aFirstX, aSecondX});
+        return;
+    }
+    aFirst.ProcessBlock(aFirstX);
+    aSecond.ProcessBlock(aSecondX);
 }
 
 void TDeEsserStereo::SetFrequency(int32_t aValue)
@@ -238,9 +284,10 @@ void TDeEsserStereo::ProcessFrame(TStereoSample& aFrame) noexcept { ProcessBlock
 void TDeEsserStereo::ProcessBlock(std::span<TStereoSample> aFrames) noexcept
 {
     ProcessChannelsApart<DeEsserBlockRun>(aFrames, stereo, [this](std::span<float> aLeft, std::span<float> aRight) {
-        channels[0].ProcessBlock(aLeft);
         if (stereo)
-            channels[1].ProcessBlock(aRight);
+            TDeEsser::ProcessPair(channels[0], channels[1], aLeft, aRight);
+        else
+            channels[0].ProcessBlock(aLeft);
     });
 }
 

@@ -66,8 +66,21 @@ public:
     float Process(float aX) noexcept;
     // Process over every sample, in place.
     void ProcessBlock(std::span<float> aX) noexcept;
+    // ProcessBlock of two de-essers over blocks of the same length, the results those of each
+    // alone; while their detectors analyse on the same frames their compressors run together.
+    static void ProcessPair(TDeEsser& aFirst, TDeEsser& aSecond, std::span<float> aFirstX,
+                            std::span<float> aSecondX) noexcept;
 
 private:
+    // The bands and gains of one run of at most DeEsserBlockRun samples.
+    struct TRun;
+    template <size_t Count>
+    static void ProcessTogether(const std::array<TDeEsser*, Count>& aDeEssers,
+                                const std::array<std::span<float>, Count>& aX) noexcept;
+    // Takes the run in and splits it into the bands.
+    void Split(std::span<const float> aX, TRun& aRun) noexcept;
+    // Puts out the run from its bands and gains, in place.
+    void Mix(std::span<float> aX, const TRun& aRun) const noexcept;
     void BuildFilters();
     // Sizes the delays to the rate and look-ahead, from silence.
     void SizeHistories();

@@ -6,6 +6,8 @@
 #include "dsp/FollowerStep.h"
 #include "dsp/HoldCounter.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -39,10 +41,23 @@ public:
     // The gain for each sample that ProcessBlock applies to the sample SampleDelay frames
     // earlier, for a caller that keeps the signal's past itself; the look-ahead is left alone.
     void Gains(std::span<const float> aX, std::span<float> aGains) noexcept;
+    // Gains of Count compressors (1 or 2), each over its own run of the same length, at once:
+    // their followers, each a chain that waits on its last step, then overlap.
+    template <size_t Count>
+    static void GainsOf(const std::array<TDeEsserCompressor*, Count>& aCompressors,
+                        const std::array<std::span<const float>, Count>& aX,
+                        const std::array<std::span<float>, Count>& aGains) noexcept;
 
     static constexpr float MaxDepth = 85;
 
 private:
+    // The followers of up to four compressors side by side, a lane each, as a run carries them.
+    struct TLanes;
+    // Puts this compressor's followers and what steers them into lane Lane, and takes the
+    // followers back from it.
+    void ToLane(TLanes& aLanes, size_t aLane) const noexcept;
+    void FromLane(const TLanes& aLanes, size_t aLane) noexcept;
+
     // After any change of the rate or a time.
     void Recompute();
     // A depth time changed: the depth in use jumps to the wanted one.

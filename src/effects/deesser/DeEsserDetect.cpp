@@ -109,8 +109,12 @@ void TDeEsserDetect::Analyse()
         const int first = int(std::nearbyint(Bands[b].Low / nyquist * hSize));
         // Below 24 kHz the upper bands reach past the last bin; the scan stops there.
         const int last = std::min(int(std::nearbyint(Bands[b].High / nyquist * hSize)) - 1, hSize - 1);
+        // The root rises with the power, so the loudest bin's magnitude is the root of the
+        // greatest power: one root a band instead of one a bin.
+        float power = 0;
         for (int k = first; k <= last; ++k)
-            bandPeaks[b] = std::max(bandPeaks[b], double(fft.GetMagnitude(k)));
+            power = std::max(power, fft.GetPower(k));
+        bandPeaks[b] = std::sqrt(power);
     }
     // The three loudest of four: all but the quietest (of equal ones the last goes).
     size_t quietest = 0;

@@ -210,6 +210,48 @@ TEST(DeEsserStereo, BlocksOfAnyLengthGiveTheFramesResult)
     }
 }
 
+// The two channels of a stereo de-esser run side by side; each still gets what a de-esser of its
+// own makes of it, bit for bit, also after the right one rested while the left ran on: out of
+// step with the left's analyses (700 frames), or back in step with them (1024, two FFT sizes).
+TEST(DeEsserStereo, EachChannelIsItsOwnDeEsserAfterARest)
+{
+    const std::vector<float> left = SeededNoise(40000, 31, 0.8f), right = SeededNoise(40000, 32, 0.2f);
+    constexpr size_t restFrom = 12000;
+    for (const size_t rest : {size_t(0), size_t(700), size_t(1024)}) {
+        SCOPED_TRACE(testing::Message() << "rest of " << rest);
+        const size_t restTo = restFrom + rest;
+        TDeEsserStereo engine;
+        engine.Reset();
+        std::vector<TStereoSample> frames = StereoFrames(left, right);
+        const auto run = [&](size_t aFrom, size_t aTo, bool aStereo) {
+            engine.SetStereo(aStereo);
+            ProcessInBlocks(std::span(frames).subspan(aFrom, aTo - aFrom), 1000,
+                            [&engine](std::span<TStereoSample> aBlock) { engine.ProcessBlock(aBlock); });
+        };
+        run(0, restFrom, true);
+        run(restFrom, restTo, false);
+        run(restTo, frames.size(), true);
+
+        TDeEsser aloneLeft, aloneRight;
+        aloneLeft.Reset();
+        aloneRight.Reset();
+        std::vector<float> expectedLeft = left, expectedRight(right.begin(), right.begin() + restFrom);
+        expectedRight.insert(expectedRight.end(), right.begin() + ptrdiff_t(restTo), right.end());
+        aloneLeft.ProcessBlock(expectedLeft);
+        aloneRight.ProcessBlock(expectedRight);
+        ASSERT_GT(aloneRight.DetectSignal(), 0.0f) << "the right channel's depth moves too";
+
+        size_t differing = 0;
+        for (size_t i = 0, r = 0; i < frames.size(); ++i) {
+            differing += frames[i].Left != expectedLeft[i];
+            if (i < restFrom || i >= restTo)
+                differing += frames[i].Right != expectedRight[r++];
+        }
+        EXPECT_EQ(differing, 0u);
+        EXPECT_EQ(engine.GetDetectSignal(1), aloneRight.DetectSignal());
+    }
+}
+
 // The sibilant bursts of sox, band noise of 6 to 9 kHz, over a 200 Hz tone: the bursts come out
 // lowered by up to the depth, the tone keeps its level within 0.1 dB, and Inverse puts out the
 // part taken away. ffmpeg's de-esser on the same file is reported beside.
