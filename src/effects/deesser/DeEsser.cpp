@@ -16,6 +16,29 @@ TFaltung SplitFilter(const std::array<float, DeEsserSplitPoints>& aMagnitudes)
     return TFaltung(aMagnitudes, DeEsserSplitPoints, false);
 }
 
+// The loops over a run's samples: restricted pointers and the cheap cost model let the compiler
+// run them in vectors whatever their length, each lane rounding as a single float does.
+[[gnu::optimize("vect-cost-model=cheap")]] void Difference(const float* __restrict aA, const float* __restrict aB,
+                                                           float* __restrict aOut, size_t aCount) noexcept
+{
+    for (size_t j = 0; j < aCount; ++j)
+        aOut[j] = aA[j] - aB[j];
+}
+
+// Out = Low + (Dry - Low) x Gain, less Dry with Inverse.
+[[gnu::optimize("vect-cost-model=cheap")]] void MixBands(const float* __restrict aDry, const float* __restrict aLow,
+                                                         const float* __restrict aGain, bool aInverse,
+                                                         float* __restrict aOut, size_t aCount) noexcept
+{
+    if (aInverse) {
+        for (size_t j = 0; j < aCount; ++j)
+            aOut[j] = (aLow[j] + (aDry[j] - aLow[j]) * aGain[j]) - aDry[j];
+    } else {
+        for (size_t j = 0; j < aCount; ++j)
+            aOut[j] = aLow[j] + (aDry[j] - aLow[j]) * aGain[j];
+    }
+}
+
 }   // namespace
 
 std::array<float, DeEsserSplitPoints> DeEsserLowMagnitudes(int32_t aFrequency, int32_t aCut, float aOrder)
@@ -129,9 +152,7 @@ void TDeEsser::Split(std::span<const float> aX, TRun& aRun) noexcept
     lowFilter.ProcessLine(input.Delayed(toSplit, n + size_t(lowFilter.Length() - 1)), low);
     // The high band's filter is the complement of the low band's: the input at the filter's
     // delay minus the low band, which spares a second convolution.
-    const std::span<const float> split = input.Delayed(toHigh, n);
-    for (size_t j = 0; j < n; ++j)
-        aRun.High[j] = split[j] - low[j];
+    Difference(input.Delayed(toHigh, n).data(), low.data(), aRun.High.data(), n);
     lowBand.Append(low);
 }
 
@@ -142,10 +163,10 @@ void TDeEsser::Mix(std::span<float> aX, const TRun& aRun) const noexcept
     const size_t n = aX.size();
     const std::span<const float> dry = input.Delayed(SampleDelay(), n),
                                  lowBefore = lowBand.Delayed(compressor.SampleDelay(), n);
-    for (size_t j = 0; j < n; ++j) {
-        const float result = lowBefore[j] + (dry[j] - lowBefore[j]) * aRun.Gain[j];
-        aX[j] = bypass ? dry[j] : (inverse ? result - dry[j] : result);
-    }
+    if (bypass)
+        std::copy(dry.begin(), dry.end(), aX.begin());
+    else
+        MixBands(dry.data(), lowBefore.data(), aRun.Gain.data(), inverse, aX.data(), n);
 }
 
 template <size_t Count>
