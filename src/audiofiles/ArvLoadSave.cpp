@@ -187,13 +187,18 @@ int PercentOf(int64_t aDone, int64_t aTotal)
         std::clamp<double>(std::nearbyint(100.0 * double(aDone) / double(std::max<int64_t>(aTotal, 1))), 0, 100));
 }
 
+std::string WriteFailureReason(const TWavSave& aSaver)
+{
+    return aSaver.ErrorText().empty() ? "the file cannot be written" : aSaver.ErrorText();
+}
+
 // Writes Count frames in pieces of at most 8,192.
 bool WriteFrames(TWavSave& aSaver, const TStereoSample* aFrames, int64_t aCount, std::string& aWhy)
 {
     constexpr int64_t Piece = 8192;
     for (int64_t at = 0; at < aCount; at += Piece)
         if (!aSaver.WriteSamples(aFrames + at, std::min(Piece, aCount - at))) {
-            aWhy = aSaver.ErrorText().empty() ? "the file cannot be written" : aSaver.ErrorText();
+            aWhy = WriteFailureReason(aSaver);
             return false;
         }
     return true;
@@ -468,19 +473,48 @@ std::unique_ptr<TWavSave> CreateAudioSaver(int32_t aFileType, int32_t aFileForma
     return saver;
 }
 
+namespace {
+
+constexpr int64_t SaveBlock = 65536;
+
+// The loader's 16-bit samples into a saver that takes them as they are, reported as the float
+// blocks are.
+TTaskResult WritePcm16RangeToSaver(TWavSave& aSaver, TWavLoad& aLoader, int64_t aStart, int64_t aStop,
+                                   TProgressSink& aSink)
+{
+    const int64_t blockStart = aStart & ~(SaveBlock - 1);
+    for (int64_t pos = aStart; pos <= aStop;) {
+        const int64_t end = std::min(aStop + 1, pos + SaveBlock);
+        while (pos < end) {
+            const std::span<const int16_t> samples = aLoader.ReadPcm16(end - pos);
+            if (samples.empty())
+                return TTaskResult::Failed(SourceReadReason(pos));
+            if (!aSaver.WritePcm16(samples))
+                return TTaskResult::Failed(WriteFailureReason(aSaver));
+            pos += int64_t(samples.size() / 2);
+        }
+        if (!aSink.Report({{}, pos - 1, PercentOf(pos - blockStart, aStop - blockStart)}))
+            return TTaskResult::Cancelled();
+    }
+    return TTaskResult::Done();
+}
+
+}   // namespace
+
 TTaskResult WriteRangeToSaver(TWavSave& aSaver, TWavLoad* aLoader, TWav& aWav, int64_t aStart, int64_t aStop,
                               TProgressSink& aSink)
 {
     if (!aLoader && !aWav.Store)
         return TTaskResult::Failed("the document has no samples");
-    constexpr int64_t Block = 65536;
-    const int64_t blockStart = aStart & ~(Block - 1);
-    std::vector<TStereoSample> frames(static_cast<size_t>(Block));
+    if (aLoader && aLoader->HasPcm16() && aSaver.TakesPcm16())
+        return WritePcm16RangeToSaver(aSaver, *aLoader, aStart, aStop, aSink);
+    const int64_t blockStart = aStart & ~(SaveBlock - 1);
+    std::vector<TStereoSample> frames(static_cast<size_t>(SaveBlock));
     std::string why;
     int64_t pos = aStart;
     if (!aLoader && pos != blockStart) {
         // The frames up to the end of the first block, one by one.
-        const int64_t end = std::min(aStop, blockStart + Block - 1);
+        const int64_t end = std::min(aStop, blockStart + SaveBlock - 1);
         StoreFrames(aWav, pos, end - pos + 1, frames.data());
         if (aWav.Store->Aborted())
             return TTaskResult::Failed(WavTmpAbortedReason);
@@ -489,7 +523,7 @@ TTaskResult WriteRangeToSaver(TWavSave& aSaver, TWavLoad* aLoader, TWav& aWav, i
         pos = end + 1;
     }
     while (pos <= aStop) {
-        int64_t count = std::min(Block, aStop - pos + 1);
+        int64_t count = std::min(SaveBlock, aStop - pos + 1);
         if (aLoader) {
             count = aLoader->ReadSamples(frames.data(), count);
             if (count <= 0)

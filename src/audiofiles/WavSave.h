@@ -8,7 +8,9 @@
 #include "samplestore/WavBase.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,11 @@ public:
     virtual bool UpdateHeader() { return !failed; }
     virtual bool WriteSamples(const TStereoSample* aBuffer, int64_t aCount) = 0;
     virtual bool WriteSample(const TStereoSample& aFrame) = 0;
+    // Whether the file takes 16-bit stereo samples as they are, so that WritePcm16 writes what
+    // WriteSamples would write for the same samples as floats (nothing to dither or round).
+    virtual bool TakesPcm16() const { return false; }
+    // Writes whole frames of 16-bit samples, left and right in turn; false without TakesPcm16.
+    virtual bool WritePcm16(std::span<const int16_t> /*aSamples*/) { return false; }
 
     bool WindowsWriteCache() const { return windowsWriteCache; }
     void SetWindowsWriteCache(bool aValue);   // ignored while a file is open

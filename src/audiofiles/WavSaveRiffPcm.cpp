@@ -3,7 +3,10 @@
 #include "dsp/StereoSample.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+
+static_assert(std::endian::native == std::endian::little, "16-bit samples are written as they lie in memory");
 
 namespace {
 
@@ -115,6 +118,17 @@ bool TWavSaveRiffPcm::WriteSamples(const TStereoSample* aBuffer, int64_t aCount)
         aBuffer += n;
         aCount -= n;
     }
+    return true;
+}
+
+bool TWavSaveRiffPcm::WritePcm16(std::span<const int16_t> aSamples)
+{
+    // Straight into the file's buffer, behind what waits encoded.
+    if (!TakesPcm16() || aSamples.size() % 2 != 0 || !FlushBlock())
+        return false;
+    if (!WriteData(aSamples.data(), int64_t(aSamples.size_bytes())))
+        return false;
+    FNumSamples += int64_t(aSamples.size() / 2);
     return true;
 }
 

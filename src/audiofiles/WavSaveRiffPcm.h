@@ -15,6 +15,11 @@ public:
     bool WriteSamples(const TStereoSample* aBuffer, int64_t aCount) override;
     bool WriteSample(const TStereoSample& aFrame) override { return WriteSamples(&aFrame, 1); }
     bool FlushBlock() override;
+    bool TakesPcm16() const override
+    {
+        return IsOpen() && containerBytes == 2 && FBitsPerSample == 16 && FStereo && !Dither();
+    }
+    bool WritePcm16(std::span<const int16_t> aSamples) override;
 
 private:
     template <int Bytes>

@@ -207,29 +207,43 @@ void TWavLoadAspiCD::ReadSample(TStereoSample& aFrame)
         aFrame = {0, 0};
 }
 
-int64_t TWavLoadAspiCD::ReadSamples(TStereoSample* aBuffer, int64_t aCount)
+std::span<const int16_t> TWavLoadAspiCD::NextRun(int64_t aCount)
 {
     const int64_t n = drive ? std::min(aCount, FNumSamples - position) : 0;
+    if (n <= 0)
+        return {};
+    if (seekPending) {
+        seekPending = false;
+        const int64_t blockFrames = int64_t(sectorsPerRead) * AspiSectorFrames;
+        sector = int32_t(sectorsPerRead * (position / blockFrames));
+        ReadNextBlock();
+        blockIndex = size_t(position % blockFrames) * 2;
+    }
+    if (blockIndex >= blockSize)
+        ReadNextBlock();
+    // The sectors hold left and right in turn, as the frames do.
+    const int64_t run = std::min(int64_t(blockSize - blockIndex) / 2, n);
+    const std::span<const int16_t> samples(blockData + blockIndex, size_t(run) * 2);
+    blockIndex += size_t(run) * 2;
+    position += run;
+    return samples;
+}
+
+int64_t TWavLoadAspiCD::ReadSamples(TStereoSample* aBuffer, int64_t aCount)
+{
     // Dividing by 32768 is exact, so scaling once by Volume / 32768 gives the same samples.
     const float scale = (volumeActive ? volume : 1.0f) / 32768.0f;
-    for (int64_t done = 0; done < n;) {
-        if (seekPending) {
-            seekPending = false;
-            const int64_t blockFrames = int64_t(sectorsPerRead) * AspiSectorFrames;
-            sector = int32_t(sectorsPerRead * (position / blockFrames));
-            ReadNextBlock();
-            blockIndex = size_t(position % blockFrames) * 2;
-        }
-        if (blockIndex >= blockSize)
-            ReadNextBlock();
-        const int64_t run = std::min(int64_t(blockSize - blockIndex) / 2, n - done);
-        // The sectors hold left and right in turn, as the frames do.
-        SmallIntsToFloats(blockData + blockIndex, size_t(run) * 2, scale, reinterpret_cast<float*>(aBuffer + done));
-        blockIndex += size_t(run) * 2;
-        position += run;
-        done += run;
+    int64_t done = 0;
+    for (std::span<const int16_t> run; done < aCount && !(run = NextRun(aCount - done)).empty();) {
+        SmallIntsToFloats(run.data(), run.size(), scale, reinterpret_cast<float*>(aBuffer + done));
+        done += int64_t(run.size() / 2);
     }
-    return std::max<int64_t>(n, 0);
+    return done;
+}
+
+std::span<const int16_t> TWavLoadAspiCD::ReadPcm16(int64_t aCount)
+{
+    return HasPcm16() ? NextRun(aCount) : std::span<const int16_t>();
 }
 
 int TWavLoadAspiCD::GetTrackCount() const { return drive ? std::max(0, toc.EntryCount - 1) : 0; }

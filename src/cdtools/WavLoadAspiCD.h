@@ -41,6 +41,8 @@ public:
     void SetPosition(int64_t aFrame) override;
     int64_t ReadSamples(TStereoSample* aBuffer, int64_t aCount) override;
     void ReadSample(TStereoSample& aFrame) override;
+    bool HasPcm16() const override { return drive && !volumeActive; }
+    std::span<const int16_t> ReadPcm16(int64_t aCount) override;
 
     int GetTrackCount() const;
     TAspiCDTrackInfo GetTrackInfo(int aTrack) const;    // all zero without a drive or such a track
@@ -71,6 +73,9 @@ private:
     };
     TAspiCDDrive* Drive(int aIndex);
     void ReadNextBlock();
+    // The frames of the current block from Position on, at most Count of them and never past the
+    // disc's end; moves on to the next block (read or cached) when the current one is used up.
+    std::span<const int16_t> NextRun(int64_t aCount);
     bool FillBlock(TBlock& aBlock);
 
     std::shared_ptr<TAspiCDDrives> drives;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <utility>
 
 bool TWriteBehind::Unsupported(int aError)
 {
@@ -10,6 +11,7 @@ bool TWriteBehind::Unsupported(int aError)
         return false;
     }
     fd = -1;
+    pending = {0, 0};
     inFlight.clear();
     inFlightBytes = 0;
     return true;
@@ -29,11 +31,26 @@ bool TWriteBehind::Written(int64_t aOffset, int64_t aBytes)
 {
     if (fd < 0 || aBytes <= 0)
         return true;
-    if (::sync_file_range(fd, aOffset, aBytes, SYNC_FILE_RANGE_WRITE) != 0)
+    if (pending.Bytes > 0 && pending.Offset + pending.Bytes == aOffset) {
+        pending.Bytes += aBytes;
+    } else {
+        if (!Send())
+            return false;
+        pending = {aOffset, aBytes};
+    }
+    return pending.Bytes < SendBytes || Send();
+}
+
+bool TWriteBehind::Send()
+{
+    if (fd < 0 || pending.Bytes == 0)
+        return true;
+    const TRange range = std::exchange(pending, {0, 0});
+    if (::sync_file_range(fd, range.Offset, range.Bytes, SYNC_FILE_RANGE_WRITE) != 0)
         return Unsupported(errno);
-    inFlight.push_back({aOffset, aBytes});
-    inFlightBytes += aBytes;
-    // The range just written stays on its way; the older ones are waited for once enough follow.
+    inFlight.push_back(range);
+    inFlightBytes += range.Bytes;
+    // The range just sent stays on its way; the older ones are waited for once enough follow.
     while (inFlightBytes > InFlightBytes && inFlight.size() > 1)
         if (!RetireOldest())
             return false;
@@ -42,7 +59,7 @@ bool TWriteBehind::Written(int64_t aOffset, int64_t aBytes)
 
 bool TWriteBehind::Drain()
 {
-    bool ok = true;
+    bool ok = Send();
     while (!inFlight.empty())
         ok = RetireOldest() && ok;   // a range the disk failed on does not keep the others cached
     return ok;

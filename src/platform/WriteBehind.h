@@ -1,8 +1,8 @@
 #pragma once
-// Writing huge files without crowding the system's file cache: each range written is sent to the
-// disk at once, and once later writes have followed it, it is waited for and dropped from the
-// cache. The writer does not wait for the disk on every write, and the cache does not fill up
-// behind it. Serves one file descriptor, which it does not own; one thread at a time.
+// Writing huge files without crowding the system's file cache: what is written is sent to the
+// disk as soon as a megabyte of it has gathered, and once later writes have followed it, it is
+// waited for and dropped from the cache. The writer does not wait for the disk on every write, and the cache does not
+// fill up behind it. Serves one file descriptor, which it does not own; one thread at a time.
 #include <cstdint>
 #include <deque>
 
@@ -10,6 +10,9 @@ class TWriteBehind {
 public:
     // Bytes that may be on their way to the disk before the oldest range is waited for.
     static constexpr int64_t InFlightBytes = int64_t(8) << 20;
+    // Adjoining writes are sent to the disk together once they reach this many bytes: each
+    // sending costs the disk queue a round of its own, whatever its length.
+    static constexpr int64_t SendBytes = int64_t(1) << 20;
 
     TWriteBehind() = default;   // serves no file: every call succeeds and does nothing
     explicit TWriteBehind(int aFd) : fd(aFd) {}
@@ -26,6 +29,7 @@ private:
         int64_t Offset;
         int64_t Bytes;
     };
+    bool Send();   // the pending range, when there is one
     bool Retire(const TRange& aRange);
     bool RetireOldest();
     // Where the file system cannot start or wait for writes of a range, the cache keeps the
@@ -33,6 +37,7 @@ private:
     bool Unsupported(int aError);
 
     int fd = -1;
+    TRange pending{0, 0};          // written, not yet sent
     std::deque<TRange> inFlight;   // oldest first
     int64_t inFlightBytes = 0;
 };

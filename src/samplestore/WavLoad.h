@@ -4,7 +4,9 @@
 #include "dsp/StereoSample.h"
 #include "samplestore/WavBase.h"
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -16,6 +18,14 @@ public:
     // frames read, 0 or less at the end or on an error. Never throws.
     virtual int64_t ReadSamples(TStereoSample* aBuffer, int64_t aCount) = 0;
     virtual void ReadSample(TStereoSample& aFrame) = 0;
+    // Whether ReadPcm16 gives, from here on, the very samples ReadSamples would give as floats:
+    // a 16-bit stereo source with nothing applied on the way. A save into 16-bit stereo PCM then
+    // needs no conversion either way.
+    virtual bool HasPcm16() const { return false; }
+    // Up to Count frames from Position as the source holds them, left and right in turn, without
+    // a copy: the samples stay valid until the next read or seek. Empty at the end, on an error
+    // or without HasPcm16.
+    virtual std::span<const int16_t> ReadPcm16(int64_t /*aCount*/) { return {}; }
 
     int64_t GetFileSize() override;   // the stream size, read once
     void Close() override;

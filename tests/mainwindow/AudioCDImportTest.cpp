@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <span>
 #include <filesystem>
@@ -309,6 +310,103 @@ TEST_F(CdImpDisc, ATrackWhoseWriteFailsInTheBackgroundFailsAndLeavesNothing)
     EXPECT_NE(result.Reason().find(std::strerror(EFBIG)), std::string::npos) << result.Reason();
     EXPECT_TRUE(finisher.Wait().empty());
     EXPECT_TRUE(fs::is_empty(dir.Path()));
+}
+
+// The CD loader behind a loader that hands on its float frames and, when allowed, its 16-bit
+// samples, counting the 16-bit reads: it puts a save on either path.
+class CdImpPathLoader final : public TWavLoad {
+public:
+    CdImpPathLoader(TWavLoadAspiCD& aCd, bool aPcm16) : cd(aCd), pcm16(aPcm16) {}
+    bool Open(const std::string&) override { return true; }
+    std::unique_ptr<TWavLoad> Clone() override { return nullptr; }
+    int64_t GetFileSize() override { return cd.GetFileSize(); }
+    int64_t GetPosition() override { return cd.GetPosition(); }
+    void SetPosition(int64_t aFrame) override { cd.SetPosition(aFrame); }
+    int64_t ReadSamples(TStereoSample* aBuffer, int64_t aCount) override { return cd.ReadSamples(aBuffer, aCount); }
+    void ReadSample(TStereoSample& aFrame) override { cd.ReadSample(aFrame); }
+    bool HasPcm16() const override { return pcm16 && cd.HasPcm16(); }
+    std::span<const int16_t> ReadPcm16(int64_t aCount) override
+    {
+        ++Pcm16Reads;
+        return cd.ReadPcm16(aCount);
+    }
+    int Pcm16Reads = 0;
+
+private:
+    TWavLoadAspiCD& cd;
+    const bool pcm16;
+};
+
+// A 16-bit stereo WAV file is written from the drive's samples as they are, or through floats
+// when a volume is applied; either way it holds what the float path gives: the extremes exact,
+// over odd ranges, sectors the drive cannot read and the disc's last, partial block.
+TEST(CdImpPcm16, TheDrivesSamplesAsTheyAreEqualTheFloatPath)
+{
+    constexpr int32_t LeadOut = 200;   // not whole blocks of 27 sectors
+    std::vector<int16_t> samples(size_t(LeadOut) * 588 * 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = i % 5 == 0 ? int16_t(-32768) : i % 5 == 1 ? int16_t(32767) : int16_t(uint16_t(i * 40503u));
+    std::vector<uint8_t> image(samples.size() * 2);
+    std::memcpy(image.data(), samples.data(), image.size());   // little-endian, as the host
+    TSimulatedCDMachine machine;
+    TSimulatedCDDrive& drive = machine.Add({});
+    drive.SetDisc(image, {{0}, {75}, {140}});
+    drive.InjectRead(100, 102, TSimulatedCDDrive::TFault::MediumError);
+    std::fill(samples.begin() + 100 * 1176, samples.begin() + 103 * 1176, int16_t(0));   // read as silence
+
+    const struct {
+        int64_t Start, Count;
+        float Volume;
+    } cases[] = {
+        {75 * 588, 65 * 588, 1.0f},            // a track with the unreadable sectors
+        {5 * 588 + 13, 65536 + 12345, 1.0f},   // odd start and length, over a progress block
+        {140 * 588, 60 * 588, 1.0f},           // the last track, up to the lead-out
+        {199 * 588 + 1, 587, 1.0f},            // the disc's last frames
+        {75 * 588 + 13, 65 * 588, 0.5f},       // scaled: through floats
+    };
+    TTempDir dir;
+    TCfg cfg;
+    TMP3ID3TagKeeper tagKeeper;
+    CdImpSink sink;
+    for (const auto& c : cases) {
+        const std::string where =
+            std::to_string(c.Start) + "+" + std::to_string(c.Count) + " at " + std::to_string(c.Volume);
+        std::vector<uint8_t> files[2];
+        int pcm16Reads[2] = {};
+        for (const bool pcm16 : {false, true}) {
+            TWavLoadAspiCD cd;
+            ASSERT_TRUE(cd.Open("CD1"));
+            cd.SetVolume(c.Volume);
+            CdImpPathLoader loader(cd, pcm16);
+            const std::string target = dir.File(pcm16 ? "pcm16.wav" : "float.wav");
+            TWav wav;
+            InitWav(&tagKeeper, wav, target, 44100, 16, true, FileTypeRiff, 1, true);
+            TSaveRequest request;
+            request.FileName = target;
+            request.Loader = &loader;
+            request.Wav = &wav;
+            request.Start = c.Start;
+            request.Stop = c.Start + c.Count - 1;
+            request.Cfg = &cfg;
+            const TTaskResult result = SaveAudioFileRun(request, sink);
+            FreeWav(wav);
+            ASSERT_EQ(result, TTaskOutcome::Done) << where << ": " << result.Reason();
+            files[pcm16] = CdImpFileBytes(target);
+            pcm16Reads[pcm16] = loader.Pcm16Reads;
+        }
+        EXPECT_EQ(pcm16Reads[0], 0) << where;
+        EXPECT_EQ(pcm16Reads[1] > 0, c.Volume == 1.0f) << where;
+        EXPECT_TRUE(files[0] == files[1]) << where;
+        // The float path scales exactly and rounds half to even.
+        std::vector<uint8_t> data(size_t(c.Count) * 4);
+        for (size_t i = 0; i < data.size() / 2; ++i) {
+            const auto v = uint16_t(int16_t(std::nearbyint(samples[size_t(c.Start) * 2 + i] * double(c.Volume))));
+            data[2 * i] = uint8_t(v);
+            data[2 * i + 1] = uint8_t(v >> 8);
+        }
+        ASSERT_EQ(files[1].size(), 44 + data.size()) << where;
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), files[1].begin() + 44)) << where;
+    }
 }
 
 TEST_F(CdImpDisc, TheStatusTextNamesTheTrackUnderThePosition)

@@ -37,6 +37,38 @@ TEST(WriteBehind, WrittenRangesLeaveTheCacheBehindTheWriter)
     ::close(fd);
 }
 
+// Adjoining writes are sent together once they add up; a write elsewhere sends what waits first,
+// and Drain sends the rest: none of it stays cached.
+TEST(WriteBehind, ShortAndScatteredWritesLeaveTheCacheOnDrain)
+{
+    TTempDir dir;
+    if (!PageCacheWorksIn(dir.Path().string()))
+        GTEST_SKIP() << "the file system of " << dir.Path() << " does not keep written pages in the cache";
+    constexpr int64_t Piece = 128 << 10;
+    const std::vector<char> data(size_t(Piece), 'b');
+    const struct {
+        const char* What;
+        std::vector<int64_t> Offsets;
+    } cases[] = {
+        {"less than one sending", {0, Piece, 2 * Piece}},
+        {"apart", {0, Piece, 4 * Piece, 5 * Piece}},
+        {"backwards", {4 * Piece, 0, Piece}},
+    };
+    for (const auto& c : cases) {
+        const std::string file = dir.File("short");
+        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        TWriteBehind behind(fd);
+        for (const int64_t at : c.Offsets) {
+            ASSERT_EQ(::pwrite(fd, data.data(), size_t(Piece), at), Piece);
+            ASSERT_TRUE(behind.Written(at, Piece));
+        }
+        ASSERT_TRUE(behind.Drain());
+        EXPECT_LT(CachedFraction(fd), 0.05) << c.What;
+        ::close(fd);
+    }
+}
+
 TEST(WriteBehind, WhatCannotWriteBehindWritesAsUsual)
 {
     // A pipe has no pages to send or drop; a helper without a file does nothing.
