@@ -17,7 +17,7 @@ bool TLivePlayChain::Begin(const TPluginListForm& aList, std::string& aWhy)
 {
     End();
     for (int i = 0; i < aList.Count(); ++i) {
-        if (TLiveEngine* engine = aList.Engine(i); engine && !plugins.Add(engine, aList.Form(i), aWhy)) {
+        if (const std::shared_ptr<TLiveEngine>& engine = aList.Engine(i); engine && !plugins.Add(engine, aWhy)) {
             End();
             return false;
         }

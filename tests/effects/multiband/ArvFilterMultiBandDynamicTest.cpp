@@ -12,6 +12,7 @@
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
+#include "support/EditedLive.h"
 #include "support/ModalAnswers.h"
 #include "support/Patience.h"
 #include "support/Signals.h"
@@ -53,7 +54,7 @@ struct MultiBandFilter : testing::Test {
     {
         std::filesystem::remove(ConfigFileName());
         const TEffectMakers* makers = RegisteredEffect("fiMultiBandDynamic");
-        EXPECT_TRUE(makers && makers->MakeFilter && makers->MakeLive);
+        EXPECT_TRUE(makers && makers->MakeFilter && makers->MakeLiveEditor);
         form.reset(static_cast<TArvEffectFilterForm*>(makers->MakeFilter(nullptr).release()));
     }
     ~MultiBandFilter() override { std::filesystem::remove(ConfigFileName()); }
