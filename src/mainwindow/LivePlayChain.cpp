@@ -3,7 +3,6 @@
 #include "effects/rack/ArvMainEffects.h"
 #include "filters/catalogue/ArvMainPlugins.h"
 #include "effects/transposer/WavTransposeBase.h"
-#include "filters/plugin/ArvFilterPlugin.h"
 
 #include <cmath>
 

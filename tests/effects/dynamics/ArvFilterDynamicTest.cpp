@@ -6,7 +6,6 @@
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
-#include "support/EditedLive.h"
 #include "support/ModalAnswers.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"
