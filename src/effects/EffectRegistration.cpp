@@ -57,14 +57,6 @@ std::unique_ptr<TDynamicLiveEngine> DynamicLive(const std::string& aProfile)
     return std::make_unique<TDynamicLiveEngine>(ReadDynamicProfile(aProfile));
 }
 
-// The dynamics filter, and the live dynamics processor with its window, whose meter shows the
-// level the engine measures.
-TEffectMakers DynamicMakers()
-{
-    return {[](QWidget* aOwner) { return std::make_unique<TArvEffectFilterForm>(aOwner, DynamicFilterKind()); },
-            [](QWidget* aOwner) { return MeteredLive<TDynamicProcessorForm>(aOwner, DynamicLive({})); }};
-}
-
 std::unique_ptr<TMultiBandLiveEngine> MultiBandLive(const std::string& aProfile)
 {
     return std::make_unique<TMultiBandLiveEngine>(ReadMultiBandSettings(aProfile));
@@ -76,28 +68,38 @@ std::unique_ptr<TStereoExpanderLiveEngine> StereoExpanderLive(const std::string&
         ReadFilterProfile<int>("StereoExpanderFilter", aProfile, ReadStereoExpanderValue));
 }
 
-// The filter that runs an effect of Kind, and its live engine, which Make makes and TWindow edits.
+// The filter that runs an effect of Kind, and the window TWindow that edits its live engine, a
+// TEngine; Follow (when given) lets the window show what the engine measures.
 template <class TWindow, class TEngine>
-TEffectMakers EditedMakers(TEffectFilterKind (*aKind)(), std::unique_ptr<TEngine> (*aMake)(const std::string& aProfile))
+TEffectMakers EditedMakers(TEffectFilterKind (*aKind)(), void (*aFollow)(TWindow&, TEngine&) = nullptr)
 {
     return {[aKind](QWidget* aOwner) { return std::make_unique<TArvEffectFilterForm>(aOwner, aKind()); },
-            [aMake](QWidget* aOwner) { return EditedLive<TWindow>(aOwner, aMake({})); }};
+            [aFollow](QWidget* aOwner, TLiveEngine& aEngine) {
+                return LiveEditorOf<TWindow, TEngine>(aOwner, aEngine, aFollow);
+            }};
 }
 
-// The filter that runs an equalizer of Kind, and its live engine, which Make makes and TWindow
-// edits; the window follows what the engine reports of its rate and level.
+// The maker of the window TWindow that edits a live TEngine, beside the filter window Make makes.
 template <class TWindow, class TEngine>
-TEffectMakers EqualizerMakers(TEffectFilterKind (*aKind)(),
-                              std::unique_ptr<TEngine> (*aMake)(const std::string& aPreset))
+TEffectMakers OwnWindowMakers(std::unique_ptr<TFilterForm> (*aMake)(QWidget* aOwner),
+                              void (*aFollow)(TWindow&, TEngine&) = nullptr)
 {
-    return {[aKind](QWidget* aOwner) { return std::make_unique<TArvEffectFilterForm>(aOwner, aKind()); },
-            [aMake](QWidget* aOwner) {
-                std::unique_ptr<TEngine> engine = aMake({});
-                auto window = std::make_unique<TWindow>(aOwner);
-                window->EditLive(engine->HandOver());
-                window->ShowReportOf(engine->Report());
-                return TLiveEffectParts{std::move(window), std::move(engine)};
+    return {aMake, [aFollow](QWidget* aOwner, TLiveEngine& aEngine) {
+                return LiveEditorOf<TWindow, TEngine>(aOwner, aEngine, aFollow);
             }};
+}
+
+template <class TFilter>
+std::unique_ptr<TFilterForm> NewFilterForm(QWidget* aOwner)
+{
+    return std::make_unique<TFilter>(aOwner);
+}
+
+// An equalizer's window follows what its engine reports of its rate and level.
+template <class TWindow, class TEngine>
+void ShowsReport(TWindow& aWindow, TEngine& aEngine)
+{
+    aWindow.ShowReportOf(aEngine.Report());
 }
 
 template <class TEngine>
@@ -152,34 +154,28 @@ std::unique_ptr<TDeEsserLiveEngine> DeEsserLive(const std::string& aProfile)
         ReadFilterProfile<TDeEsserSettings>("DeHissFilter", aProfile, ReadDeEsserSettings, DeEsserPresetList()))});
 }
 
-// The de-esser's filter window, and the live de-esser with its window, whose meters show the
-// levels the engine detects.
-TEffectMakers DeEsserMakers()
-{
-    return {[](QWidget* aOwner) { return std::make_unique<TDeEsserFilterForm>(aOwner); },
-            [](QWidget* aOwner) { return MeteredLive<TDeEsserFilterForm>(aOwner, DeEsserLive({})); }};
-}
-
 }   // namespace
 
 void RegisterEffects()
 {
-    RegisterEffect("fiEqu10", EqualizerMakers<TEqualizer10FormRealTime>(Equalizer10FilterKind, MakeEqualizer10Live));
-    RegisterEffect("fiEqu", EqualizerMakers<TEqualizerFormRealTime>(EqualizerFilterKind, MakeEqualizerLive));
-    RegisterEffect("fiReverb", EditedMakers<TReverbProcessorForm>(ReverbFilterKind, ReverbLive));
-    RegisterEffect("fiEcho", EditedMakers<TEchoProcessorForm>(EchoFilterKind, EchoLive));
-    RegisterEffect("fiStereoExpander", {[](QWidget* aOwner) { return std::make_unique<TStereoExpanderFilter>(aOwner); },
-                                        [](QWidget* aOwner) {
-                                            return EditedLive<TStereoExpanderRealTime>(aOwner, StereoExpanderLive({}));
-                                        }});
-    RegisterEffect(
-        "fiVibratoTremolo",
-        {[](QWidget* aOwner) { return std::make_unique<TVibratoTremoloFilterForm>(aOwner); },
-         [](QWidget* aOwner) { return EditedLive<TVibratoTremoloFilterForm>(aOwner, VibratoTremoloLive({})); }});
-    RegisterEffect("fiDynamic", DynamicMakers());
+    RegisterEffect("fiEqu10",
+                   EditedMakers<TEqualizer10FormRealTime, TEqualizer10LiveEngine>(
+                       Equalizer10FilterKind, ShowsReport<TEqualizer10FormRealTime, TEqualizer10LiveEngine>));
+    RegisterEffect("fiEqu", EditedMakers<TEqualizerFormRealTime, TEqualizerLiveEngine>(
+                                EqualizerFilterKind, ShowsReport<TEqualizerFormRealTime, TEqualizerLiveEngine>));
+    RegisterEffect("fiReverb", EditedMakers<TReverbProcessorForm, TReverbLive>(ReverbFilterKind));
+    RegisterEffect("fiEcho", EditedMakers<TEchoProcessorForm, TEchoLive>(EchoFilterKind));
+    RegisterEffect("fiStereoExpander", OwnWindowMakers<TStereoExpanderRealTime, TStereoExpanderLiveEngine>(
+                                           NewFilterForm<TStereoExpanderFilter>));
+    RegisterEffect("fiVibratoTremolo", OwnWindowMakers<TVibratoTremoloFilterForm, TVibratoTremoloLiveEngine>(
+                                           NewFilterForm<TVibratoTremoloFilterForm>));
+    RegisterEffect("fiDynamic", EditedMakers<TDynamicProcessorForm, TDynamicLiveEngine>(
+                                    DynamicFilterKind, ShowsMeter<TDynamicProcessorForm, TDynamicLiveEngine>));
     RegisterEffect("fiMultiBandDynamic",
-                   EditedMakers<TMultiBandDynamicCompressorForm>(MultiBandDynamicFilterKind, MultiBandLive));
-    RegisterEffect("fiDeEsser", DeEsserMakers());
+                   EditedMakers<TMultiBandDynamicCompressorForm, TMultiBandLiveEngine>(MultiBandDynamicFilterKind));
+    RegisterEffect("fiDeEsser",
+                   OwnWindowMakers<TDeEsserFilterForm, TDeEsserLiveEngine>(
+                       NewFilterForm<TDeEsserFilterForm>, ShowsMeter<TDeEsserFilterForm, TDeEsserLiveEngine>));
 
     RegisterFilterEngine(
         "fiReverb",

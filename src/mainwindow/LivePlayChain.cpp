@@ -3,7 +3,6 @@
 #include "effects/rack/ArvMainEffects.h"
 #include "filters/catalogue/ArvMainPlugins.h"
 #include "effects/transposer/WavTransposeBase.h"
-#include "filters/plugin/ArvFilterPlugin.h"
 
 #include <cmath>
 
@@ -17,7 +16,7 @@ bool TLivePlayChain::Begin(const TPluginListForm& aList, std::string& aWhy)
 {
     End();
     for (int i = 0; i < aList.Count(); ++i) {
-        if (TLiveEngine* engine = aList.Engine(i); engine && !plugins.Add(engine, aList.Form(i), aWhy)) {
+        if (const std::shared_ptr<TLiveEngine>& engine = aList.Engine(i); engine && !plugins.Add(engine, aWhy)) {
             End();
             return false;
         }

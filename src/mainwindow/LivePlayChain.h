@@ -4,7 +4,7 @@
 // rack in its row order; begun when playback starts and ended when it stops. An empty chain
 // passes the blocks as they are. The rack's effects join and leave it between blocks while
 // playback runs on, and its delay follows them; a rack that closes is passed over. A plug-in
-// entry switched off meanwhile (its window gone) is passed over too, until playback restarts on
+// entry switched off meanwhile (its engine gone) is passed over too, until playback restarts on
 // the list's change. What a plug-in leaves that is no number reaches the rack as silence, so that
 // no effect with memory keeps it. A mono document reaches the plug-ins and the rack's effects as
 // one channel.

@@ -213,7 +213,7 @@ void TMainRecorder::cbLoopRecordLevelClick()
     SaveConfigWithNotice(false);
 }
 
-void TMainRecorder::BtnRecordFilterClick(int aSlot) { ShowRealTimeFilterSetup(recordFilters.Filter(aSlot)); }
+void TMainRecorder::BtnRecordFilterClick(int aSlot) { recordFilters.ShowSetup(aSlot, &window.Window()); }
 
 void TMainRecorder::SaveConfigWithNotice(bool aShow)
 {

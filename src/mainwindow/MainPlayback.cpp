@@ -154,7 +154,7 @@ void TMainPlayback::WmStartPlayback(bool aBackward, int aSpeedFactor)
             return;
         }
         if (const TEffectsForm* rack = window.EffectsRack();
-            rack && !EqualizerLoadAccepted(&window.Window(), rack->EffectWindow(GraphicEqualizerRow),
+            rack && !EqualizerLoadAccepted(&window.Window(), rack->Rack().Effect(GraphicEqualizerRow),
                                            cfg.WarnHighCpuConsumption)) {
             btnPlay->SetDown(false);
             return;

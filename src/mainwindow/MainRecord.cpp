@@ -402,7 +402,7 @@ void TMainRecorder::StopPlaybackLoop() { playbackLoop.reset(); }
 bool TMainRecorder::CreateRecordFilters(int aRate, bool aStereo)
 {
     std::string why;
-    const bool created = recordFilters.Create(&window.Window(), cfg.Filter, aRate, aStereo, why);
+    const bool created = recordFilters.Create(cfg.Filter, aRate, aStereo, why);
     if (!created)
         window.SetStatusText(0, QString::fromStdString(why));
     return recordFilters.Any();

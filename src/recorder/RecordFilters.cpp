@@ -17,11 +17,13 @@ TRecordFilters::TRecordFilters() = default;
 
 TRecordFilters::~TRecordFilters() { Free(); }
 
-bool TRecordFilters::Create(QWidget* aOwner, const std::array<std::string, SlotCount>& aNames, int32_t aRate,
-                            bool aStereo, std::string& aWhy)
+bool TRecordFilters::Create(const std::array<std::string, SlotCount>& aNames, int32_t aRate, bool aStereo,
+                            std::string& aWhy)
 {
     Free();
     aWhy.clear();
+    rate = aRate;
+    stereo = aStereo;
     for (size_t i = 0; i < filters.size(); ++i) {
         const std::string& name = aNames[i];
         if (EmptySlotName(name))
@@ -29,16 +31,17 @@ bool TRecordFilters::Create(QWidget* aOwner, const std::array<std::string, SlotC
         // A built-in filter is named as the user sees it; a plug-in by its short name.
         const std::string id = FilterIdFromName(name);
         std::string why;
-        TLiveEffectParts filter = CreateRealTimeFilter(aOwner, id.empty() ? name : id, aRate, aStereo, &why);
-        if (!filter.Engine)
+        std::shared_ptr<TLiveEngine> filter = CreateRealTimeFilter(id.empty() ? name : id, aRate, aStereo, &why);
+        if (!filter)
             why = name + ": " + why;
-        else if (run.Add(filter.Engine.get(), nullptr, why))
+        else if (run.Add(filter, why))
             why.clear();
         if (!why.empty()) {
             aWhy += (aWhy.empty() ? "" : "\n") + why;
             continue;
         }
         filters[i] = std::move(filter);
+        names[i] = id.empty() ? name : id;
     }
     framesToSkip = run.Latency();
     return aWhy.empty();
@@ -47,14 +50,24 @@ bool TRecordFilters::Create(QWidget* aOwner, const std::array<std::string, SlotC
 void TRecordFilters::Free()
 {
     run.End();
-    for (TLiveEffectParts& filter : filters)
-        filter = {};
+    filters = {};
+    names = {};
     framesToSkip = 0;
+}
+
+bool TRecordFilters::ShowSetup(int aSlot, QWidget* aOwner)
+{
+    TLiveEngine* filter = Filter(aSlot);
+    if (!filter)
+        return false;
+    const std::unique_ptr<TLiveEditor> editor =
+        CreateRealTimeFilterEditor(aOwner, names.at(size_t(aSlot)), *filter, rate, stereo);
+    return ShowRealTimeFilterSetup(editor.get());
 }
 
 bool TRecordFilters::Any() const
 {
-    return std::any_of(filters.begin(), filters.end(), [](const auto& aFilter) { return aFilter.Engine != nullptr; });
+    return std::any_of(filters.begin(), filters.end(), [](const auto& aFilter) { return aFilter != nullptr; });
 }
 
 bool TRecordFilters::Process(std::span<TStereoSample> aBlock, std::span<TStereoSample>& aKept, std::string& aWhy)

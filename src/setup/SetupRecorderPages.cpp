@@ -525,9 +525,12 @@ void TSetupRecorderPages::BtnAudioRecorderFilterClick(int aSlot)
     if (id.empty())
         return;
     std::string why;
-    if (const TLiveEffectParts filter = CreateRealTimeFilter(nullptr, id, AudioCdRate, true, &why); filter.Engine) {
-        ShowRealTimeFilterSetup(filter.Editor.get());
-        return;
+    if (const std::unique_ptr<TLiveEngine> filter = CreateRealTimeFilter(id, AudioCdRate, true, &why)) {
+        if (const std::unique_ptr<TLiveEditor> editor =
+                CreateRealTimeFilterEditor(nullptr, id, *filter, AudioCdRate, true, &why)) {
+            ShowRealTimeFilterSetup(editor.get());
+            return;
+        }
     }
     const QString missing = MissingFilterReason(id);
     QMessageBox::warning(this, window()->windowTitle(), missing.isEmpty() ? QString::fromStdString(why) : missing);

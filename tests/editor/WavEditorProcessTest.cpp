@@ -233,7 +233,7 @@ protected:
         RegisterEffect(EchoId, {[end = GetParam().End, atOnce = GetParam().FailAtOnce](QWidget* aOwner) {
                                     return std::make_unique<TScriptedFilter>(aOwner, end, atOnce);
                                 },
-                                echo.MakeLive});
+                                echo.MakeLiveEditor});
     }
     ~FilterRunEnd() override { RegisterEffect(EchoId, echo); }
 

@@ -10,21 +10,25 @@
 
 #include "controls/VclxAudioLevelPanel.h"
 #include "controls/VclxButton.h"
+#include "controls/VclxSpinEdit.h"
 #include "controls/VclxToolBarButton.h"
 #include "effects/deesser/ArvFilterDeEsser.h"
 #include "effects/dynamics/ArvDynamicProcessor.h"
 #include "effects/multiband/MultiBandDynamicCompressorDialog.h"
 #include "effects/rack/ArvMainEffects.h"
 #include "filterengines/limiter/ArvFilterLimiterEngine.h"
+#include "filters/limiter/ArvFilterLimiter.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
 #include "mainwindow/MenuJourney.h"
+#include "mainwindow/RackJourney.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
 #include "support/Patience.h"
 #include "support/StandInEffect.h"
 #include "support/Tools.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QPointer>
 #include <QTest>
@@ -133,6 +137,55 @@ TEST_F(EffectsRackJourney, PlaybackRunsThroughTheLimiterAndTheRackReopensAtTheNe
     ASSERT_NE(again.EffectsRack(), nullptr);
     EXPECT_TRUE(again.EffectsRack()->isVisible());
     EXPECT_TRUE(again.findChild<TVclxToolBarButton*>("BtnEffects")->Down());
+}
+
+// A tick switches the limiter on in its stored settings with no window of it made, and it plays
+// so. A double click then makes its window, which shows the limit the limiter runs with; the limit
+// typed there is what the same running limiter plays with after OK put the window aside.
+TEST_F(EffectsRackJourney, ATickedEffectRunsWithNoWindowAndTheWindowShownLaterEditsIt)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    const std::string played = alsa.File("played.raw");
+    const std::unique_ptr<TMainForm> started = StartWithLoudTone(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0);
+    TMainForm& form = *started;
+    {
+        TCacheIniFile ini(ConfigFileName());
+        ini.WriteInteger("LimiterFilter", "Limit", 50);
+        ini.WriteInteger("LimiterFilter", "Saturation", 0);   // a hard limit
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    const auto limiterWindows = [] {
+        const QWidgetList windows = QApplication::allWidgets();
+        return std::count_if(windows.begin(), windows.end(),
+                             [](QWidget* aWindow) { return qobject_cast<TLimiterFilterForm*>(aWindow) != nullptr; });
+    };
+    Click(*form.findChild<TVclxToolBarButton*>("BtnEffects"));
+    TEffectsForm* rack = form.EffectsRack();
+    ASSERT_NE(rack, nullptr);
+    ClickRackTick(form, *rack, RackLimiterRow);
+    const TLiveEngine* limiter = rack->Rack().Effect(RackLimiterRow);
+    ASSERT_NE(limiter, nullptr) << "the tick switched the limiter on";
+    EXPECT_EQ(limiterWindows(), 0) << "no window is made with it";
+    EXPECT_NEAR(PlayedPeakDb(form, played), 20 * std::log10(0.5), 0.3) << "the stored limit";
+    EXPECT_EQ(limiterWindows(), 0) << "nor by playing through it";
+
+    SwitchOn(form, *rack, RackLimiterRow);
+    auto* window = qobject_cast<TLimiterFilterForm*>(rack->EffectWindow(RackLimiterRow));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->sedLimit->Value(), 50) << "it shows the limit the limiter runs with";
+    window->sedLimit->setFocus();
+    QTest::keyClick(window->sedLimit, Qt::Key_End);
+    QTest::keyClick(window->sedLimit, Qt::Key_Backspace);
+    QTest::keyClick(window->sedLimit, Qt::Key_Backspace);
+    QTest::keyClicks(window->sedLimit, "30");
+    ASSERT_EQ(window->sedLimit->Value(), 30);
+    Click(*window->BtnCfgOk);
+    EXPECT_FALSE(window->isVisible()) << "OK puts the window aside";
+    EXPECT_EQ(rack->Rack().Effect(RackLimiterRow), limiter) << "the same limiter runs on";
+    std::filesystem::remove(played);
+    EXPECT_NEAR(PlayedPeakDb(form, played), 20 * std::log10(0.3), 0.3) << "the typed limit";
 }
 
 TEST_F(EffectsRackJourney, ClosingTheRackWhilePlayingGoesOnPlayingWithoutIt)

@@ -8,6 +8,7 @@
 
 #include "mainwindow/JourneyRecordFixture.h"
 #include "mainwindow/MenuJourney.h"
+#include "mainwindow/RackJourney.h"
 
 #include "controls/VclxToolBarButton.h"
 #include "devices/PlayEngine.h"
@@ -21,8 +22,6 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPointer>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -48,18 +47,6 @@ std::vector<double> RisingCrossings(const std::vector<int16_t>& aFrames)
         if (const int before = aFrames[2 * i - 2], now = aFrames[2 * i]; before < 0 && now >= 0)
             crossings.push_back(double(i - 1) + double(-before) / double(now - before));
     return crossings;
-}
-
-// Clicks the tick of Row in the open rack, as a user does.
-void ClickTick(TMainForm& aForm, TEffectsForm& aRack, int aRow)
-{
-    QListWidget& rows = *aRack.CheckListBox;
-    QStyleOptionViewItem option;
-    option.initFrom(&rows);
-    option.rect = rows.visualItemRect(rows.item(aRow));
-    option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QRect tick = rows.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &rows);
-    QTest::mouseClick(aForm.windowHandle(), Qt::LeftButton, {}, InWindow(*rows.viewport(), tick.center()));
 }
 
 // Tools > Effects > Item, or with Configure the entry of Item's effect under Configure.
@@ -114,11 +101,11 @@ TEST_F(EffectsSwitchJourney, TickingARackRowWhilePlayingKeepsTheSoundWhole)
     ASSERT_TRUE(monitor.Why().empty()) << monitor.Why();
     Click(*form.findChild<TVclxToolBarButton*>("BtnPlay"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->DeviceTimeMs() > 700; }, PatienceMs));
-    ClickTick(form, *rack, SwitchedEqualizer10Row);
+    ClickRackTick(form, *rack, SwitchedEqualizer10Row);
     ASSERT_NE(rack->Rack().Effect(SwitchedEqualizer10Row), nullptr) << "the tick switched the equalizer on";
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->DeviceTimeMs() > 1700; }, PatienceMs));
     ASSERT_TRUE(form.Playback().Playing()) << "it plays on";
-    ClickTick(form, *rack, SwitchedEqualizer10Row);
+    ClickRackTick(form, *rack, SwitchedEqualizer10Row);
     ASSERT_EQ(rack->Rack().Effect(SwitchedEqualizer10Row), nullptr) << "the second tick switched it off";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, PatienceMs)) << "the tone ends";
     // A tenth of a second of the silence after it, so that its last frames have come.
@@ -153,8 +140,8 @@ TEST_F(EffectsSwitchJourney, TickingARackRowWhilePlayingKeepsTheSoundWhole)
     EXPECT_LT(longest, 44100 * 3 / 1000) << "frames of near silence in a row (3 ms at most)";
 }
 
-// The Tools entry switches the limiter on with its window kept out of sight; its entry under
-// Configure then opens the window and leaves it on; the Tools entry switches it off again.
+// The Tools entry switches the limiter on with no window of it made; its entry under Configure
+// then makes and opens the window and leaves it on; the Tools entry switches it off again.
 TEST_F(EditorJourney, ConfigureOpensTheWindowOfAnEffectThatIsOn)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
@@ -170,12 +157,13 @@ TEST_F(EditorJourney, ConfigureOpensTheWindowOfAnEffectThatIsOn)
     ASSERT_NE(rack, nullptr) << "the entry opens the rack";
     const TLiveEngine* limiter = rack->Rack().Effect(SwitchedLimiterRow);
     ASSERT_NE(limiter, nullptr) << "the entry switches the limiter on";
-    const QPointer<QWidget> window = rack->EffectWindow(SwitchedLimiterRow);
-    ASSERT_TRUE(window);
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(rack->EffectWindow(SwitchedLimiterRow), nullptr);
 
     ASSERT_NO_FATAL_FAILURE(ChooseEffectEntry(form, "MnuToolsLimiter", true));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window && window->isVisible(); }, PatienceMs)) << "its window opens";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return rack->EffectWindow(SwitchedLimiterRow) && rack->EffectWindow(SwitchedLimiterRow)->isVisible(); },
+        PatienceMs))
+        << "its window opens";
     EXPECT_EQ(rack->Rack().Effect(SwitchedLimiterRow), limiter) << "the limiter stays on as it was";
     EXPECT_TRUE(QTest::qWaitFor([&] { return item->isChecked(); }, PatienceMs));
 
@@ -206,7 +194,7 @@ TEST_F(EditorJourney, SwitchingEffectsOffKeepsTheActiveDocument)
     ASSERT_NE(editor, nullptr);
     const int slot = form.Documents().Slots().Current;
     ChooseMenuItem(form, "MnuWindow", "MnuWindowVTile");
-    ClickTick(form, *rack, SwitchedLimiterRow);
+    ClickRackTick(form, *rack, SwitchedLimiterRow);
     ASSERT_NE(rack->Rack().Effect(SwitchedLimiterRow), nullptr);
     QListWidget& rows = *rack->CheckListBox;
     Click(*rows.viewport(), rows.visualItemRect(rows.item(SwitchedEqualizer10Row)).center());

@@ -77,10 +77,19 @@ protected:
         const QListWidget* entries = aForm.PluginList()->PluginCheckListBox;
         return entries->row(entries->findItems(aName, Qt::MatchExactly).value(0));
     }
-    // The live window of the list's entry Name, none while it is off.
+    // The window of the list's entry Name, none while it is off or its set-up was not opened.
     static TPluginFilterForm* ListedPlugin(TMainForm& aForm, const QString& aName)
     {
         return aForm.PluginList()->Form(ListRow(aForm, aName));
+    }
+    // Sets a parameter of the plug-in at Path as its set-up does: its library keeps one set of
+    // settings for the entry's engine and every window of it.
+    static void SetPluginParameter(const std::string& aPath, int32_t aIndex, int32_t aValue)
+    {
+        std::string why;
+        const TFilterPluginModule* plugin = TLoadedPlugins::Instance().Load(aPath, why);
+        ASSERT_NE(plugin, nullptr) << why;
+        plugin->Exports().SetParameter(aIndex, aValue);
     }
     QMenu* Menu(TMainForm& aForm) const { return aForm.findChild<QMenu*>("MnuToolsPlugins"); }
     std::string gain16;
@@ -201,10 +210,8 @@ TEST_F(MainPlugins, PlaybackRunsThroughTheSwitchedOnPluginAndItsRefusalStopsItWi
     const std::unique_ptr<TMainForm> started =
         StartWithPluginOn(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0, "Test gain 16");
     TMainForm& form = *started;
-    TPluginFilterForm* gain = ListedPlugin(form, "Test gain 16");
-    ASSERT_NE(gain, nullptr);
-    EXPECT_EQ(gain->SampleRate(), 44100) << "the list hands the document on";
-    gain->SetParameter(2, 500);
+    EXPECT_EQ(ListedPlugin(form, "Test gain 16"), nullptr) << "the entry runs with no window made";
+    SetPluginParameter(gain16, 2, 500);
     auto* play = form.findChild<TVclxToolBarButton*>("BtnPlay");
     const std::vector<int16_t> source = SoxSamples16(tone, false);
     QTest::mouseClick(play, Qt::LeftButton);
@@ -215,7 +222,7 @@ TEST_F(MainPlugins, PlaybackRunsThroughTheSwitchedOnPluginAndItsRefusalStopsItWi
     for (size_t i = 2 * 11025; i < std::min(source.size(), heard.size()); ++i)
         ASSERT_NEAR(heard[i], source[i] / 2.0, 1.0) << "sample " << i;
 
-    gain->SetParameter(3, 1);
+    SetPluginParameter(gain16, 3, 1);
     QString shown;
     AnswerNextMessageBox([&](QMessageBox* aBox) {
         shown = aBox->text();
@@ -255,9 +262,7 @@ TEST_F(MainPlugins, AMonoDocumentReachesALivePluginAsOneChannel)
     const std::unique_ptr<TMainForm> started =
         StartWithPluginOn(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0, "Test gain 16", 1);
     TMainForm& form = *started;
-    TPluginFilterForm* plugin = ListedPlugin(form, "Test gain 16");
-    ASSERT_NE(plugin, nullptr);
-    plugin->SetParameter(4, 1);
+    SetPluginParameter(gain16, 4, 1);
     const std::vector<int16_t> source = SoxSamples16(tone, false);
     QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnPlay"), Qt::LeftButton);
     const std::vector<int16_t> heard = PlayedSamples(form, played, source.size());   // one channel
@@ -274,14 +279,9 @@ TEST_F(MainPlugins, TheCheckedPseudostereoPluginPlaysAMonoDocumentOnTwoChannels)
     const std::unique_ptr<TMainForm> started =
         StartWithPluginOn(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0, "Pseudostereo", 1);
     TMainForm& form = *started;
-    const TPluginFilterForm* plugin = ListedPlugin(form, "Pseudostereo");
-    ASSERT_NE(plugin, nullptr);
-    EXPECT_FALSE(plugin->Stereo()) << "the document is mono";
     QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnPlay"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, PatienceMs));
-    EXPECT_TRUE(plugin->Stereo()) << "it makes the second channel";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, PatienceMs));
-    EXPECT_FALSE(plugin->Stereo());
 
     const std::vector<int16_t> source = SoxSamples16(tone, false);
     const std::vector<int16_t> heard = SoxSamples16(played, true);

@@ -1,16 +1,26 @@
 #include "recorder/RecordFilters.h"
 
+#include "controls/VclxButton.h"
+#include "controls/VclxSpinEdit.h"
 #include "devices/WavInpMM.h"
-#include "filters/base/ArvFilterForm.h"
 #include "filters/catalogue/ArvFilter.h"
-#include "filters/plugin/ArvFilterPlugin.h"
 #include "filters/plugin/TestFilterPlugins.h"
+#include "filters/limiter/ArvFilterLimiter.h"
+#include "filterengines/catalogue/FilterEngineRegistry.h"
+#include "foundation/ArvCfgKeys.h"
 #include "support/AlsaTestConfig.h"
+#include "support/ModalAnswers.h"
+#include "support/Signals.h"
 #include "support/SoundTestServers.h"
+#include "support/TestEnv.h"
 
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <ostream>
 #include <thread>
@@ -33,6 +43,16 @@ void PrintTo(const TSlotCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; 
 
 class RecordFilterSlots : public testing::TestWithParam<TSlotCase> {};
 
+// Sets a parameter of the test gain plug-in, whose library keeps one set of settings for the
+// slot's engine and any window of it.
+void SetTestGainParameter(int32_t aIndex, int32_t aValue)
+{
+    std::string why;
+    const TFilterPluginModule* gain = TLoadedPlugins::Instance().Load(InstallTestPlugin("testgain16"), why);
+    ASSERT_NE(gain, nullptr) << why;
+    gain->Exports().SetParameter(aIndex, aValue);
+}
+
 // The gain the filters run through, as it was first loaded.
 class RecordFilters : public testing::Test {
 protected:
@@ -51,7 +71,7 @@ TEST_P(RecordFilterSlots, NamesMakeTheirFiltersAndFailuresSayWhy)
             name = FilterNameFromId(name);
     TRecordFilters filters;
     std::string why;
-    EXPECT_EQ(filters.Create(nullptr, names, 44100, true, why), std::string(c.Why).empty()) << why;
+    EXPECT_EQ(filters.Create(names, 44100, true, why), std::string(c.Why).empty()) << why;
     EXPECT_NE(why.find(c.Why), std::string::npos) << why;
     for (int i = 0; i < TRecordFilters::SlotCount; ++i)
         EXPECT_EQ(filters.Filter(i) != nullptr, c.Made[size_t(i)]) << "slot " << i;
@@ -89,8 +109,8 @@ TEST_F(RecordFilters, RecordedBlocksPassTheSlotsAndLoseExactlyTheDelay)
 
     TRecordFilters filters;
     std::string why;
-    ASSERT_TRUE(filters.Create(nullptr, {"Test gain 16", "Delay", "-"}, 44100, true, why)) << why;
-    dynamic_cast<TPluginFilterForm&>(*filters.Filter(0)).SetParameter(2, 500);
+    ASSERT_TRUE(filters.Create({"Test gain 16", "Delay", "-"}, 44100, true, why)) << why;
+    SetTestGainParameter(2, 500);   // half
     TWavInpMM input;
     input.SetDevNr(-1);
     input.SetFrequency(44100);
@@ -124,12 +144,73 @@ TEST_F(RecordFilters, AFilterThatRefusesABlockIsReportedWithItsName)
 {
     TRecordFilters filters;
     std::string why;
-    ASSERT_TRUE(filters.Create(nullptr, {"-", "Test gain 16", "-"}, 44100, true, why)) << why;
-    auto& gain = dynamic_cast<TPluginFilterForm&>(*filters.Filter(1));
-    gain.SetParameter(3, 1);
+    ASSERT_TRUE(filters.Create({"-", "Test gain 16", "-"}, 44100, true, why)) << why;
+    SetTestGainParameter(3, 1);
     std::vector<TStereoSample> block(512);
     std::span<TStereoSample> kept;
     EXPECT_FALSE(filters.Process(block, kept, why));
     EXPECT_EQ(why, "Test gain 16: the plug-in stopped processing");
     EXPECT_TRUE(kept.empty());
+}
+
+// A limiter slot runs in the stored settings with no window of it made. Its set-up window is made
+// when opened, shows the settings the slot runs with, and what the user sets there is heard from
+// the next block; the window goes when the set-up closes, and the slot runs on.
+TEST_F(RecordFilters, ASlotRunsWithNoWindowAndItsSetUpEditsTheRunningFilter)
+{
+    WriteFileBytes(ConfigFileName(), "[LimiterFilter]\nLimit=70\n");
+    const auto limiterWindows = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::count_if(windows.begin(), windows.end(),
+                             [](const QWidget* aWindow) { return qobject_cast<const TLimiterFilterForm*>(aWindow); });
+    };
+    TRecordFilters filters;
+    std::string why;
+    ASSERT_TRUE(filters.Create({FilterNameFromId("fiLimiter"), "-", "-"}, 44100, true, why)) << why;
+    EXPECT_EQ(limiterWindows(), 0) << "no window is made with the slot";
+    // A limiter made in the settings stored now, begun.
+    const auto storedLimiter = [] {
+        std::unique_ptr<TLiveEngine> stored = RegisteredFilterEngine("fiLimiter")->MakeLive("");
+        stored->SetSampleRate(44100);
+        stored->SetStereo(true);
+        stored->ResetRealTime();
+        return stored;
+    };
+    const std::vector<float> x = SeededNoise(4096, 3, 0.99f);
+    const auto heardBy = [&](const auto& aProcess) {
+        std::vector<TStereoSample> frames;
+        for (const float v : x)
+            frames.push_back({v, -v});
+        aProcess(std::span(frames));
+        return frames;
+    };
+    const auto slotHears = [&](std::span<TStereoSample> aFrames) {
+        std::span<TStereoSample> kept;
+        EXPECT_TRUE(filters.Process(aFrames, kept, why)) << why;
+    };
+    const auto same = [](const std::vector<TStereoSample>& aA, const std::vector<TStereoSample>& aB) {
+        return std::equal(aA.begin(), aA.end(), aB.begin(), aB.end(),
+                          [](TStereoSample a, TStereoSample b) { return a.Left == b.Left && a.Right == b.Right; });
+    };
+    const std::unique_ptr<TLiveEngine> at70 = storedLimiter();
+    EXPECT_TRUE(same(heardBy(slotHears), heardBy([&](auto aFrames) { at70->ProcessBlock(aFrames); })));
+
+    int shownLimit = 0;
+    AnswerNextModal([&](QWidget* aWindow) {
+        auto* limiter = qobject_cast<TLimiterFilterForm*>(aWindow);
+        ASSERT_NE(limiter, nullptr);
+        shownLimit = limiter->sedLimit->Value();
+        limiter->sedLimit->SetValue(30);
+        QTest::mouseClick(limiter->BtnCfgOk, Qt::LeftButton);
+    });
+    EXPECT_TRUE(filters.ShowSetup(0, nullptr));
+    EXPECT_EQ(shownLimit, 70) << "the window shows what the slot runs with";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(limiterWindows(), 0) << "the set-up's window went with it";
+    const std::unique_ptr<TLiveEngine> at30 = storedLimiter();   // OK stored the limit
+    const std::vector<TStereoSample> edited = heardBy(slotHears);
+    EXPECT_TRUE(same(edited, heardBy([&](auto aFrames) { at30->ProcessBlock(aFrames); })))
+        << "the edit was heard at the next block, and the slot runs on without the window";
+    EXPECT_FALSE(same(edited, heardBy([&](auto aFrames) { at70->ProcessBlock(aFrames); })));
+    std::filesystem::remove(ConfigFileName());
 }

@@ -1,8 +1,10 @@
 #pragma once
 // A live effect of the tests' own, registered under an effect's id for as long as its
-// registration lives: an engine that scales what it processes by Gain and reports Delay as its
-// latency, and a window apart from it whose OK button hides it. Both note the calls they get in
-// one record, which outlives either. The test programs that include it link the filter catalogue.
+// registration lives: an engine (in the engine catalogue) that scales what it processes by Gain
+// and reports Delay as its latency, and a window apart from it (in the effect registry) whose OK
+// button hides it. Both note the calls they get in one record, which outlives either. The test
+// programs that include it link the filter catalogue.
+#include "filterengines/catalogue/FilterEngineRegistry.h"
 #include "filters/catalogue/EffectRegistry.h"
 
 #include <QPointer>
@@ -82,26 +84,44 @@ public:
     {
         if (const TEffectMakers* before = RegisteredEffect(id))
             previous = *before;
+        if (const TFilterEngineEntry* before = RegisteredFilterEngine(id))
+            previousEngine = *before;
         TEffectMakers makers = previous;
-        makers.MakeLive = nullptr;
-        if (aLive)
-            makers.MakeLive = [this](QWidget* aOwner) {
+        TFilterEngineEntry engine = previousEngine;
+        makers.MakeLiveEditor = nullptr;
+        engine.MakeLive = nullptr;
+        if (aLive) {
+            engine.MakeLive = [this](const std::string&) -> std::unique_ptr<TLiveEngine> {
                 Seen = std::make_shared<TStandInRecord>();
+                ++EnginesMade;
+                return std::make_unique<TStandInEngine>(Seen);
+            };
+            makers.MakeLiveEditor = [this](QWidget* aOwner, TLiveEngine& aEngine) -> std::unique_ptr<TLiveEditor> {
+                if (!dynamic_cast<TStandInEngine*>(&aEngine))
+                    return nullptr;
                 auto window = std::make_unique<TStandInEffect>(aOwner, Seen);
                 Last = window.get();
-                return TLiveEffectParts{std::move(window), std::make_unique<TStandInEngine>(Seen)};
+                return window;
             };
+        }
         RegisterEffect(id, std::move(makers));
+        RegisterFilterEngine(id, std::move(engine));
     }
     TStandInRegistration(const TStandInRegistration&) = delete;
     TStandInRegistration& operator=(const TStandInRegistration&) = delete;
-    ~TStandInRegistration() { RegisterEffect(id, previous); }
+    ~TStandInRegistration()
+    {
+        RegisterEffect(id, previous);
+        RegisterFilterEngine(id, previousEngine);
+    }
 
-    // The window of the effect made last, while it exists, and what that effect noted.
+    // The window of the effect made last, while it exists, and what the engine made last noted.
     QPointer<TStandInEffect> Last;
     std::shared_ptr<TStandInRecord> Seen;
+    int EnginesMade = 0;
 
 private:
     std::string id;
     TEffectMakers previous;
+    TFilterEngineEntry previousEngine;
 };

@@ -575,13 +575,14 @@ void TEqualizerFormRealTime::ModeChangeNotify()
         OnLiveChange();
 }
 
-bool EqualizerLoadAccepted(QWidget* aParent, const QWidget* aEffectWindow, bool aWarn)
+bool EqualizerLoadAccepted(QWidget* aParent, const TLiveEngine* aEqualizer, bool aWarn)
 {
-    const auto* equalizer = dynamic_cast<const TEqualizerForm*>(aEffectWindow);
+    const auto* equalizer = dynamic_cast<const TEqualizerLiveEngine*>(aEqualizer);
     if (!aWarn || !equalizer)
         return true;
-    const bool heavy =
-        equalizer->Mode() == 0 ? equalizer->Size() > HeavyConvolution : equalizer->Size() > HeavyTransform;
+    const TEqualizerCfg& cfg = equalizer->HandOver()->Posted().Settings;
+    const int size = 1 << cfg.Bits;
+    const bool heavy = cfg.Mode == 0 ? size > HeavyConvolution : size > HeavyTransform;
     if (!heavy)
         return true;
     const TTxtRscAdapter texts(nullptr, EqualizerTextsFile);

@@ -163,7 +163,7 @@ protected:
     void ModeChangeNotify() override;
 };
 
-// Whether playback may start with the rack's equalizer window (any other window, or none, may):
-// a convolution above 1024 taps or a transform above 16,384 points asks first when the warning
-// is on. True also on Yes.
-bool EqualizerLoadAccepted(QWidget* aParent, const QWidget* aEffectWindow, bool aWarn);
+// Whether playback may start with the rack's live equalizer in the settings it runs with (any
+// other engine, or none, may): a convolution above 1024 taps or a transform above 16,384 points
+// asks first when the warning is on. True also on Yes.
+bool EqualizerLoadAccepted(QWidget* aParent, const TLiveEngine* aEqualizer, bool aWarn);

@@ -26,7 +26,6 @@ namespace {
 constexpr char WindowSection[] = "Window";
 constexpr char RectKey[] = "Effects";
 constexpr int SmallestStoredWidth = 20;
-constexpr int HiddenTop = -1000;
 
 struct TRackRow {
     const char* TextKey;
@@ -71,7 +70,7 @@ bool StoredPlaceUsable(const TCfgRect& aRect)
 
 TEffectsForm::TEffectsForm(QWidget* aParent)
     : QWidget(aParent, Qt::FramelessWindowHint), texts(new TTxtRscAdapter(this, "arvmain.txr")),
-      rack([this](int aRow) { return MakeEffect(aRow); })
+      rack([](int aRow) { return MakeLiveEngine(EffectId(aRow)); })
 {
     setObjectName("EffectsForm");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -130,21 +129,24 @@ QWidget* TEffectsForm::EffectWindow(int aRow) const
     return TEffectsRack::ValidRow(aRow) && editors[size_t(aRow)] ? &editors[size_t(aRow)]->Window() : nullptr;
 }
 
-std::unique_ptr<TLiveEngine> TEffectsForm::MakeEffect(int aRow)
+QWidget* TEffectsForm::OpenEditor(int aRow)
 {
-    TLiveEffectParts live = MakeLiveEffect(this, EffectId(aRow));
-    if (!live.Engine)
-        return nullptr;
-    QWidget* window = &live.Editor->Window();
-    window->setWindowFlag(Qt::WindowStaysOnTopHint);
-    live.Editor->OnLiveHide = [window] { window->hide(); };
-    live.Editor->OnLiveClose = [this, aRow] { EffectClosed(aRow); };
-    live.Editor->OnLiveChange = [this] {
-        if (OnChange)
-            OnChange();
-    };
-    editors[size_t(aRow)] = std::move(live.Editor);
-    return std::move(live.Engine);
+    std::unique_ptr<TLiveEditor>& editor = editors[size_t(aRow)];
+    if (!editor) {
+        TLiveEngine* effect = rack.Effect(aRow);
+        editor = effect ? MakeLiveEditor(this, EffectId(aRow), *effect) : nullptr;
+        if (!editor)
+            return nullptr;
+        QWidget* window = &editor->Window();
+        window->setWindowFlag(Qt::WindowStaysOnTopHint);
+        editor->OnLiveHide = [window] { window->hide(); };
+        editor->OnLiveClose = [this, aRow] { EditorClosed(aRow); };
+        editor->OnLiveChange = [this] {
+            if (OnChange)
+                OnChange();
+        };
+    }
+    return &editor->Window();
 }
 
 void TEffectsForm::SwitchOff(int aRow)
@@ -179,11 +181,14 @@ bool TEffectsForm::SetEffectState(int aIndex, int aMode, int aShow)
     if (aMode < -1)
         return result;
     rack.Refresh(aIndex);
-    if (aMode == -1 || !window)
+    if (aMode == -1)
         return result;
-    PlaceEffect(aIndex, *window, aShow);
-    if (aShow <= 0)
+    if (aShow > 0) {
+        if (QWidget* shown = OpenEditor(aIndex))
+            PlaceEffect(aIndex, *shown);
+    } else if (window) {
         window->hide();
+    }
     if (aShow < 1 && focused) {
         focused->activateWindow();
         focused->setFocus();
@@ -191,11 +196,9 @@ bool TEffectsForm::SetEffectState(int aIndex, int aMode, int aShow)
     return result;
 }
 
-void TEffectsForm::PlaceEffect(int aRow, QWidget& aWindow, int aShow)
+void TEffectsForm::PlaceEffect(int aRow, QWidget& aWindow)
 {
-    QPoint at = mapToGlobal(QPoint(width(), aRow * (ItemHeight() + 1)));
-    if (aShow <= 0)
-        at.setY(HiddenTop);
+    const QPoint at = mapToGlobal(QPoint(width(), aRow * (ItemHeight() + 1)));
     const QRect area = screen()->geometry();
     const auto leftOfRack = [&](int aX) {
         return area.x() + area.width() < aX + aWindow.width() ? aX - aWindow.width() - width() - 4 : aX;
@@ -207,9 +210,7 @@ void TEffectsForm::PlaceEffect(int aRow, QWidget& aWindow, int aShow)
         aWindow.move(std::max(leftOfRack(at.x()), 0), at.y());
         aWindow.show();
     }
-    // A window that shows is wholly on the screen; a hidden one stays above it.
-    if (aShow > 0)
-        KeepWindowOnScreen(aWindow);
+    KeepWindowOnScreen(aWindow);
 }
 
 int TEffectsForm::ItemHeight() const
@@ -244,7 +245,7 @@ void TEffectsForm::CheckListBoxDblClick(QListWidgetItem* aItem)
         return;
     const int row = CheckListBox->row(aItem);
     const QWidget* window = EffectWindow(row);
-    if (aItem->checkState() == Qt::Checked && window && !window->isVisible()) {
+    if (aItem->checkState() == Qt::Checked && !(window && window->isVisible())) {
         SetEffectState(row, 1, 1);
         return;
     }
@@ -254,9 +255,10 @@ void TEffectsForm::CheckListBoxDblClick(QListWidgetItem* aItem)
     listTag = 0;
 }
 
-void TEffectsForm::EffectClosed(int aRow)
+void TEffectsForm::EditorClosed(int aRow)
 {
-    // The window is inside its own close: it goes once that is over, after its engine.
+    // The user closed the effect's window: that switches the effect off. The window is inside its
+    // own close: it goes once that is over, after its engine.
     rack.Forget(aRow).reset();
     if (std::unique_ptr<TLiveEditor> closed = std::move(editors[size_t(aRow)]))
         closed.release()->Window().deleteLater();

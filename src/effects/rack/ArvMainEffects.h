@@ -1,11 +1,13 @@
 #pragma once
 // The effects rack: a check list of the eleven master effects of playback, in processing order,
 // docked in the main window's effects panel. Ticking a row switches its effect on: the effect's
-// engine joins the rack, where every played block passes through it, and its window is made
-// (placed off the screen and hidden); a double click opens the window beside the rack, level
-// with the row. Closing an effect's window switches its row off. Effects this version
-// lacks are listed disabled with the reason. TEffectsRack does the work; the window keeps its
-// place in the settings file and frees itself when closed.
+// engine, made with no window in its stored settings, joins the rack, where every played block
+// passes through it. A double click opens the window that edits the running effect beside the
+// rack, level with the row; it is made only then. Hiding the window (its OK, minimise) leaves
+// the effect running; the user's close of the window switches its row off, and frees both.
+// Effects this version lacks are listed disabled with the reason.
+// TEffectsRack does the work; the window keeps its place in the settings file and frees itself
+// when closed.
 #include "effects/rack/EffectsRack.h"
 #include "filters/base/LiveEffect.h"
 
@@ -33,7 +35,7 @@ public:
     bool SetEffectState(int aIndex, int aMode, int aShow);
     TEffectsRack& Rack() { return rack; }
     const TEffectsRack& Rack() const { return rack; }
-    // The window of Row's effect, none while it is off.
+    // The window of Row's effect, none while it is off or was not shown since it was last closed.
     QWidget* EffectWindow(int aRow) const;
     // Why Row cannot be switched on; empty when it can.
     static QString Unavailable(int aRow);
@@ -52,20 +54,21 @@ protected:
     void closeEvent(QCloseEvent* aEvent) override;
 
 private:
-    std::unique_ptr<TLiveEngine> MakeEffect(int aRow);
+    // Row's window, made now for its running effect when it has none; none when it cannot be.
+    QWidget* OpenEditor(int aRow);
     // Frees Row's engine, then its window.
     void SwitchOff(int aRow);
     void CheckListBoxClickCheck(QListWidgetItem* aItem);
     void CheckListBoxDblClick(QListWidgetItem* aItem);
-    void EffectClosed(int aRow);
+    void EditorClosed(int aRow);
     void SetCheck(int aRow, bool aOn);
-    // Beside the rack, level with Row; 1000 pixels above the screen's top for a hidden window.
-    void PlaceEffect(int aRow, QWidget& aWindow, int aShow);
+    // Shows the window beside the rack, level with Row, wholly on the screen.
+    void PlaceEffect(int aRow, QWidget& aWindow);
     int ItemHeight() const;
     bool WriteRect() const;
 
     TTxtRscAdapter* texts;
-    // The windows of the effects that are on; each outlives its engine.
+    // The windows of the effects that are on and were shown; each outlives its engine.
     std::array<std::unique_ptr<TLiveEditor>, TEffectsRack::Count> editors;
     TEffectsRack rack;
     int listTag = 0;   // 1 while a double click switches a row: its window opens

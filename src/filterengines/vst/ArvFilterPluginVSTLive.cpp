@@ -1,5 +1,6 @@
 #include "filterengines/vst/ArvFilterPluginVSTLive.h"
 
+#include "filterengines/vst/ArvFilterPluginVSTState.h"
 #include "platform/Lv2Host.h"
 
 TVstLiveEngine::TVstLiveEngine(TVstLiveSettings aSettings) : TSettingsLiveEngine(std::move(aSettings)) {}
@@ -54,4 +55,24 @@ void TVstLiveEngine::ProcessMonoBlock(std::span<float> aSamples)
 {
     TakeSettings();
     engine.ProcessMonoBlock(aSamples);
+}
+
+std::unique_ptr<TVstLiveEngine> StoredVstLiveEngine(const std::string& aUri, int32_t aRate, bool aStereo,
+                                                    std::string& aWhy)
+{
+    TVstPluginEngine stored;
+    if (!stored.Open(ProgramLv2Host(), aUri, aRate, aWhy))
+        return nullptr;
+    // A refused state would run the effect on settings the user never chose.
+    const TLv2Effect& effect = *stored.Effect();
+    if (!TVstStateFiles::ForUser(aUri).Load(*stored.Effect(), true, false, aWhy))
+        return nullptr;
+    TVstLiveSettings settings{effect.ParamValues(), nullptr};
+    if (effect.HasChunks())
+        settings.State = std::make_shared<const std::string>(effect.GetChunk());
+    auto live = std::make_unique<TVstLiveEngine>(std::move(settings));
+    if (!live->Open(aUri, aRate, aWhy))
+        return nullptr;
+    live->SetStereo(aStereo);
+    return live;
 }

@@ -50,3 +50,8 @@ private:
     std::string refusal;
     bool stereo = true;
 };
+
+// The live engine of the effect Uri in the program and state stored for it, at Rate and Stereo,
+// made with no window; none with Why when the effect does not open or refuses its stored state.
+std::unique_ptr<TVstLiveEngine> StoredVstLiveEngine(const std::string& aUri, int32_t aRate, bool aStereo,
+                                                    std::string& aWhy);

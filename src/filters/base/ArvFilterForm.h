@@ -78,10 +78,9 @@ public:
     virtual TFilterEngine MakeEngine() const { return {}; }
     // The window's live face; none for a filter that does not run live.
     virtual TLiveEditor* LiveEditor() { return nullptr; }
-    // An engine that runs the effect live in the settings the window shows now, apart from the
-    // window, which hands it every later change; none with Why for a filter whose live engine
-    // the registry makes from its stored settings, or that does not run live.
-    virtual std::unique_ptr<TLiveEngine> MakeLiveEngine(std::string& aWhy) { return nullptr; }
+    // From now on the window edits Engine, the live engine of its plug-in running apart from it;
+    // false for a window that edits no such engine.
+    virtual bool EditRunning(TLiveEngine& aEngine) { return false; }
 
     TJob Job;
     int32_t SampleRate() const { return sampleRate; }

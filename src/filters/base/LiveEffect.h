@@ -1,8 +1,8 @@
 #pragma once
-// The window of an effect that runs live, as its owner (the effects rack, a recorder slot)
-// places and shows it, and the live effect as its owner holds it: the engine the chain runs and
-// the window that edits its settings. Hiding or closing the window leaves the engine running;
-// the owner decides what a close means.
+// The window of an effect that runs live, as its owner (the effects rack, a recorder slot, the
+// plug-in list) places and shows it. It only edits the settings of an engine its owner holds and
+// runs: the owner makes it when the user asks to see the effect, and hiding, closing or freeing it
+// leaves the engine running.
 #include "filterengines/base/LiveEngine.h"
 
 #include <functional>
@@ -33,28 +33,26 @@ public:
     TLiveEvent OnLiveChange;
 };
 
-// Apart from each other: either may go first.
-struct TLiveEffectParts {
-    std::unique_ptr<TLiveEditor> Editor;
-    std::unique_ptr<TLiveEngine> Engine;
-};
-
-// The live effect Engine runs, with a new window TWindow (owned by Owner's window as well) that
-// shows the engine's settings and hands it every change.
+// A new window TWindow (owned by Owner's window as well) that edits Engine, a TEngine, while it
+// runs: first it shows the settings Engine runs with, then hands it every change; Follow (when
+// given) lets it show what the engine measures. None when Engine is of another kind.
 template <class TWindow, class TEngine>
-TLiveEffectParts EditedLive(QWidget* aOwner, std::unique_ptr<TEngine> aEngine)
+std::unique_ptr<TLiveEditor> LiveEditorOf(QWidget* aOwner, TLiveEngine& aEngine,
+                                          void (*aFollow)(TWindow& aWindow, TEngine& aEngine) = nullptr)
 {
+    auto* engine = dynamic_cast<TEngine*>(&aEngine);
+    if (!engine)
+        return nullptr;
     auto window = std::make_unique<TWindow>(aOwner);
-    window->EditLive(aEngine->HandOver());
-    return {std::move(window), std::move(aEngine)};
+    window->EditLive(engine->HandOver());
+    if (aFollow)
+        aFollow(*window, *engine);
+    return window;
 }
 
-// That live effect, whose window also shows the levels the engine measures.
+// For LiveEditorOf: the window shows the levels the engine measures.
 template <class TWindow, class TEngine>
-TLiveEffectParts MeteredLive(QWidget* aOwner, std::unique_ptr<TEngine> aEngine)
+void ShowsMeter(TWindow& aWindow, TEngine& aEngine)
 {
-    auto window = std::make_unique<TWindow>(aOwner);
-    window->EditLive(aEngine->HandOver());
-    window->ShowMeterOf(aEngine->Meter());
-    return {std::move(window), std::move(aEngine)};
+    aWindow.ShowMeterOf(aEngine.Meter());
 }

@@ -421,7 +421,7 @@ TFilterEngine FilterEngineNamed(const std::string& aName, const std::string& aPr
         engine = aPlugin(*plugin, why);
     else if (const std::string id = builtInId ? aName : FilterIdFromName(aName); id.empty())
         why = "no filter and no plug-in is called \"" + aName + "\"";
-    else if (const TFilterEngineEntry* entry = RegisteredFilterEngine(id))
+    else if (const TFilterEngineEntry* entry = RegisteredFilterEngine(id); entry && entry->MakeEngine)
         engine = entry->MakeEngine(aProfile, aRate, aStereo);
     else
         why = "the filter \"" + aName + "\" has no engine: it cannot run without its window";

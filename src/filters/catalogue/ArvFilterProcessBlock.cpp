@@ -6,6 +6,7 @@
 #include "filterengines/catalogue/FilterEngineRegistry.h"
 #include "filters/catalogue/EffectRegistry.h"
 #include "filters/fftdnr/ArvFilterFFTDNR.h"
+#include "filterengines/vst/ArvFilterPluginVSTLive.h"
 #include "filters/limiter/ArvFilterLimiter.h"
 #include "foundation/ArvCfgKeys.h"
 
@@ -80,26 +81,23 @@ void ShowModalCentred(QWidget& aWindow)
         window->setWindowModality(modality);
 }
 
-// The form of a filter with a live face, owned from now on through it, and Engine; none (and both
-// freed) without either.
-TLiveEffectParts LiveParts(std::unique_ptr<TFilterForm> aForm, std::unique_ptr<TLiveEngine> aEngine)
-{
-    TLiveEditor* editor = aForm ? aForm->LiveEditor() : nullptr;
-    if (!editor || !aEngine)
-        return {};
-    static_cast<void>(aForm.release());
-    return {std::unique_ptr<TLiveEditor>(editor), std::move(aEngine)};
-}
-
-// The live effects of this library's own filters: the limiter's and the FFT noise reduction's
-// engines with their windows. The other built-in filters have windows but no live engine.
+// The windows of this library's own filters that run live: those of the limiter and the FFT
+// noise reduction, which the engine catalogue makes. The other built-in filters have windows but
+// no live engine.
 struct TBuiltInLive {
     const char* Id;
-    TLiveEffectParts (*Make)(QWidget* aOwner);
+    std::unique_ptr<TLiveEditor> (*Make)(QWidget* aOwner, TLiveEngine& aEngine);
 };
 constexpr std::array<TBuiltInLive, 2> BuiltInLives = {{
-    {"fiLimiter", [](QWidget* aOwner) { return EditedLive<TLimiterFilterForm>(aOwner, LimiterLive({})); }},
-    {"fiFFTDNR", [](QWidget* aOwner) { return MeteredLive<TFFTDNRFilterForm>(aOwner, FFTDNRLive({})); }},
+    {"fiLimiter",
+     [](QWidget* aOwner, TLiveEngine& aEngine) {
+         return LiveEditorOf<TLimiterFilterForm, TLimiterLiveEngine>(aOwner, aEngine);
+     }},
+    {"fiFFTDNR",
+     [](QWidget* aOwner, TLiveEngine& aEngine) {
+         return LiveEditorOf<TFFTDNRFilterForm, TFFTDNRLiveEngine>(aOwner, aEngine,
+                                                                   ShowsMeter<TFFTDNRFilterForm, TFFTDNRLiveEngine>);
+     }},
 }};
 
 const TBuiltInLive* BuiltInLive(const std::string& aId)
@@ -109,65 +107,109 @@ const TBuiltInLive* BuiltInLive(const std::string& aId)
     return found != BuiltInLives.end() ? &*found : nullptr;
 }
 
+bool HasLiveEditor(const std::string& aId)
+{
+    const TEffectMakers* effect = RegisteredEffect(aId);
+    return (effect && effect->MakeLiveEditor) || BuiltInLive(aId);
+}
+
+// The built-in effect or filter of a recorder slot named Name; none for a plug-in's name.
+const char* RealTimeId(const std::string& aName)
+{
+    const auto id =
+        std::find_if(RealTimeIds.begin(), RealTimeIds.end(), [&](const char* aId) { return SameId(aName, aId); });
+    return id != RealTimeIds.end() ? *id : nullptr;
+}
+
+// Where the live plug-in of the short name Name was found; empty when none is.
+std::string RealTimePluginPath(const std::string& aName)
+{
+    std::vector<std::string> paths, names;
+    GetRealTimePlugins(paths, names, true);
+    const auto found = std::find(names.begin(), names.end(), aName);
+    return found != names.end() ? paths[size_t(found - names.begin())] : std::string();
+}
+
+void SayNotLive(const std::string& aName, std::string* aWhy)
+{
+    if (aWhy && aWhy->empty())
+        *aWhy = "\"" + aName + "\" is no filter of this version that runs live";
+}
+
 }   // namespace
 
-TLiveEffectParts MakeLiveEffect(QWidget* aOwner, const std::string& aId)
+std::unique_ptr<TLiveEngine> MakeLiveEngine(const std::string& aId)
 {
-    if (const TEffectMakers* effect = RegisteredEffect(aId); effect && effect->MakeLive)
-        return effect->MakeLive(aOwner);
+    const TFilterEngineEntry* entry = RegisteredFilterEngine(aId);
+    return entry && entry->MakeLive && HasLiveEditor(aId) ? entry->MakeLive({}) : nullptr;
+}
+
+std::unique_ptr<TLiveEditor> MakeLiveEditor(QWidget* aOwner, const std::string& aId, TLiveEngine& aEngine)
+{
+    if (const TEffectMakers* effect = RegisteredEffect(aId); effect && effect->MakeLiveEditor)
+        return effect->MakeLiveEditor(aOwner, aEngine);
     const TBuiltInLive* builtIn = BuiltInLive(aId);
-    return builtIn ? builtIn->Make(aOwner) : TLiveEffectParts{};
+    return builtIn ? builtIn->Make(aOwner, aEngine) : nullptr;
 }
 
 bool CanMakeLiveEffect(const std::string& aId)
 {
-    if (const TEffectMakers* effect = RegisteredEffect(aId); effect && effect->MakeLive)
-        return true;
-    return BuiltInLive(aId) != nullptr;
+    const TFilterEngineEntry* entry = RegisteredFilterEngine(aId);
+    return entry && entry->MakeLive && HasLiveEditor(aId);
 }
 
-TLiveEffectParts CreateRealTimeFilter(QWidget* aOwner, const std::string& aName, int32_t aRate, bool aStereo,
-                                      std::string* aWhy)
+std::unique_ptr<TLiveEngine> CreateRealTimeFilter(const std::string& aName, int32_t aRate, bool aStereo,
+                                                  std::string* aWhy)
 {
-    const auto id =
-        std::find_if(RealTimeIds.begin(), RealTimeIds.end(), [&](const char* aId) { return SameId(aName, aId); });
-    TLiveEffectParts live;
-    if (id != RealTimeIds.end()) {
-        live = MakeLiveEffect(aOwner, *id);
-    } else {
-        std::vector<std::string> paths, names;
-        GetRealTimePlugins(paths, names, true);
-        if (const auto found = std::find(names.begin(), names.end(), aName); found != names.end()) {
-            const std::string& path = paths[size_t(found - names.begin())];
-            if (std::unique_ptr<TFilterForm> form = CreatePluginFilterForm(aOwner, path, aWhy)) {
-                // An effect's engine is made in the settings its window holds at the slot's rate.
-                form->SetSampleRate(aRate);
-                form->SetStereo(aStereo);
-                std::unique_ptr<TLiveEngine> engine = PluginLiveEngineFor(*form, path, aWhy);
-                live = LiveParts(std::move(form), std::move(engine));
-            }
-        }
+    std::unique_ptr<TLiveEngine> engine;
+    if (const char* id = RealTimeId(aName))
+        engine = MakeLiveEngine(id);
+    else if (const std::string path = RealTimePluginPath(aName); !path.empty())
+        engine = PluginLiveEngineAt(path, aRate, aStereo, aWhy);
+    if (!engine) {
+        SayNotLive(aName, aWhy);
+        return nullptr;
     }
-    if (!live.Engine) {
-        if (aWhy && aWhy->empty())
-            *aWhy = "\"" + aName + "\" is no filter of this version that runs live";
-        return {};
-    }
-    // The slot owns it: a closed window must not free it under the slot.
-    live.Editor->Window().setAttribute(Qt::WA_DeleteOnClose, false);
-    live.Editor->LoadProfile({});
-    live.Engine->SetSampleRate(aRate);
-    live.Engine->SetStereo(aStereo);
-    return live;
+    engine->SetSampleRate(aRate);
+    engine->SetStereo(aStereo);
+    return engine;
 }
 
-std::unique_ptr<TLiveEngine> PluginLiveEngineFor(TFilterForm& aForm, const std::string& aPath, std::string* aWhy)
+std::unique_ptr<TLiveEngine> PluginLiveEngineAt(const std::string& aPath, int32_t aRate, bool aStereo,
+                                                std::string* aWhy)
 {
     std::string why = aPath + " does not run live";
-    std::unique_ptr<TLiveEngine> engine = IsUriText(aPath) ? aForm.MakeLiveEngine(why) : PluginLiveEngine(aPath, why);
+    std::unique_ptr<TLiveEngine> engine =
+        IsUriText(aPath) ? StoredVstLiveEngine(aPath, aRate, aStereo, why) : PluginLiveEngine(aPath, why);
     if (!engine && aWhy)
         *aWhy = why;
     return engine;
+}
+
+std::unique_ptr<TLiveEditor> CreateRealTimeFilterEditor(QWidget* aOwner, const std::string& aName, TLiveEngine& aEngine,
+                                                        int32_t aRate, bool aStereo, std::string* aWhy)
+{
+    std::unique_ptr<TLiveEditor> editor;
+    if (const char* id = RealTimeId(aName)) {
+        editor = MakeLiveEditor(aOwner, id, aEngine);
+    } else if (const std::string path = RealTimePluginPath(aName); !path.empty()) {
+        std::unique_ptr<TFilterForm> form = CreatePluginFilterForm(aOwner, path, aWhy);
+        if (form) {
+            form->SetSampleRate(aRate);
+            form->SetStereo(aStereo);
+        }
+        if (form && form->EditRunning(aEngine) && form->LiveEditor()) {
+            editor.reset(form->LiveEditor());
+            static_cast<void>(form.release());   // owned through its live face from now on
+        }
+    }
+    if (!editor) {
+        SayNotLive(aName, aWhy);
+        return nullptr;
+    }
+    // Its owner frees it: a closed window must not free itself under it.
+    editor->Window().setAttribute(Qt::WA_DeleteOnClose, false);
+    return editor;
 }
 
 bool ShowRealTimeFilterSetup(TLiveEditor* aEditor)
@@ -217,32 +259,33 @@ std::string RealTimeFilterFailure(TLiveEngine* aEffect)
     return why;
 }
 
-bool TRealTimeFilterRun::Add(TLiveEngine* aEngine, QWidget* aHome, std::string& aWhy)
+bool TRealTimeFilterRun::Add(const std::shared_ptr<TLiveEngine>& aEngine, std::string& aWhy)
 {
     int32_t delay = 0;
-    if (!BeginRealTimeFilter(aEngine, delay)) {
-        aWhy = RealTimeFilterFailure(aEngine);
+    if (!BeginRealTimeFilter(aEngine.get(), delay)) {
+        aWhy = RealTimeFilterFailure(aEngine.get());
         return false;
     }
-    effects.push_back({aEngine, aHome, aHome != nullptr});
+    effects.push_back(aEngine);
     latency += delay;
     return true;
 }
 
 void TRealTimeFilterRun::End()
 {
-    for (const TEntry& entry : effects)
-        if (TLiveEngine* effect = entry.Alive())
-            EndRealTimeFilter(effect);
+    for (const std::weak_ptr<TLiveEngine>& entry : effects)
+        if (const std::shared_ptr<TLiveEngine> effect = entry.lock())
+            EndRealTimeFilter(effect.get());
     effects.clear();
     latency = 0;
 }
 
 bool TRealTimeFilterRun::Process(std::span<TStereoSample> aFrames, std::string& aWhy) const
 {
-    for (const TEntry& entry : effects) {
-        if (TLiveEngine* effect = entry.Alive(); effect && !ProcessRealTimeFilterBlock(effect, aFrames)) {
-            aWhy = RealTimeFilterFailure(effect);
+    for (const std::weak_ptr<TLiveEngine>& entry : effects) {
+        const std::shared_ptr<TLiveEngine> effect = entry.lock();
+        if (effect && !ProcessRealTimeFilterBlock(effect.get(), aFrames)) {
+            aWhy = RealTimeFilterFailure(effect.get());
             return false;
         }
     }
@@ -251,12 +294,12 @@ bool TRealTimeFilterRun::Process(std::span<TStereoSample> aFrames, std::string& 
 
 bool TRealTimeFilterRun::ProcessMono(std::span<float> aSamples, std::string& aWhy) const
 {
-    for (const TEntry& entry : effects) {
-        TLiveEngine* effect = entry.Alive();
+    for (const std::weak_ptr<TLiveEngine>& entry : effects) {
+        const std::shared_ptr<TLiveEngine> effect = entry.lock();
         if (!effect)
             continue;
         effect->ProcessMonoBlock(aSamples);
-        if (std::string why = RealTimeFilterFailure(effect); !why.empty()) {
+        if (std::string why = RealTimeFilterFailure(effect.get()); !why.empty()) {
             aWhy = std::move(why);
             return false;
         }

@@ -2,12 +2,11 @@
 // One face for every effect that runs live in the recorder's real-time slots and before the
 // effects rack in playback: the effects and the built-in filters that also run live (chosen by
 // filter id, whatever its case) and the plug-ins that run live (chosen by their short name).
-// Create the engine and its window, set it up through the window, start, process a block, stop;
-// and the run of several such engines in turn. No block enters a window.
+// The engine is made with no window, from the settings stored for the effect; a window that edits
+// the running engine is made apart, only when the user asks to see it. Start, process a block,
+// stop; and the run of several such engines in turn. No block enters a window.
 #include "dsp/StereoSample.h"
 #include "filters/base/LiveEffect.h"
-
-#include <QPointer>
 
 #include <cstdint>
 #include <memory>
@@ -16,26 +15,31 @@
 #include <vector>
 
 class QWidget;
-class TFilterForm;
 
-// The live engine of the effect or filter Id (whatever its case) and its window: the ones an
-// effect registered, else those of the filters of this library that run live; none otherwise.
-// Nothing is set on it yet.
-TLiveEffectParts MakeLiveEffect(QWidget* aOwner, const std::string& aId);
-// Whether MakeLiveEffect can make anything for Id, one of the effects and filters that run live:
-// an effect registered its live window, or the filter's window is one of the program's own.
+// The live engine of the effect or filter Id (whatever its case) in its current settings, from
+// the engine catalogue; none when Id has no live engine or no window could edit it. Nothing is
+// set on it yet.
+std::unique_ptr<TLiveEngine> MakeLiveEngine(const std::string& aId);
+// A new window (owned by Owner's window as well) that edits Engine, the running live engine of
+// the effect or filter Id: an effect's registered one, else that of the filters of this library
+// that run live; none for any other Id or an engine of another kind.
+std::unique_ptr<TLiveEditor> MakeLiveEditor(QWidget* aOwner, const std::string& aId, TLiveEngine& aEngine);
+// Whether both of those can be made for Id, one of the effects and filters that run live.
 bool CanMakeLiveEffect(const std::string& aId);
-// The live effect Name for a recorder slot, its current settings loaded, at Rate and Stereo; none
-// when no such effect is part of the program, with Why (when given) saying so. Closing its window
-// only hides it: the slot keeps it.
-TLiveEffectParts CreateRealTimeFilter(QWidget* aOwner, const std::string& aName, int32_t aRate, bool aStereo,
-                                      std::string* aWhy = nullptr);
-// The engine that runs the plug-in of the window Form, loaded from Path, live: the registry's
-// for the program's own plug-ins; for a registered effect (Path its URI) one made in the settings
-// the window shows, which the window hands every later change and which runs on without it.
-// None with Why.
-std::unique_ptr<TLiveEngine> PluginLiveEngineFor(TFilterForm& aForm, const std::string& aPath,
-                                                 std::string* aWhy = nullptr);
+// The live engine Name for a recorder slot, in its current settings, at Rate and Stereo; none
+// when no such effect is part of the program, with Why (when given) saying so.
+std::unique_ptr<TLiveEngine> CreateRealTimeFilter(const std::string& aName, int32_t aRate, bool aStereo,
+                                                  std::string* aWhy = nullptr);
+// The live engine of the plug-in at Path in the settings stored for it, at Rate and Stereo, with
+// no window: the program's own plug-in bound to its library, an LV2 effect (Path its URI) an
+// instance of its own. None with Why.
+std::unique_ptr<TLiveEngine> PluginLiveEngineAt(const std::string& aPath, int32_t aRate, bool aStereo,
+                                                std::string* aWhy = nullptr);
+// A new window (owned by Owner's window as well) that edits Engine, the running live engine of
+// the recorder slot Name at Rate and Stereo; none, with Why, when it cannot be made. It stays
+// until its owner frees it, closed or not.
+std::unique_ptr<TLiveEditor> CreateRealTimeFilterEditor(QWidget* aOwner, const std::string& aName, TLiveEngine& aEngine,
+                                                        int32_t aRate, bool aStereo, std::string* aWhy = nullptr);
 // Opens the effect's settings: a plug-in's live set-up, a filter window's own, else the live
 // window itself, modal and centred on the screen; false without a window.
 bool ShowRealTimeFilterSetup(TLiveEditor* aEditor);
@@ -53,8 +57,8 @@ std::string RealTimeFilterFailure(TLiveEngine* aEffect);
 
 // The live engines one run passes its blocks through, in the order they were added: each begun
 // as it is added, every block through them all (as one channel for a mono run), all ended
-// together. An engine added with a window its owner frees it with (a plug-in list's entry) is
-// passed over once that window went.
+// together. The run does not keep an engine alive: one its owner freed meanwhile (a plug-in
+// list's entry switched off) is passed over.
 class TRealTimeFilterRun {
 public:
     TRealTimeFilterRun() = default;
@@ -62,9 +66,9 @@ public:
     TRealTimeFilterRun& operator=(const TRealTimeFilterRun&) = delete;
     ~TRealTimeFilterRun() { End(); }
 
-    // Begins Engine and adds it, with the window its owner frees it with (none when the run's
-    // owner keeps it); false with Why (and not added) when it cannot run live or refuses to begin.
-    bool Add(TLiveEngine* aEngine, QWidget* aHome, std::string& aWhy);
+    // Begins Engine and adds it; false with Why (and not added) when it cannot run live or
+    // refuses to begin.
+    bool Add(const std::shared_ptr<TLiveEngine>& aEngine, std::string& aWhy);
     // Ends the effects added and forgets them.
     void End();
     bool Empty() const { return effects.empty(); }
@@ -77,12 +81,6 @@ public:
     bool ProcessMono(std::span<float> aSamples, std::string& aWhy) const;
 
 private:
-    struct TEntry {
-        TLiveEngine* Engine;
-        QPointer<QWidget> Home;   // the window it goes with, when it does: gone means passed over
-        bool Housed;
-        TLiveEngine* Alive() const { return !Housed || Home ? Engine : nullptr; }
-    };
-    std::vector<TEntry> effects;
+    std::vector<std::weak_ptr<TLiveEngine>> effects;
     int64_t latency = 0;
 };

@@ -90,8 +90,8 @@ TPluginListForm::TPluginListForm(QWidget* aParent)
 
 TPluginListForm::~TPluginListForm()
 {
-    engines.clear();
     forms.clear();
+    engines.clear();
     if (!closed)
         WriteRect();   // as the program ends, with no window left to report a failure
 }
@@ -113,14 +113,13 @@ TPluginFilterForm* TPluginListForm::Form(int aIndex) const
 
 void TPluginListForm::GiveDocument(int aIndex) const
 {
-    TFilterForm* form = forms[size_t(aIndex)].get();
-    if (!form)
-        return;
-    form->Job.Store = store;
-    form->SetSampleRate(sampleRate);
-    form->SetStereo(stereo);
-    form->Job.DocumentLength = documentLength;
-    if (TLiveEngine* engine = Engine(aIndex)) {
+    if (TFilterForm* form = forms[size_t(aIndex)].get()) {
+        form->Job.Store = store;
+        form->SetSampleRate(sampleRate);
+        form->SetStereo(stereo);
+        form->Job.DocumentLength = documentLength;
+    }
+    if (TLiveEngine* engine = Engine(aIndex).get()) {
         engine->SetSampleRate(sampleRate);
         engine->SetStereo(stereo);
     }
@@ -180,34 +179,47 @@ void TPluginListForm::SwitchEntry(int aIndex)
 {
     if (aIndex < 0 || aIndex >= Count())
         return;
-    std::unique_ptr<TFilterForm>& form = forms[size_t(aIndex)];
-    std::unique_ptr<TLiveEngine>& engine = engines[size_t(aIndex)];
+    std::shared_ptr<TLiveEngine>& engine = engines[size_t(aIndex)];
     if (PluginCheckListBox->item(aIndex)->checkState() == Qt::Checked) {
         std::string why;
-        if (!form) {
-            const std::string& path = paths[size_t(aIndex)];
-            form = CreatePluginFilterForm(this, path, &why);
-            engine = form ? PluginLiveEngineFor(*form, path, &why) : nullptr;
-            if (!engine)
-                form.reset();
-        }
-        if (form) {
+        if (!engine)
+            engine = PluginLiveEngineAt(paths[size_t(aIndex)], sampleRate, stereo, &why);
+        if (engine) {
             GiveDocument(aIndex);
         } else {
             SetCheck(aIndex, false);   // the plug-in no longer loads
             if (OnFailure)
                 OnFailure(why);
         }
-        ToggleItems[size_t(aIndex)]->setChecked(form != nullptr);
+        ToggleItems[size_t(aIndex)]->setChecked(engine != nullptr);
     } else {
         if (TPluginFilterForm* plugin = Form(aIndex))
             plugin->ConfigRTClose();
+        forms[size_t(aIndex)].reset();
         engine.reset();
-        form.reset();
         ToggleItems[size_t(aIndex)]->setChecked(false);
     }
     if (OnChange)
         OnChange();
+}
+
+TPluginFilterForm* TPluginListForm::OpenForm(int aIndex)
+{
+    std::unique_ptr<TFilterForm>& form = forms[size_t(aIndex)];
+    const std::shared_ptr<TLiveEngine>& engine = engines[size_t(aIndex)];
+    if (!form && engine) {
+        std::string why;
+        form = CreatePluginFilterForm(this, paths[size_t(aIndex)], &why);
+        if (form && !form->EditRunning(*engine)) {
+            why = paths[size_t(aIndex)] + " cannot edit its live engine";
+            form.reset();
+        }
+        if (form)
+            GiveDocument(aIndex);
+        else if (OnFailure)
+            OnFailure(why);
+    }
+    return Form(aIndex);
 }
 
 void TPluginListForm::OpenSetup(int aIndex)
@@ -218,7 +230,7 @@ void TPluginListForm::OpenSetup(int aIndex)
         SetCheck(aIndex, true);
         SwitchEntry(aIndex);
     }
-    TPluginFilterForm* plugin = Form(aIndex);
+    TPluginFilterForm* plugin = OpenForm(aIndex);
     if (plugin && !(OnSetup && OnSetup(*plugin, paths[size_t(aIndex)])))
         plugin->ConfigRT();
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The plug-in list: the plug-ins that run live, each switched on and off for playback with its
-// check box. Every entry that is on has its plug-in window and the live engine the main window's
-// play loop runs on each block; the list also gives the main window's Tools menu a switch per
-// plug-in and a sub-menu that opens a plug-in's live set-up. It keeps its place in the
-// settings file and frees itself when closed.
+// check box. Every entry that is on has the live engine the main window's play loop runs on each
+// block, made with no window in the settings stored for the plug-in; the plug-in's window, which
+// edits that engine, is made when the user first opens the entry's set-up and goes when the
+// entry is switched off. The list also gives the main window's Tools menu a switch per plug-in
+// and a sub-menu that opens a plug-in's live set-up. It keeps its place in the settings file and
+// frees itself when closed.
 #include <QWidget>
 
 #include <cstdint>
@@ -41,11 +43,10 @@ public:
     int32_t GetSampleDelay() const;
 
     int Count() const { return int(paths.size()); }
-    // The window of entry Index, none while the entry is off.
+    // The window of entry Index, none while the entry is off or its set-up was not opened yet.
     TPluginFilterForm* Form(int aIndex) const;
-    // The engine playback runs for entry Index while it is on (PluginLiveEngineFor); it goes with
-    // the entry's window.
-    TLiveEngine* Engine(int aIndex) const { return engines.at(size_t(aIndex)).get(); }
+    // The engine playback runs for entry Index while it is on; none while it is off.
+    const std::shared_ptr<TLiveEngine>& Engine(int aIndex) const { return engines.at(size_t(aIndex)); }
     const std::string& Path(int aIndex) const { return paths.at(size_t(aIndex)); }
     bool Closed() const { return closed; }
 
@@ -74,10 +75,13 @@ protected:
 
 private:
     void PluginCheckListBoxClickCheck(QListWidgetItem* aItem);
-    // Makes entry Index's window follow its check box.
+    // Makes entry Index's engine follow its check box.
     void SwitchEntry(int aIndex);
+    // Entry Index's window, made now to edit its running engine when it has none; none while the
+    // entry is off or when the window cannot be made (told through OnFailure).
+    TPluginFilterForm* OpenForm(int aIndex);
     void SetCheck(int aIndex, bool aOn);
-    // Entry Index's window and engine, when it is on, take the current document.
+    // Entry Index's engine and window, where there are, take the current document.
     void GiveDocument(int aIndex) const;
     void GiveDocumentToAll() const;
     bool WriteRect() const;
@@ -85,7 +89,7 @@ private:
     TTxtRscAdapter* texts;
     std::vector<std::string> paths;
     std::vector<std::unique_ptr<TFilterForm>> forms;
-    std::vector<std::unique_ptr<TLiveEngine>> engines;   // freed before the forms they may use
+    std::vector<std::shared_ptr<TLiveEngine>> engines;
     TWavTmp* store = nullptr;
     int32_t sampleRate = 44100;
     bool stereo = true;

@@ -1,9 +1,9 @@
 #pragma once
-// The effects of the effects library are made through this table, which that library fills at
-// start: the filter library lies below it and cannot name its classes. Each catalogue id (such
-// as "fiEqu") gets the maker of the filter window that runs the effect over a selection and the
-// maker of its live effect, which the effects rack and the recorder's live slots run: the engine
-// and the window that edits it.
+// The windows of the effects of the effects library are made through this table, which that
+// library fills at start: the filter library lies below it and cannot name its classes. Each
+// catalogue id (such as "fiEqu") gets the maker of the filter window that runs the effect over a
+// selection and the maker of the window that edits its live engine, which the engine catalogue
+// makes with no window for the effects rack and the recorder's live slots.
 #include "filters/base/ArvFilterForm.h"
 #include "filters/base/LiveEffect.h"
 
@@ -16,9 +16,9 @@ class QWidget;
 struct TEffectMakers {
     // Either may be empty: the effect then has no such window.
     std::function<std::unique_ptr<TFilterForm>(QWidget* aOwner)> MakeFilter;
-    // The engine runs the current settings; its window (owned by Owner's window as well) shows
-    // them.
-    std::function<TLiveEffectParts(QWidget* aOwner)> MakeLive;
+    // The window (owned by Owner's window as well) that shows the settings the running Engine
+    // runs with and hands it every change; none when Engine is not this effect's.
+    std::function<std::unique_ptr<TLiveEditor>(QWidget* aOwner, TLiveEngine& aEngine)> MakeLiveEditor;
 };
 
 // Registers (or replaces) the makers of Id.

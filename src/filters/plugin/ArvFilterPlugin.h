@@ -53,6 +53,9 @@ public:
     virtual int32_t GetParameter(int32_t aIndex) { return engine.GetParameter(aIndex); }
 
     const TFilterPluginEngine& Engine() const { return engine; }
+    // The library keeps one set of settings for all its users: what this window's set-up sets,
+    // the live engine of the same library hears.
+    bool EditRunning(TLiveEngine&) override { return true; }
 
 protected:
     void SetLoadFailure(std::string aWhy) { loadFailure = std::move(aWhy); }

@@ -139,18 +139,26 @@ void TVstPluginFilterForm::HandOverChangedControls()
         HandOverSettings(false);
 }
 
-std::unique_ptr<TLiveEngine> TVstPluginFilterForm::MakeLiveEngine(std::string& aWhy)
+bool TVstPluginFilterForm::EditRunning(TLiveEngine& aEngine)
 {
-    if (!engine.Loaded()) {
-        aWhy = NoEffectOpen;
-        return nullptr;
-    }
-    auto live = std::make_unique<TVstLiveEngine>(LiveSettings(true));
-    if (!live->Open(engine.Uri(), SampleRate(), aWhy))
-        return nullptr;
-    live->SetStereo(Stereo());
+    auto* live = dynamic_cast<TVstLiveEngine*>(&aEngine);
+    if (!live || !engine.Loaded())
+        return false;
     EditLive(live->HandOver());
-    return live;
+    return true;
+}
+
+void TVstPluginFilterForm::ShowLiveSettings(const TVstLiveSettings& aSettings)
+{
+    if (!engine.Loaded())
+        return;
+    TLv2Effect& effect = *engine.Effect();
+    if (aSettings.State && !effect.SetChunk(*aSettings.State, stateFailure))
+        ShowStateFailure();
+    effect.SetParamValues(aSettings.Controls);
+    // What the engine runs with counts as handed over: only a later change goes to it.
+    liveState = aSettings.State;
+    handedControls = effect.ParamValues();
 }
 
 void TVstPluginFilterForm::ShowStateFailure()

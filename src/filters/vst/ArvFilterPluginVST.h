@@ -32,9 +32,10 @@ public:
     bool Execute() override;
     // Runs the effect in the state it has now without this window, on any thread.
     TFilterEngine MakeEngine() const override;
-    // Runs the effect live in the state it has now; what the window changes from now on is
-    // handed to that engine, which runs on when the window closes.
-    std::unique_ptr<TLiveEngine> MakeLiveEngine(std::string& aWhy) override;
+    // Takes on the settings the live engine Engine runs with (one of this effect's, made apart
+    // from the window) and hands it every change from now on; it runs on when the window closes.
+    // False for an engine of another kind.
+    bool EditRunning(TLiveEngine& aEngine) override;
 
     // Opens the effect whose URI is Path and restores its stored program and state; false with
     // LoadFailure telling why.
@@ -86,8 +87,8 @@ public:
     TLv2EffectUi* EffectWindow() const { return ui.get(); }
 
 protected:
-    // The live engine was made in this window's settings: there is nothing else to show.
-    void ShowLiveSettings(const TVstLiveSettings&) override {}
+    // The window's own instance takes the state and controls the live engine runs with.
+    void ShowLiveSettings(const TVstLiveSettings& aSettings) override;
     void closeEvent(QCloseEvent* aEvent) override;
     void hideEvent(QHideEvent* aEvent) override;
     void moveEvent(QMoveEvent* aEvent) override;

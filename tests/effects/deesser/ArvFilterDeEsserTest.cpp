@@ -10,6 +10,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
 #include "platform/IniFile.h"
+#include "support/EditedLive.h"
 #include "support/ModalAnswers.h"
 #include "support/Patience.h"
 #include "support/Signals.h"
@@ -233,8 +234,8 @@ TEST_F(DeEsserForm, LiveSlotSequenceNeverShown)
 {
     StoreDeEsserValues({{"Depth", "0"}});
     const TEffectMakers* makers = RegisteredEffect("fiDeEsser");
-    ASSERT_TRUE(makers && makers->MakeLive);
-    const TLiveEffectParts parts = makers->MakeLive(nullptr);
+    ASSERT_TRUE(makers && makers->MakeLiveEditor);
+    const TEditedLive parts = EditedLive("fiDeEsser");
     TLiveEngine* live = parts.Engine.get();
     auto* window = dynamic_cast<TDeEsserFilterForm*>(&parts.Editor->Window());
     ASSERT_NE(window, nullptr);
@@ -270,7 +271,7 @@ TEST_F(DeEsserForm, LiveSlotSequenceNeverShown)
 // they hold: the left channel loud, the right one silent.
 TEST_F(DeEsserForm, LiveMetersLagByTheBufferAndReachTheWindow)
 {
-    const TLiveEffectParts parts = RegisteredEffect("fiDeEsser")->MakeLive(nullptr);
+    const TEditedLive parts = EditedLive("fiDeEsser");
     auto* window = dynamic_cast<TDeEsserFilterForm*>(&parts.Editor->Window());
     ASSERT_NE(window, nullptr);
     TLiveEngine& live = *parts.Engine;

@@ -6,6 +6,7 @@
 #include "filters/catalogue/EffectRegistry.h"
 #include "foundation/ArvCfg.h"
 #include "platform/IniFile.h"
+#include "support/EditedLive.h"
 #include "support/Patience.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"
@@ -133,7 +134,7 @@ TEST_F(DynamicWindow, TheUserCurveComesBackInTheNextWindow)
 TEST_F(DynamicWindow, ARecorderSlotNeverShownProcesses)
 {
     WriteFileBytes(ConfigFileName(), "[DynamicCompressor]\nIndex=6\n");
-    const TLiveEffectParts parts = RegisteredEffect("fiDynamic")->MakeLive(nullptr);
+    const TEditedLive parts = EditedLive("fiDynamic");
     TLiveEngine* live = parts.Engine.get();
     parts.Editor->LoadProfile("");
     live->SetSampleRate(48000);

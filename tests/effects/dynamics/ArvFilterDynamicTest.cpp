@@ -81,7 +81,7 @@ struct DynamicFilter : testing::Test {
     {
         std::filesystem::remove(ConfigFileName());
         const TEffectMakers* makers = RegisteredEffect("fiDynamic");
-        EXPECT_TRUE(makers && makers->MakeFilter && makers->MakeLive);
+        EXPECT_TRUE(makers && makers->MakeFilter && makers->MakeLiveEditor);
         form.reset(static_cast<TArvEffectFilterForm*>(makers->MakeFilter(nullptr).release()));
     }
     ~DynamicFilter() override { std::filesystem::remove(ConfigFileName()); }
@@ -214,8 +214,8 @@ TEST_F(DynamicFilter, ConfigureShowsTheDynamicsWindowAndTheRunUsesItsSettings)
     EXPECT_NEAR(20 * std::log10(*std::max_element(out.begin() + 10000, out.end() - 1000)), -10, 0.5);
 }
 
-// What the rack plays equals what the filter writes, once the rack's reported latency is taken
-// off, for blocks of any length.
+// What the rack plays, with no window of the effect made, equals what the filter writes, once the
+// rack's reported latency is taken off, for blocks of any length.
 TEST_F(DynamicFilter, OfflineOutputEqualsTheRacksLiveOutput)
 {
     const TDynamicSettings settings = DynamicCurveSettings(6);
@@ -229,7 +229,7 @@ TEST_F(DynamicFilter, OfflineOutputEqualsTheRacksLiveOutput)
     rack.Rack().SetFrequency(44100);
     rack.Rack().SetStereo(true);
     ASSERT_TRUE(rack.SetEffectState(DynamicRackRow, 1, 0));
-    ASSERT_NE(dynamic_cast<TDynamicProcessorForm*>(rack.EffectWindow(DynamicRackRow)), nullptr);
+    EXPECT_EQ(rack.EffectWindow(DynamicRackRow), nullptr) << "the effect runs with no window made";
     rack.Rack().ResetEffects();
     const int32_t d = rack.Rack().GetSampleDelay();
     EXPECT_EQ(d, 219);

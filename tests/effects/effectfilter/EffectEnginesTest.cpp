@@ -28,6 +28,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
 #include "platform/IniFile.h"
+#include "support/EditedLive.h"
 #include "support/EngineRunsAtOnce.h"
 #include "support/Patience.h"
 #include "support/Signals.h"
@@ -216,7 +217,7 @@ protected:
 TEST_P(EditedLiveEngine, RunsAsTheWindowDidAndTakesItsEditsAtTheNextBlock)
 {
     const EditedLiveCase& c = GetParam();
-    const TLiveEffectParts edited = MakeLiveEffect(nullptr, c.Id);
+    const TEditedLive edited = EditedLive(c.Id);
     ASSERT_NE(edited.Engine, nullptr);
     const TFilterEngineEntry* entry = RegisteredFilterEngine(c.Id);
     ASSERT_TRUE(entry && entry->MakeLive);

@@ -9,6 +9,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
 #include "platform/IniFile.h"
+#include "support/EditedLive.h"
 #include "support/FloatWav.h"
 #include "support/ModalAnswers.h"
 #include "support/Signals.h"
@@ -136,8 +137,8 @@ TEST_P(EqualizerLiveSlot, FollowsTheCurveAndAgreesWithFirequalizer)
     const TEqualizerCfg cfg = GentleCurve(c.Mode, c.Bits);
     StoreCurrent(cfg);
     const TEffectMakers* makers = RegisteredEffect("fiEqu");
-    ASSERT_TRUE(makers && makers->MakeLive);
-    const TLiveEffectParts parts = makers->MakeLive(nullptr);
+    ASSERT_TRUE(makers && makers->MakeLiveEditor);
+    const TEditedLive parts = EditedLive("fiEqu");
     TLiveEngine* live = parts.Engine.get();
     parts.Editor->LoadProfile("");
     live->SetSampleRate(EqRate);
@@ -210,8 +211,7 @@ TEST_F(EqualizerSettingsFile, TheRackAnswersAModeSwitchWithItsChange)
 // after the first show) run.
 struct EqualizerWindowShown : EqualizerSettingsFile {
     EqualizerWindowShown()
-        : parts(RegisteredEffect("fiEqu")->MakeLive(nullptr)),
-          form(dynamic_cast<TEqualizerFormRealTime*>(&parts.Editor->Window()))
+        : parts(EditedLive("fiEqu")), form(dynamic_cast<TEqualizerFormRealTime*>(&parts.Editor->Window()))
     {
         form->OnLiveHide = [this] { form->hide(); };
         form->OnLiveChange = [this] { ++modeChanges; };
@@ -225,7 +225,7 @@ struct EqualizerWindowShown : EqualizerSettingsFile {
         while (form->coboxFFTSize->currentIndex() != index)
             QTest::keyClick(form->coboxFFTSize, form->coboxFFTSize->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
     }
-    TLiveEffectParts parts;
+    TEditedLive parts;
     TEqualizerFormRealTime* form;
     int modeChanges = 0;
 };

@@ -10,6 +10,7 @@
 #include "filters/catalogue/EffectRegistry.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
+#include "support/EditedLive.h"
 #include "support/FloatWav.h"
 #include "support/ModalAnswers.h"
 #include "support/Patience.h"
@@ -50,10 +51,9 @@ struct Equalizer10Window : testing::Test {
 
     // The live window as a recorder slot makes and starts it: the current settings, then the
     // rate and the channels, then a reset before the run.
-    static TLiveEffectParts StartLive()
+    static TEditedLive StartLive()
     {
-        const TEffectMakers* makers = RegisteredEffect("fiEqu10");
-        TLiveEffectParts live = makers && makers->MakeLive ? makers->MakeLive(nullptr) : TLiveEffectParts();
+        TEditedLive live = EditedLive("fiEqu10");
         if (live.Engine) {
             live.Editor->LoadProfile("");
             live.Engine->SetSampleRate(44100);
@@ -115,7 +115,7 @@ TEST_F(Equalizer10Window, RunsInTheRecorderSlotsOrderOfCalls)
     TEqualizer10Settings raised;
     raised.Sliders[5] = 120;
     WriteCurrent(raised);
-    const TLiveEffectParts parts = StartLive();
+    const TEditedLive parts = StartLive();
     ASSERT_NE(parts.Engine, nullptr);
     TLiveEngine* live = parts.Engine.get();
     EXPECT_EQ(live->GetSampleDelay(), Eq10Delay);
@@ -150,7 +150,7 @@ TEST_F(Equalizer10Window, RunsInTheRecorderSlotsOrderOfCalls)
 TEST_F(Equalizer10Window, FlatSettingsGiveTheInputDelayed)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
-    const TLiveEffectParts parts = StartLive();
+    const TEditedLive parts = StartLive();
     ASSERT_NE(parts.Engine, nullptr);
     TLiveEngine* live = parts.Engine.get();
     const int n = Eq10Delay + 44100;
@@ -341,7 +341,7 @@ TEST_F(Equalizer10Shown, SlidersMoveTheCurveAndTheBoxesPaint)
 // after three seconds.
 TEST_F(Equalizer10Window, TheLevelAlarmRunsOnlyWhileTheWindowShows)
 {
-    const TLiveEffectParts parts = StartLive();
+    const TEditedLive parts = StartLive();
     ASSERT_NE(parts.Engine, nullptr);
     auto& form = dynamic_cast<TEqualizer10Form&>(parts.Editor->Window());
     const std::vector<float> loud = Sine(Eq10Delay + 2 * 4096, 1000, 44100, 1.5);

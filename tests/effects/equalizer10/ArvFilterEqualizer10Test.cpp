@@ -11,6 +11,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/TxtRscAbstract.h"
 #include "platform/IniFile.h"
+#include "support/EditedLive.h"
 #include "support/ModalAnswers.h"
 #include "support/Patience.h"
 #include "support/Signals.h"
@@ -123,8 +124,8 @@ TEST_P(EqualizerFilter10Run, ProcessesTheWholeRangeAsTheLiveWindowDoes)
     EXPECT_TRUE(filter.Modified());
 
     const TEffectMakers* makers = RegisteredEffect("fiEqu10");
-    ASSERT_TRUE(makers && makers->MakeLive);
-    const TLiveEffectParts parts = makers->MakeLive(nullptr);
+    ASSERT_TRUE(makers && makers->MakeLiveEditor);
+    const TEditedLive parts = EditedLive("fiEqu10");
     TLiveEngine* live = parts.Engine.get();
     parts.Editor->LoadProfile("Mine");
     live->SetSampleRate(44100);

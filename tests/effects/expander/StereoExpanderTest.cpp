@@ -8,6 +8,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
 #include "platform/IniFile.h"
+#include "support/EditedLive.h"
 #include "support/FloatWav.h"
 #include "support/ModalAnswers.h"
 #include "support/SignalLoader.h"
@@ -177,13 +178,13 @@ TEST_F(ExpanderForm, LiveWindowSavesEveryMoveAndProcessesUnshown)
 {
     const TEffectMakers* maker = RegisteredEffect("FISTEREOEXPANDER");
     ASSERT_NE(maker, nullptr);
-    ASSERT_TRUE(maker->MakeFilter && maker->MakeLive);
+    ASSERT_TRUE(maker->MakeFilter && maker->MakeLiveEditor);
     {
         TCacheIniFile ini(ConfigFileName());
         ini.WriteInteger("StereoExpanderFilter", "Value", 0);
         ASSERT_TRUE(ini.UpdateFile());
     }
-    const TLiveEffectParts parts = maker->MakeLive(nullptr);
+    const TEditedLive parts = EditedLive("FISTEREOEXPANDER");
     TLiveEngine* live = parts.Engine.get();
     auto* window = dynamic_cast<TStereoExpanderRealTime*>(&parts.Editor->Window());
     ASSERT_NE(window, nullptr);

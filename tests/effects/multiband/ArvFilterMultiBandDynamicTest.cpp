@@ -53,7 +53,7 @@ struct MultiBandFilter : testing::Test {
     {
         std::filesystem::remove(ConfigFileName());
         const TEffectMakers* makers = RegisteredEffect("fiMultiBandDynamic");
-        EXPECT_TRUE(makers && makers->MakeFilter && makers->MakeLive);
+        EXPECT_TRUE(makers && makers->MakeFilter && makers->MakeLiveEditor);
         form.reset(static_cast<TArvEffectFilterForm*>(makers->MakeFilter(nullptr).release()));
     }
     ~MultiBandFilter() override { std::filesystem::remove(ConfigFileName()); }

@@ -11,6 +11,7 @@
 #include "filters/catalogue/EffectRegistry.h"
 #include "foundation/ArvCfg.h"
 #include "effects/multiband/MultiBandTestSettings.h"
+#include "support/EditedLive.h"
 #include "support/ModalAnswers.h"
 #include "support/Patience.h"
 #include "support/Signals.h"
@@ -234,7 +235,7 @@ TEST_F(MultiBandDialog, ARecorderSlotNeverShownProcesses)
 {
     WriteFileBytes(ConfigFileName(),
                    "[MultiBandDynamicCompressor]\nNumBands=1\nGain=1000000\n[0.MultiBandDynamicCompressor]\nIndex=0\n");
-    const TLiveEffectParts parts = RegisteredEffect("fiMultiBandDynamic")->MakeLive(nullptr);
+    const TEditedLive parts = EditedLive("fiMultiBandDynamic");
     TLiveEngine* live = parts.Engine.get();
     parts.Editor->LoadProfile("");
     live->SetSampleRate(48000);

@@ -112,13 +112,11 @@ TEST_F(EffectsForm, SetEffectStateModes)
     }
 }
 
-// Ticking a row makes its effect with the document, hidden; the change is told.
+// Ticking a row makes its effect with the document and no window; the change is told.
 TEST_F(EffectsForm, TickingARowMakesItsEffectUnshown)
 {
     Row(FFTDNRRow)->setCheckState(Qt::Checked);
-    auto* noise = dynamic_cast<TFFTDNRFilterForm*>(rack->EffectWindow(FFTDNRRow));
-    ASSERT_NE(noise, nullptr);
-    EXPECT_FALSE(noise->isVisible());
+    EXPECT_EQ(rack->EffectWindow(FFTDNRRow), nullptr);
     EXPECT_NE(rack->Rack().Effect(FFTDNRRow), nullptr);
     EXPECT_EQ(changes, 1);
     Row(FFTDNRRow)->setCheckState(Qt::Unchecked);
@@ -156,14 +154,20 @@ TEST_F(EffectsForm, DoubleClickOpensTheWindowBesideTheRowAndClosingItUnticks)
     }
 }
 
-// A hidden effect whose row is double-clicked opens without being switched off.
+// An effect on with no window shown whose row is double-clicked opens without being switched
+// off, and so does one whose window was hidden.
 TEST_F(EffectsForm, DoubleClickOnAHiddenEffectShowsIt)
 {
     rack->SetEffectState(LimiterRow, 1, 0);
     TLiveEngine* limiter = rack->Rack().Effect(LimiterRow);
-    DoubleClickRow(LimiterRow);
-    EXPECT_EQ(rack->Rack().Effect(LimiterRow), limiter);
-    EXPECT_TRUE(rack->EffectWindow(LimiterRow)->isVisible());
+    for (const char* before : {"never shown", "hidden"}) {
+        SCOPED_TRACE(before);
+        DoubleClickRow(LimiterRow);
+        EXPECT_EQ(rack->Rack().Effect(LimiterRow), limiter);
+        ASSERT_NE(rack->EffectWindow(LimiterRow), nullptr);
+        EXPECT_TRUE(rack->EffectWindow(LimiterRow)->isVisible());
+        rack->EffectWindow(LimiterRow)->hide();
+    }
 }
 
 // The latency is the sum of the effects that are on; once the rack's window closed nothing is

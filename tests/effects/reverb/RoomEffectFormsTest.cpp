@@ -12,6 +12,7 @@
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
+#include "support/EditedLive.h"
 #include "support/ModalAnswers.h"
 #include "support/Patience.h"
 #include "support/Signals.h"
@@ -63,8 +64,8 @@ void WriteRoomEffectSettings()
 std::vector<TStereoSample> LiveOutput(const std::string& aId, std::vector<TStereoSample> aFrames)
 {
     const TEffectMakers* makers = RegisteredEffect(aId);
-    EXPECT_TRUE(makers && makers->MakeLive);
-    const TLiveEffectParts parts = makers->MakeLive(nullptr);
+    EXPECT_TRUE(makers && makers->MakeLiveEditor);
+    const TEditedLive parts = EditedLive(aId);
     TLiveEngine* live = parts.Engine.get();
     parts.Editor->LoadProfile("");
     live->SetSampleRate(44100);

@@ -10,6 +10,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
 #include "platform/IniFile.h"
+#include "support/EditedLive.h"
 #include "support/FloatWav.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"
@@ -291,8 +292,8 @@ TEST_F(VibratoForm, LiveSlotNeverShownProcesses)
     StoreVibratoSettings(stored);
     const TEffectMakers* maker = RegisteredEffect("fiVibratoTremolo");
     ASSERT_NE(maker, nullptr);
-    ASSERT_TRUE(maker->MakeFilter && maker->MakeLive);
-    const TLiveEffectParts parts = maker->MakeLive(nullptr);
+    ASSERT_TRUE(maker->MakeFilter && maker->MakeLiveEditor);
+    const TEditedLive parts = EditedLive("fiVibratoTremolo");
     TLiveEngine* live = parts.Engine.get();
     auto* window = dynamic_cast<TVibratoTremoloFilterForm*>(&parts.Editor->Window());
     ASSERT_NE(window, nullptr);

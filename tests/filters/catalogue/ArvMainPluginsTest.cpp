@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -35,9 +36,10 @@ struct PluginList : testing::Test {
     }
 };
 
-// The entries are the live plug-ins by name; ticking one makes its live window with the
-// document handed over, unticking frees it, and each switch is told.
-TEST_F(PluginList, TickingAnEntryMakesItsLiveWindow)
+// The entries are the live plug-ins by name; ticking one makes its live engine with no window,
+// its set-up makes the window with the document handed over, unticking frees both, and each
+// switch is told.
+TEST_F(PluginList, TickingAnEntryMakesItsEngineAndTheSetUpItsWindow)
 {
     std::vector<std::string> paths, names;
     const int live = GetRealTimePlugins(paths, names, true);
@@ -55,19 +57,25 @@ TEST_F(PluginList, TickingAnEntryMakesItsLiveWindow)
     list->OnChange = [&changes] { ++changes; };
 
     list->PluginCheckListBox->item(row)->setCheckState(Qt::Checked);
+    const std::shared_ptr<TLiveEngine> engine = list->Engine(row);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(list->Form(row), nullptr) << "no window is made with the engine";
+    EXPECT_TRUE(list->ToggleItems[size_t(row)]->isChecked());
+    EXPECT_EQ(list->GetSampleDelay(), 0);
+    list->OpenSetup(row);
     TPluginFilterForm* form = list->Form(row);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Job.Store, &doc.Store());
     EXPECT_EQ(form->SampleRate(), 48000);
     EXPECT_FALSE(form->Stereo());
     EXPECT_EQ(form->Job.DocumentLength, 100);
-    EXPECT_TRUE(list->ToggleItems[size_t(row)]->isChecked());
-    EXPECT_EQ(list->GetSampleDelay(), 0);
+    EXPECT_EQ(list->Engine(row), engine) << "the set-up edits the engine that runs";
     list->OpenSetup(row);
     EXPECT_EQ(list->Form(row), form) << "an entry that is on keeps its window";
 
     list->PluginCheckListBox->item(row)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(list->Form(row), nullptr);
+    EXPECT_EQ(list->Engine(row), nullptr);
     EXPECT_FALSE(list->ToggleItems[size_t(row)]->isChecked());
     EXPECT_EQ(changes, 2);
 }
@@ -85,9 +93,9 @@ TEST_F(PluginList, TheMenuSwitchesEntries)
     EXPECT_EQ(list->ConfigMenu->actions().size(), list->Count());
     list->ToggleItems[size_t(row)]->trigger();
     EXPECT_EQ(list->PluginCheckListBox->item(row)->checkState(), Qt::Checked);
-    EXPECT_NE(list->Form(row), nullptr);
+    EXPECT_NE(list->Engine(row), nullptr);
     list->ToggleItems[size_t(row)]->trigger();
-    EXPECT_EQ(list->Form(row), nullptr);
+    EXPECT_EQ(list->Engine(row), nullptr);
     list->ConfigItems[size_t(row)]->trigger();
     EXPECT_NE(list->Form(row), nullptr) << "the set-up item switches the entry on";
     list->show();

@@ -7,6 +7,7 @@
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
 #include "controls/VclxSpinEditDouble.h"
+#include "support/EditedLive.h"
 #include "support/ModalAnswers.h"
 #include "support/Patience.h"
 #include "support/Signals.h"
@@ -203,7 +204,7 @@ TEST_F(FFTDNRForm, LiveWindowHidesAndClosesThroughItsOwner)
 // The live window's meters show what the engine running live measured.
 TEST_F(FFTDNRForm, MonoLiveLeavesTheRightMetersBlank)
 {
-    const TLiveEffectParts parts = MakeLiveEffect(nullptr, "fiFFTDNR");
+    const TEditedLive parts = EditedLive("fiFFTDNR");
     auto* window = dynamic_cast<TFFTDNRFilterForm*>(parts.Editor.get());
     ASSERT_NE(window, nullptr);
     window->ShowRealTimeAt(0, 0);

@@ -8,6 +8,7 @@
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
 #include "platform/IniFile.h"
+#include "support/EditedLive.h"
 #include "support/ModalAnswers.h"
 #include "support/Signals.h"
 #include "support/TxrCoverage.h"
@@ -150,7 +151,7 @@ TEST_F(LimiterForm, LiveBlocksOfAMonoDocumentCarryTheLimitedLeftValueOnTheRight)
 // running with what it has.
 TEST_F(LimiterForm, TheLiveWindowEditsTheRunningLimiter)
 {
-    const TLiveEffectParts live = MakeLiveEffect(nullptr, "fiLimiter");
+    const TEditedLive live = EditedLive("fiLimiter");
     ASSERT_NE(live.Engine, nullptr);
     auto& window = dynamic_cast<TLimiterFilterForm&>(live.Editor->Window());
     live.Engine->SetStereo(true);

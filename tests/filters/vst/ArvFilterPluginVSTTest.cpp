@@ -63,6 +63,19 @@ std::unique_ptr<TVstPluginFilterForm> OpenForm(const std::string& aUri, bool aSt
     return std::unique_ptr<TVstPluginFilterForm>(form);
 }
 
+// The live engine of the window's effect as playback makes it, with no window, in the state
+// stored for the effect; the window edits it from now on.
+std::unique_ptr<TLiveEngine> EditedLiveEngine(TVstPluginFilterForm& aWindow, std::string& aWhy)
+{
+    std::unique_ptr<TLiveEngine> live =
+        StoredVstLiveEngine(aWindow.VstEngine().Uri(), aWindow.SampleRate(), aWindow.Stereo(), aWhy);
+    if (live && !aWindow.EditRunning(*live)) {
+        aWhy = "the window does not edit the engine";
+        live.reset();
+    }
+    return live;
+}
+
 std::vector<float> Sweep(int64_t aFrames, double aFrom, double aTo, double aGain)
 {
     std::vector<float> x(size_t(aFrames), 0.0f);
@@ -174,7 +187,7 @@ TEST_P(VstFilterLive, BlocksEqualTheOfflineRun)
     auto window = OpenForm(Hilbert, c.Stereo);
     ASSERT_TRUE(window);
     std::string why;
-    const std::unique_ptr<TLiveEngine> live = window->MakeLiveEngine(why);
+    const std::unique_ptr<TLiveEngine> live = EditedLiveEngine(*window, why);
     ASSERT_NE(live, nullptr) << why;
     std::vector<TStereoSample> played(static_cast<size_t>(frames));
     std::vector<float> mono(x);
@@ -228,6 +241,17 @@ void ForgetStoredState(const char* aUri)
             fs::remove(entry.path());
 }
 
+// Saves Amp's state with its gain parameter set to Value, as Save in its window does.
+void SaveAmpGain(float aValue)
+{
+    auto form = OpenForm(Amp);
+    ASSERT_TRUE(form);
+    TLv2Effect& effect = *form->VstEngine().Effect();
+    effect.SetParam(Lv2ParamIndex(effect, "Amps gain (dB)"), aValue);
+    form->SaveVstState(false);
+    ASSERT_TRUE(form->StateFailure().empty()) << form->StateFailure();
+}
+
 // The user moves the parameter Name in the window's parameter list; the reference takes the
 // value the list sent.
 void MoveInTheParameterList(TVstPluginFilterForm& aWindow, TLv2Effect& aReference, const char* aName)
@@ -257,9 +281,9 @@ void PrintTo(const TVstLiveCase& aCase, std::ostream* aOut) { *aOut << aCase.Nam
 
 class VstLiveEngine : public testing::TestWithParam<TVstLiveCase> {};
 
-// The live engine a window makes runs as the window's own effect ran live: bit for bit what an
-// instance of the effect given the same settings and blocks makes. A change in the window is
-// heard from the next block; the engine runs on after its window closed and went.
+// The live engine made apart from a window, which the window then edits, runs as the window's own effect ran live: bit
+// for bit what an instance of the effect given the same settings and blocks makes. A change in the window is heard from
+// the next block; the engine runs on after its window closed and went.
 TEST_P(VstLiveEngine, RunsAsTheWindowDidAndTakesItsEditsAtTheNextBlock)
 {
     const TVstLiveCase& c = GetParam();
@@ -268,7 +292,7 @@ TEST_P(VstLiveEngine, RunsAsTheWindowDidAndTakesItsEditsAtTheNextBlock)
     auto window = OpenForm(c.Uri);
     ASSERT_TRUE(window);
     std::string why;
-    const std::unique_ptr<TLiveEngine> live = window->MakeLiveEngine(why);
+    const std::unique_ptr<TLiveEngine> live = EditedLiveEngine(*window, why);
     ASSERT_NE(live, nullptr) << why;
     EXPECT_EQ(live->LiveName(), window->GetName());
     live->SetSampleRate(44100);
@@ -322,6 +346,39 @@ INSTANTIATE_TEST_SUITE_P(Table, VstLiveEngine,
                                                           ASSERT_TRUE(aReference.SetProgram(3, why)) << why;
                                                       }}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Playback makes a registered effect's live engine with no window, in the state the user saved;
+// a window made for it later takes that running state into its own controls.
+TEST(VstLiveEngine, MadeWithNoWindowRunsTheStoredStateThatAWindowMadeLaterShows)
+{
+    ARV_SKIP_UNLESS_LV2_PLUGINS(ProgramLv2Host(), Amp);
+    ForgetStoredState(Amp);
+    ASSERT_NO_FATAL_FAILURE(SaveAmpGain(0.8f));
+    std::string why;
+    const std::unique_ptr<TLiveEngine> live = PluginLiveEngineAt(Amp, 44100, true, &why);
+    ASSERT_NE(live, nullptr) << why;
+    TVstPluginEngine reference;
+    ASSERT_TRUE(reference.Open(ProgramLv2Host(), Amp, 44100, why)) << why;
+    const int gain = Lv2ParamIndex(*reference.Effect(), "Amps gain (dB)");
+    reference.Effect()->SetParam(gain, 0.8f);
+    live->ResetRealTime();
+    reference.BeginProcess();
+    std::vector<TStereoSample> heard(4096, TStereoSample{0.25f, -0.125f}), expected = heard;
+    live->ProcessBlock(heard);
+    reference.ProcessBlock(expected, true);
+    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), expected.begin(),
+                           [](TStereoSample a, TStereoSample b) { return a.Left == b.Left && a.Right == b.Right; }));
+    EXPECT_NE(heard[100].Left, 0.25f) << "the stored gain is heard";
+
+    ForgetStoredState(Amp);   // a window made now opens on the effect's defaults
+    auto window = OpenForm(Amp);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->EditRunning(*live));
+    EXPECT_EQ(window->VstEngine().Effect()->ParamValues(), reference.Effect()->ParamValues());
+    const std::unique_ptr<TLiveEngine> limiter = MakeLiveEngine("fiLimiter");
+    ASSERT_NE(limiter, nullptr);
+    EXPECT_FALSE(window->EditRunning(*limiter)) << "it edits no engine of another kind";
+}
 
 // A state the effect refuses: the engine made in it does not open, and one handed over while
 // the effect runs fails the run with the effect's name and the reason.
@@ -401,14 +458,7 @@ TEST(VstFilterEngine, FromTheCatalogueRunsTheStoredStateAsItsWindowDoes)
     ReloadRegisteredEffects();
     constexpr int64_t frames = 30000;
     const std::vector<float> left = Sweep(frames, 100, 8000, 0.5), right = Sweep(frames, 3000, 50, 0.3);
-    {
-        auto form = OpenForm(Amp);
-        ASSERT_TRUE(form);
-        TLv2Effect& effect = *form->VstEngine().Effect();
-        effect.SetParam(Lv2ParamIndex(effect, "Amps gain (dB)"), 0.8f);
-        form->SaveVstState(false);
-        EXPECT_TRUE(form->StateFailure().empty()) << form->StateFailure();
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveAmpGain(0.8f));
     std::string why;
     TFilterEngine engine;
     std::thread([&] { engine = CreateFilterEngine(std::string(VstNamePrefix) + "Amp", "", 44100, true, &why); }).join();
@@ -514,7 +564,7 @@ TEST(VstPluginFilterForm, EffectsOwnWindowEmbedsOnX11)
         ASSERT_TRUE(form->EffectWindow()->Idle());
         // What the effect's window writes to its ports reaches a live engine at its next tick.
         std::string why;
-        const std::unique_ptr<TLiveEngine> live = form->MakeLiveEngine(why);
+        const std::unique_ptr<TLiveEngine> live = EditedLiveEngine(*form, why);
         ASSERT_NE(live, nullptr) << why;
         TVstPluginEngine reference;
         ASSERT_TRUE(reference.Open(ProgramLv2Host(), Balance, 44100, why)) << why;
