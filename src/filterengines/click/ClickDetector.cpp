@@ -217,6 +217,8 @@ void TPopDetector::Build(int32_t aRate)
     stepMask = step - 1;
     historyLength = std::max(RoundToInt(aRate * 0.2 / step), 1);
     productHistory.SetSize(historyLength);
+    olderMaximum.SetWidth(4 * historyLength / 10);
+    newerMaximum.SetWidth(historyLength - 1 - 6 * historyLength / 10);
     latencyLength = step * historyLength * 2;
     minLength = RoundToInt(aRate * 0.002);
     maxLength = RoundToInt(aRate * 0.03);
@@ -229,6 +231,8 @@ void TPopDetector::Reset(int64_t aPosition)
 {
     ResetBase(aPosition);
     productHistory.Clear();
+    olderMaximum.Clear();
+    newerMaximum.Clear();
     analyzer.Clear();
     analysisCount = 0;
     skipFirst = true;
@@ -238,11 +242,7 @@ float TPopDetector::PopRatio() const
 {
     const int32_t n = productHistory.Size();
     const float centre = productHistory.GetItem(n / 2);
-    float outer = 0;
-    for (int32_t i = 0; i < 4 * n / 10; ++i)
-        outer = std::max(outer, productHistory.GetItem(i));
-    for (int32_t i = 6 * n / 10 + 1; i < n; ++i)
-        outer = std::max(outer, productHistory.GetItem(i));
+    const float outer = std::max(olderMaximum.Maximum(), newerMaximum.Maximum());
     if (!(outer > 0))
         return 0;
     const float r = centre / outer / 10.0f;
@@ -267,6 +267,9 @@ bool TPopDetector::ProcessSample(float aX)
     if (!std::isfinite(product) || product < 1e-99)
         product = 0;
     productHistory.Push(float(product));
+    newerMaximum.Push(float(product));
+    // The entry that has just aged into the oldest 40 %.
+    olderMaximum.Push(productHistory.GetItem(olderMaximum.Width() - 1));
     signalLevel = float(product);
     ++analysisCount;
     if (!measureOnly && (analysisCount >= historyLength || !WaitForHistory)) {

@@ -4,6 +4,7 @@
 // spectrum, TPopDetector low-frequency thumps (2 to 30 ms). Both turn their detection ratios into
 // spans (first, peak and last sample) with the decision machine of their base.
 #include "dsp/Fifo.h"
+#include "dsp/SlidingMaximum.h"
 #include "dsp/fft.h"
 
 #include <array>
@@ -126,6 +127,9 @@ private:
     int32_t step = 1;
     int32_t stepMask = 0;
     TSingleFifo productHistory;
+    // The largest products of the history's oldest 40 % and of its newest 40 % after the centre,
+    // kept up to date on every push instead of searched for every analysis.
+    TSlidingMaximum olderMaximum, newerMaximum;
     TFFT analyzer;
     int64_t analysisCount = 0;
     int32_t historyLength = 0;
