@@ -184,10 +184,11 @@ bool TClickDetector::ProcessSample(float aX)
     const double mean = ratioSum / BandCount;
     ratio = std::isfinite(mean) ? float(mean) : 0.0f;
     // A click is broadband: a ratio carried by one or two bands is a tone, not a click.
+    // Counted without a branch per band: which bands carry it is as good as random.
+    const float ratioFloor = 0.333f * ratio, powerFloor = 0.02f * cMax;
     int bands = 0;
-    for (int i = 0; i < BandCount; ++i)
-        if (r[size_t(i)] > 0.333f * ratio && c[size_t(i)] > 0.02f * cMax)
-            ++bands;
+    for (size_t i = 0; i < BandCount; ++i)
+        bands += int(r[i] > ratioFloor) & int(c[i] > powerFloor);
     if (bands < 3)
         ratio = 0;
     return Evaluate();
