@@ -258,14 +258,6 @@ void TFFT::Inverse() noexcept
             timeBuffer[i] *= inverseWindow[i];
 }
 
-float TFFT::GetPower(int k) const noexcept
-{
-    if (!InRange(k))
-        return 0.0f;
-    const float r = re[size_t(k)], i = im[size_t(k)];
-    return r * r + i * i;
-}
-
 float TFFT::GetMagnitude(int k) noexcept
 {
     if (!InRange(k))

@@ -52,7 +52,14 @@ public:
     // Re and Im back into TimeBuffer, the window divided out again.
     void Inverse() noexcept;
 
-    float GetPower(int k) const noexcept;
+    // In the header: detectors ask for a few bins after every transform of a short block.
+    float GetPower(int k) const noexcept
+    {
+        if (!InRange(k))
+            return 0.0f;
+        const float r = re[size_t(k)], i = im[size_t(k)];
+        return r * r + i * i;
+    }
     float GetMagnitude(int k) noexcept;   // cached per transform
     float GetPhase(int k) const noexcept;
     void SetMagnitude(int k, float aM) noexcept;

@@ -57,6 +57,8 @@ void TFilterRun::WriteFrames(int64_t aFirst, std::span<const TStereoSample> aFra
     if (heldFrom <= heldTo)
         store->GetFrames(heldFrom,
                          std::span(held).subspan(size_t(heldFrom - heldFirst), size_t(heldTo - heldFrom + 1)));
+    for (TFilterRunReader* reader : readers)
+        reader->Written(from, to);
 }
 
 std::span<TStereoSample> TFilterRun::Hold(int64_t aFirst, int64_t aCount)
@@ -76,6 +78,26 @@ std::span<TStereoSample> TFilterRun::Outgoing(int64_t aCount)
     if (outgoing.size() < size_t(aCount))
         outgoing.resize(size_t(aCount));
     return {outgoing.data(), size_t(aCount)};
+}
+
+TFilterRunReader::TFilterRunReader(TFilterRun& aRun) : run(&aRun) { run->readers.push_back(this); }
+
+TFilterRunReader::~TFilterRunReader() { std::erase(run->readers, this); }
+
+TStereoSample TFilterRunReader::ReadAhead(int64_t aIndex)
+{
+    frames.resize(size_t(TFilterRun::BlockFrames));
+    run->ReadFrames(aIndex, frames);
+    first = aIndex;
+    count = TFilterRun::BlockFrames;
+    return frames.front();
+}
+
+void TFilterRunReader::Written(int64_t aFirst, int64_t aLast)
+{
+    const int64_t from = std::max(aFirst, first), to = std::min(aLast, first + count - 1);
+    if (from <= to)
+        run->store->GetFrames(from, std::span(frames).subspan(size_t(from - first), size_t(to - from + 1)));
 }
 
 bool TFilterRun::ReportProgress(std::string_view aText, int64_t aPosition)

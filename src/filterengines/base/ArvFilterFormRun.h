@@ -17,6 +17,7 @@
 #include <vector>
 
 class TWavTmp;
+class TFilterRunReader;
 
 // First and last frame of a range, both included.
 struct TFrameRange {
@@ -159,6 +160,8 @@ public:
     TTaskResult Result() const;
 
 private:
+    friend class TFilterRunReader;
+
     TStereoSample StoredFrame(int64_t aIndex) const;
     // Frames from P up to the next report position, at most BlockFrames, within the range.
     int64_t StepFrames(int64_t aPosition, int64_t aInterval) const
@@ -179,6 +182,39 @@ private:
     int shareLow = 0, shareHigh = 100;
     std::vector<TStereoSample> held, outgoing, adjusted;
     int64_t heldFirst = 0, heldCount = 0;
+    std::vector<TFilterRunReader*> readers;   // kept as written, as the held block is
+};
+
+// Reads a run's frames a block at a time for a loop that walks the range at its own pace beside
+// others (two scans a few seconds apart, each going back now and then), which the run's one held
+// block cannot serve and the store's lookup serves a frame at a time. A frame the run writes
+// while it is read ahead is read as it then stands.
+class TFilterRunReader {
+public:
+    explicit TFilterRunReader(TFilterRun& aRun);
+    ~TFilterRunReader();
+    TFilterRunReader(const TFilterRunReader&) = delete;
+    TFilterRunReader& operator=(const TFilterRunReader&) = delete;
+
+    // As the run's ReadFrame gives it.
+    TStereoSample ReadFrame(int64_t aIndex)
+    {
+        if (uint64_t(aIndex - first) < uint64_t(count))
+            return frames[size_t(aIndex - first)];
+        return ReadAhead(aIndex);
+    }
+
+private:
+    friend class TFilterRun;
+
+    // Reads the block from Index on and gives its first frame.
+    TStereoSample ReadAhead(int64_t aIndex);
+    // The frames from First to Last were written: those read ahead are read again.
+    void Written(int64_t aFirst, int64_t aLast);
+
+    TFilterRun* run;
+    std::vector<TStereoSample> frames;
+    int64_t first = 0, count = 0;
 };
 
 // The throttles, percentage and estimate of time left of the filter progress display, on a

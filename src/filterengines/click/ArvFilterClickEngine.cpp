@@ -220,10 +220,10 @@ void TClickFilterEngine::FlushExtract(int64_t aLimit)
         PushExtract({0.0f, 0.0f});
 }
 
-void TClickFilterEngine::Advance(TClickFilterScan& aScan)
+void TClickFilterEngine::Advance(TClickFilterScan& aScan, TFilterRunReader& aReader)
 {
     const int64_t pos = aScan.Position();
-    const TStereoSample frame = run->ReadFrame(pos);
+    const TStereoSample frame = aReader.ReadFrame(pos);
     if (extracting)
         while (pos >= extractCount)
             PushExtract(extractCount == pos ? frame : run->ReadFrame(extractCount));
@@ -262,6 +262,8 @@ TTaskResult TClickFilterEngine::Run(TFilterRun& aRun)
     // whose pops are already repaired.
     if (!aRun.Stopped()) {
         const int64_t lag = std::lrint(3.0 * popScan.Detector(0)->GetLatency());
+        // Each scan reads ahead on its own: the two are apart by more than a stored block.
+        TFilterRunReader popReader(aRun), clickReader(aRun);
         int64_t p = range.Start;
         int64_t frames = 0;
         const auto tick = [&](const TClickFilterScan* aRaiseTo) {
@@ -276,18 +278,18 @@ TTaskResult TClickFilterEngine::Run(TFilterRun& aRun)
         bool going = true;
         if (settings.PopDetect)
             while (going && popScan.Position() <= range.End) {
-                Advance(popScan);
+                Advance(popScan, popReader);
                 going = tick(&popScan);
                 if (settings.ClickDetect)
                     while (going && clickScan.Position() <= range.End &&
                            clickScan.Position() <= popScan.Position() - lag) {
-                        Advance(clickScan);
+                        Advance(clickScan, clickReader);
                         going = tick(nullptr);
                     }
             }
         if (settings.ClickDetect)
             while (going && clickScan.Position() <= range.End) {
-                Advance(clickScan);
+                Advance(clickScan, clickReader);
                 going = tick(&clickScan);
             }
     }

@@ -112,7 +112,7 @@ private:
     bool PopDetected(int aChannel, int64_t aStartFrame, int64_t aEndFrame, int64_t aPeakFrame);
     bool RepairSpan(int aChannel, int64_t aStartFrame, bool aPop, int64_t aEndFrame, int64_t aPeakFrame);
     bool Query(int aChannel, int64_t aBufStart);
-    void Advance(TClickFilterScan& aScan);
+    void Advance(TClickFilterScan& aScan, TFilterRunReader& aReader);
     void PushExtract(TStereoSample aFrame);
     void FlushExtract(int64_t aLimit);
 

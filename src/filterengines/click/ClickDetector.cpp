@@ -13,21 +13,8 @@ namespace {
 
 int32_t OuterCount(int32_t n) { return (4 * n / 10 + 1) + (n - 6 * n / 10); }
 
-}   // namespace
-
-double ClickOuterSum(const TSingleFifo& aHistory)
-{
-    const int32_t n = aHistory.Size();
-    // Summed in double: the same small value repeated then gives an exact mean, so silence
-    // (every power at the floor) yields a ratio of exactly 1.
-    double sum = 0;
-    for (int32_t i = 0; i <= 4 * n / 10; ++i)
-        sum += aHistory.GetItem(i);
-    for (int32_t i = 6 * n / 10; i < n; ++i)
-        sum += aHistory.GetItem(i);
-    return sum;
-}
-
+// The ratio of a click band history of n entries: its centre entry (n div 2) over the mean of its
+// outer entries, 0 .. 4n div 10 and 6n div 10 .. n - 1; 0 when that mean is not positive.
 float ClickRatio(float aCentre, double aOuterSum, int32_t n)
 {
     const int32_t count = OuterCount(n);
@@ -39,6 +26,8 @@ float ClickRatio(float aCentre, double aOuterSum, int32_t n)
     const double r = aCentre / mean;
     return std::isfinite(r) ? float(r) : 0.0f;
 }
+
+}   // namespace
 
 TVirtualClickDetector::TVirtualClickDetector() { TVirtualClickDetector::SetLevel(10.0f); }
 
@@ -115,8 +104,7 @@ void TClickDetector::Build(int32_t aRate)
     step = measureOnly ? 1 : FftSize / 8;
     stepMask = step - 1;
     historyLength = std::max(RoundToInt(aRate * 0.01 / step), 1);
-    for (TSingleFifo& h : bandHistory)
-        h.SetSize(historyLength);
+    bandHistory.assign(size_t(historyLength), TBands{});
     latencyLength = RoundToInt(historyLength * 1.25 * step);
     analysisDelay = FftSize - FftSize / 2;
     delay = analysisDelay + historyLength * step / 2;
@@ -128,8 +116,8 @@ void TClickDetector::Build(int32_t aRate)
 void TClickDetector::Reset(int64_t aPosition)
 {
     ResetBase(aPosition);
-    for (TSingleFifo& h : bandHistory)
-        h.Clear();
+    std::ranges::fill(bandHistory, TBands{});
+    historyOldest = 0;
     outerSum.fill(0.0);
     analyzer.Clear();
     analysisCount = 0;
@@ -143,23 +131,37 @@ bool TClickDetector::ProcessSample(float aX)
         return false;
     analyzer.Forward(true);
 
-    double levelSum = 0;
     const int32_t n = historyLength, oldEnd = 4 * n / 10, newStart = 6 * n / 10;
-    // The outer sums are summed afresh once per history length, so rounding cannot pile up.
-    const bool resum = analysisCount % n == 0;
-    for (int b = FirstBand; b <= LastBand; ++b) {
-        const float power = std::max(analyzer.GetPower(b), 1e-12f);
-        if (!measureOnly) {
-            TSingleFifo& h = bandHistory[size_t(b - FirstBand)];
-            double& sum = outerSum[size_t(b - FirstBand)];
-            // The oldest entry leaves and one enters the old part; one leaves the new part and
-            // the new value enters it.
-            sum += double(h.GetItem(oldEnd + 1)) - h.GetItem(0) + double(power) - h.GetItem(newStart);
-            h.Push(power);
-            if (resum)
-                sum = ClickOuterSum(h);
+    TBands power;
+    double levelSum = 0;
+    for (int b = 0; b < BandCount; ++b) {
+        power[size_t(b)] = std::max(analyzer.GetPower(FirstBand + b), 1e-12f);
+        levelSum += power[size_t(b)];
+    }
+    if (!measureOnly) {
+        // The oldest entry leaves and one enters the old part; one leaves the new part and the
+        // new value enters it.
+        const TBands &oldest = HistoryEntry(0), &agingOld = HistoryEntry(oldEnd + 1),
+                     &leavingNew = HistoryEntry(newStart);
+        for (size_t b = 0; b < BandCount; ++b)
+            outerSum[b] += double(agingOld[b]) - oldest[b] + double(power[b]) - leavingNew[b];
+        bandHistory[size_t(historyOldest)] = power;
+        historyOldest = historyOldest + 1 < n ? historyOldest + 1 : 0;
+        // The outer sums are summed afresh once per history length, so rounding cannot pile up.
+        // In double: the same small value repeated then gives an exact mean, so silence (every
+        // power at the floor) yields a ratio of exactly 1.
+        if (analysisCount % n == 0) {
+            outerSum.fill(0.0);
+            const auto add = [&](int32_t aAge) {
+                const TBands& entry = HistoryEntry(aAge);
+                for (size_t b = 0; b < BandCount; ++b)
+                    outerSum[b] += entry[b];
+            };
+            for (int32_t i = 0; i <= oldEnd; ++i)
+                add(i);
+            for (int32_t i = newStart; i < n; ++i)
+                add(i);
         }
-        levelSum += power;
     }
     signalLevel = float(levelSum / BandCount);
     ++analysisCount;
@@ -170,22 +172,23 @@ bool TClickDetector::ProcessSample(float aX)
         return false;
     }
 
-    std::array<float, BandCount> r{}, c{};
+    std::array<float, BandCount> r{};
+    const TBands& c = HistoryEntry(n / 2);
     double ratioSum = 0;
     float cMax = 0;
-    for (int i = 0; i < BandCount; ++i) {
-        c[size_t(i)] = bandHistory[size_t(i)].GetItem(n / 2);
-        r[size_t(i)] = ClickRatio(c[size_t(i)], outerSum[size_t(i)], n);
-        ratioSum += r[size_t(i)];
-        cMax = std::max(cMax, c[size_t(i)]);
+    for (size_t i = 0; i < BandCount; ++i) {
+        r[i] = ClickRatio(c[i], outerSum[i], n);
+        ratioSum += r[i];
+        cMax = std::max(cMax, c[i]);
     }
     const double mean = ratioSum / BandCount;
     ratio = std::isfinite(mean) ? float(mean) : 0.0f;
     // A click is broadband: a ratio carried by one or two bands is a tone, not a click.
+    // Counted without a branch per band: which bands carry it is as good as random.
+    const float ratioFloor = 0.333f * ratio, powerFloor = 0.02f * cMax;
     int bands = 0;
-    for (int i = 0; i < BandCount; ++i)
-        if (r[size_t(i)] > 0.333f * ratio && c[size_t(i)] > 0.02f * cMax)
-            ++bands;
+    for (size_t i = 0; i < BandCount; ++i)
+        bands += int(r[i] > ratioFloor) & int(c[i] > powerFloor);
     if (bands < 3)
         ratio = 0;
     return Evaluate();
@@ -217,6 +220,8 @@ void TPopDetector::Build(int32_t aRate)
     stepMask = step - 1;
     historyLength = std::max(RoundToInt(aRate * 0.2 / step), 1);
     productHistory.SetSize(historyLength);
+    olderMaximum.SetWidth(4 * historyLength / 10);
+    newerMaximum.SetWidth(historyLength - 1 - 6 * historyLength / 10);
     latencyLength = step * historyLength * 2;
     minLength = RoundToInt(aRate * 0.002);
     maxLength = RoundToInt(aRate * 0.03);
@@ -229,6 +234,8 @@ void TPopDetector::Reset(int64_t aPosition)
 {
     ResetBase(aPosition);
     productHistory.Clear();
+    olderMaximum.Clear();
+    newerMaximum.Clear();
     analyzer.Clear();
     analysisCount = 0;
     skipFirst = true;
@@ -238,11 +245,7 @@ float TPopDetector::PopRatio() const
 {
     const int32_t n = productHistory.Size();
     const float centre = productHistory.GetItem(n / 2);
-    float outer = 0;
-    for (int32_t i = 0; i < 4 * n / 10; ++i)
-        outer = std::max(outer, productHistory.GetItem(i));
-    for (int32_t i = 6 * n / 10 + 1; i < n; ++i)
-        outer = std::max(outer, productHistory.GetItem(i));
+    const float outer = std::max(olderMaximum.Maximum(), newerMaximum.Maximum());
     if (!(outer > 0))
         return 0;
     const float r = centre / outer / 10.0f;
@@ -267,6 +270,9 @@ bool TPopDetector::ProcessSample(float aX)
     if (!std::isfinite(product) || product < 1e-99)
         product = 0;
     productHistory.Push(float(product));
+    newerMaximum.Push(float(product));
+    // The entry that has just aged into the oldest 40 %.
+    olderMaximum.Push(productHistory.GetItem(olderMaximum.Width() - 1));
     signalLevel = float(product);
     ++analysisCount;
     if (!measureOnly && (analysisCount >= historyLength || !WaitForHistory)) {

@@ -4,10 +4,12 @@
 // spectrum, TPopDetector low-frequency thumps (2 to 30 ms). Both turn their detection ratios into
 // spans (first, peak and last sample) with the decision machine of their base.
 #include "dsp/Fifo.h"
+#include "dsp/SlidingMaximum.h"
 #include "dsp/fft.h"
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class TVirtualClickDetector {
 public:
@@ -95,9 +97,20 @@ private:
     int32_t step = 1;
     int32_t stepMask = 0;
     TFFT analyzer;
+    using TBands = std::array<float, BandCount>;   // index: band - FirstBand
+    // The band powers of the history entry of age I (0 the oldest).
+    const TBands& HistoryEntry(int32_t aAge) const
+    {
+        const int32_t at = historyOldest + aAge;
+        return bandHistory[size_t(at < historyLength ? at : at - historyLength)];
+    }
+
     int64_t analysisCount = 0;
     int32_t historyLength = 0;
-    std::array<TSingleFifo, BandCount> bandHistory;   // index: band - FirstBand
+    // The last historyLength analyses' band powers, all bands of one analysis side by side: a
+    // ring whose every age is found once for all bands.
+    std::vector<TBands> bandHistory;
+    int32_t historyOldest = 0;   // where the oldest entry is, and the next one goes
     // Per band, the sum of the outer entries of its history (the oldest 40 % and the newest
     // 40 %), kept up to date on every push instead of summed again for every analysis.
     std::array<double, BandCount> outerSum{};
@@ -126,15 +139,12 @@ private:
     int32_t step = 1;
     int32_t stepMask = 0;
     TSingleFifo productHistory;
+    // The largest products of the history's oldest 40 % and of its newest 40 % after the centre,
+    // kept up to date on every push instead of searched for every analysis.
+    TSlidingMaximum olderMaximum, newerMaximum;
     TFFT analyzer;
     int64_t analysisCount = 0;
     int32_t historyLength = 0;
     bool skipFirst = true;
     float inputScale = 1;
 };
-
-// The ratio of a click band history of n entries: its centre entry (n div 2) over the mean of its
-// outer entries, 0 .. 4n div 10 and 6n div 10 .. n - 1; 0 when that mean is not positive.
-float ClickRatio(float aCentre, double aOuterSum, int32_t n);
-// The sum of those outer entries.
-double ClickOuterSum(const TSingleFifo& aHistory);

@@ -203,8 +203,7 @@ TTaskResult TFFTNoiseFilterEngine::ExtractProfile(TFilterRun& aRun)
     // The profiler stops after the block at which the run stopped: a store closed under it
     // reads as silence, which is no noise to learn.
     p.OnRead = [&aRun, &p](int64_t aPosition, std::span<TStereoSample> aBuffer) {
-        for (size_t i = 0; i < aBuffer.size(); ++i)
-            aBuffer[i] = aRun.ReadFrame(aPosition + int64_t(i));
+        aRun.ReadFrames(aPosition, aBuffer);
         if (aRun.Stopped())
             p.Cancel();
     };

@@ -232,4 +232,32 @@ TEST(BlockRunRead, FrameRunsReadAsFramesDo)
     EXPECT_EQ(run.Result(), TTaskOutcome::Done);
 }
 
+// Readers that walk the range apart, one going back now and then, read what ReadFrame gives while
+// the run writes behind and ahead of them: frames read ahead and then written (the right channel
+// disabled, so the store keeps it whatever was written) are read as they now stand, across a
+// store block's edge and past the range's end.
+TEST(BlockRunRead, ReadersAheadReadWhatTheRunWrote)
+{
+    TBlockRunDocument doc;
+    const TFrameRange range{60000, 75000};
+    TFilterRun run(doc.store, range, {true, {true, false}}, doc.sink);
+    TFilterRunReader ahead(run), behind(run);
+    int64_t mismatches = 0;
+    const auto check = [&](TFilterRunReader& aReader, int64_t aIndex) {
+        const TStereoSample got = aReader.ReadFrame(aIndex), want = run.ReadFrame(aIndex);
+        mismatches += got.Left != want.Left || got.Right != want.Right;
+    };
+    for (int64_t p = range.Start; p <= range.End + 50; ++p) {
+        check(ahead, p);
+        const int64_t back = p - 3000 - (p % 5000 == 0 ? 2500 : 0);
+        check(behind, std::max(back, range.Start));
+        // Every 997th frame from here on is written a little ahead of both readers.
+        if (p % 997 == 0)
+            run.WriteFrame(p + 40, {float(p), float(p)});
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(ahead.ReadFrame(62851).Left, 62811.0f);   // 62811 is 997 * 63
+    EXPECT_EQ(ahead.ReadFrame(62851).Right, BlockRunOriginal(62851).Right);
+}
+
 }   // namespace
