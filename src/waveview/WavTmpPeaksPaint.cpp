@@ -92,8 +92,8 @@ bool TrackSpan(const TWavTmpPeaksTrack& aTrack, const TWavTmpPeaksPaintData& aDa
 // with the frame pen. The outline runs left to right along the top and back along the bottom,
 // so each pixel column holds one span; this is many times faster than a general polygon fill
 // of a jagged wave, and the pen covers the border pixels where the two could differ. Only the
-// columns From..To of the outline are drawn; the pixels are those of the whole outline except
-// within the two columns at either end of a part.
+// columns of a part of the outline are drawn; the pixels are those of the whole outline except
+// near either end of the part, where the lines that go on beyond it are missing.
 void DrawOutline(QPainter& p, const TOutline& aPoints, const QColor& aFill, const QColor& aFrame, TColumnSpan aPart)
 {
     const int n = int(aPoints.size() / 2);
