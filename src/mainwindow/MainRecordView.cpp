@@ -65,6 +65,7 @@ void TMainRecorder::CreateRecordView(int64_t aStartMs)
     viewCounter = 0;
     viewOffset = 0;
     viewWritePos = std::llround(double(aStartMs) / 1000 * viewRate);
+    viewDrawnPos = viewWritePos;
     viewMin = {1.0f, 1.0f};
     viewMax = {-1.0f, -1.0f};
 }
@@ -118,7 +119,9 @@ void TMainRecorder::ScrollRecordView()
         lastCursorTime = time;
         recordView->SetCursor(std::llround(double(time) / 1000 * viewRate) - viewOffset);
         recordView->CheckPeaksReady();
-        recordView->RedrawWave();
+        // Only the columns of the points written since are drawn again.
+        recordView->RedrawFrames(viewDrawnPos - viewOffset, viewWritePos - viewOffset - 1);
+        viewDrawnPos = viewWritePos;
         const QString caption = QString::fromStdString(documents.Slots().CurrentSlot().FileName);
         if (recordView->windowTitle() != caption)
             recordView->setWindowTitle(caption);

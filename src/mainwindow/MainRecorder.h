@@ -261,5 +261,6 @@ private:
     TStereoSample viewMin{1.0f, 1.0f}, viewMax{-1.0f, -1.0f};
     int viewCounter = 0;
     int64_t viewWritePos = 0, viewOffset = 0;
+    int64_t viewDrawnPos = 0;   // the points before it are drawn
     int viewRate = 0;
 };

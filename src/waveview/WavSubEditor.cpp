@@ -544,6 +544,12 @@ void TWavSubEditor::RedrawWave()
     }
 }
 
+void TWavSubEditor::RedrawFrames(int64_t aFirst, int64_t aLast)
+{
+    if (isVisible() && shown && numSamples >= 2)
+        man->InvalidateFrames(aFirst, aLast);
+}
+
 bool TWavSubEditor::CheckPeaksReady()
 {
     zoom->NoticeMovedPage();

@@ -121,6 +121,8 @@ public:
     TWavViewZoom& Zoom() const { return *zoom; }
 
     void RedrawWave() override;
+    // Frames First..Last of the store changed: only what shows them is drawn again.
+    void RedrawFrames(int64_t aFirst, int64_t aLast);
     // Notices a page moved by the manager, then one step of peak completion; whether the visible
     // range's peak records are complete.
     bool CheckPeaksReady();

@@ -71,6 +71,7 @@ void TWavTmpPeaksMan::SetWav(TWavTmp* aValue)
 {
     wav = aValue;
     maxLevelsStale = true;   // the levels kept were another store's
+    memory.FromSamples = false;
 }
 
 void TWavTmpPeaksMan::SetNumSamples(int64_t aValue)
@@ -231,7 +232,21 @@ void TWavTmpPeaksMan::Invalidate()
         RequestFullRedraw();
 }
 
-void TWavTmpPeaksMan::RequestFullRedraw() { Post(fullRedrawQueued, &TWavTmpPeaksMan::FullRedraw); }
+void TWavTmpPeaksMan::InvalidateFrames(int64_t aFirst, int64_t aLast)
+{
+    if (aLast < aFirst || !(paintData.Views[0].Canvas || paintData.Views[1].Canvas))
+        return;
+    changedFirst = std::min(changedFirst, aFirst);
+    changedLast = std::max(changedLast, aLast);
+    Post(columnsRedrawQueued, &TWavTmpPeaksMan::ColumnsRedraw);
+}
+
+void TWavTmpPeaksMan::RequestFullRedraw()
+{
+    // Whatever asks for a full redraw may have changed how the record paints.
+    memory.FromSamples = false;
+    Post(fullRedrawQueued, &TWavTmpPeaksMan::FullRedraw);
+}
 
 void TWavTmpPeaksMan::RequestCursorRedraw() { Post(cursorRedrawQueued, &TWavTmpPeaksMan::CursorRedraw); }
 
@@ -298,8 +313,9 @@ void TWavTmpPeaksMan::FullRedraw()
         t.Canvas = &bitmap;
         t.Rect = {0, 0, size.width() - 1, size.height() - 1};
     }
+    memoryCanvases = {callerCanvas[bmLeft], callerCanvas[bmRight]};
     if (wav)
-        PaintPeaks(*wav, d);
+        PaintPeaks(*wav, d, &memory);
     for (size_t i = 0; i < targets.size(); ++i) {
         targets[i].Canvas = callerCanvas[i];
         targets[i].Rect = callerRect[i];
@@ -372,6 +388,55 @@ void TWavTmpPeaksMan::CursorRedraw()
         CopyToCanvas(which, target, area, m.OldX, m.OldWidth);
         CopyToCanvas(which, target, area, newX, newWidth);
     }
+}
+
+void TWavTmpPeaksMan::ColumnsRedraw()
+{
+    const int64_t first = changedFirst, last = changedLast;
+    changedFirst = INT64_MAX;
+    changedLast = INT64_MIN;
+    if (fullRedrawQueued || last < first)
+        return;   // the full redraw on its way reads every frame
+    if (!wav || !PaintedFromSamples()) {
+        FullRedraw();
+        return;
+    }
+    const std::array<TColumnSpan, 2> moved = RereadColumns(*wav, memory, first, last);
+    for (int c = 0; c < 2; ++c) {
+        TCanvas* target = paintData.Views[size_t(c)].Canvas;
+        if (!target || moved[size_t(c)].Empty())
+            continue;
+        const TBitmap which = c == 0 ? bmLeft : bmRight;
+        // The band is lifted off the picture and laid on again over what is new beneath it.
+        TCursorState& cursor = cursors[size_t(c)];
+        const bool banded = cursor.HasStrip;
+        RestoreStrip(c);
+        const TColumnSpan pixels =
+            RepaintColumns(bitmaps[size_t(which)].Image(), paintData, memory, c, moved[size_t(c)]);
+        if (banded) {
+            SaveStrip(c, cursor.X);
+            DrawCursor(c);
+        }
+        CopyToCanvas(which, target, paintData.Views[size_t(c)].Rect, pixels.First, pixels.Last - pixels.First + 1);
+    }
+}
+
+bool TWavTmpPeaksMan::PaintedFromSamples() const
+{
+    const TWavTmpPeaksPaintData& d = paintData;
+    if (!memory.FromSamples || memory.ViewStart != d.ViewStart || memory.ViewStop != d.ViewStop ||
+        memory.Points != AvailableOutlinePoints(d))
+        return false;
+    for (size_t c = 0; c < 2; ++c) {
+        const TPaintRect& now = d.Views[c].Rect;
+        const TPaintRect& then = memory.Rects[c];
+        if (d.Views[c].Canvas != memoryCanvases[c])
+            return false;
+        if (d.Views[c].Canvas && (Extent(now.Left, now.Right) != Extent(then.Left, then.Right) ||
+                                  Extent(now.Top, now.Bottom) != Extent(then.Top, then.Bottom)))
+            return false;
+    }
+    return true;
 }
 
 void TWavTmpPeaksMan::SaveStrip(int aChannel, int aX)
@@ -458,7 +523,9 @@ bool TWavTmpPeaksMan::UpdatePeaks()
         lastFlush = now;
         if (repaintPending) {
             repaintPending = false;
-            RequestFullRedraw();
+            // A picture drawn from the samples shows no peak record.
+            if (!PaintedFromSamples())
+                RequestFullRedraw();
         }
         if (wav)
             wav->Flush();

@@ -81,6 +81,9 @@ public:
     void ZoomToRange(int64_t aA, int64_t aB);
     // A full redraw, when there is a canvas to show it.
     void Invalidate();
+    // Frames First..Last of the store changed: when the page was drawn from its samples, only
+    // the pixel columns that show them are drawn again (and shown again), else the whole view.
+    void InvalidateFrames(int64_t aFirst, int64_t aLast);
     // One step of peak completion; whether the page's peak records are complete.
     bool UpdatePeaks();
     // The answer to Kind at (X, Y) in View; NoHit when there is none.
@@ -107,6 +110,9 @@ private:
     void Post(bool& aQueued, void (TWavTmpPeaksMan::*aRedraw)());
     void FullRedraw();
     void CursorRedraw();
+    void ColumnsRedraw();
+    // Whether the picture shown was drawn from the samples of the page shown, at its size.
+    bool PaintedFromSamples() const;
     void SaveStrip(int aChannel, int aX);
     void RestoreStrip(int aChannel);
     void DrawCursor(int aChannel);
@@ -131,6 +137,11 @@ private:
 
     bool fullRedrawQueued = false;
     bool cursorRedrawQueued = false;
+    bool columnsRedrawQueued = false;
+    TWavePaintMemory memory;                    // of the last full redraw
+    std::array<TCanvas*, 2> memoryCanvases{};   // the channels' canvases it drew for
+    // The frames changed since the last columns redraw; none while First is above Last.
+    int64_t changedFirst = INT64_MAX, changedLast = INT64_MIN;
 
     TWavTmpPeaksMaxLevels maxLevels;
     bool maxLevelsStale = true;

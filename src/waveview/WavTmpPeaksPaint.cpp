@@ -37,6 +37,37 @@ void PlaceOutline(TOutline& aPoints, const std::vector<TWavTmpPeakPair>& aColumn
     aPoints[size_t(2 * n)] = aPoints[0];
 }
 
+using TColumnPair = std::array<TWavTmpPeakPair, 2>;
+
+// A view of frames ViewStart .. ViewStop split into Columns columns of samples.
+struct TSampleColumns {
+    int64_t ViewStart = 0, ViewStop = 0;
+    int Columns = 1;
+
+    double Step() const { return double(ViewStop - ViewStart) / Columns; }
+    // The frames of column J, relative to the view's start; a column has at least one.
+    std::pair<int64_t, int64_t> Frames(int aJ) const
+    {
+        const double step = Step();
+        const int64_t a = std::llround(std::nearbyint(aJ * step));
+        return {a, std::max<int64_t>(std::llround(std::nearbyint((aJ + 1) * step)) - 1, a)};
+    }
+    // The quantised lowest and highest frame of column J, both channels; frames before the
+    // store are silent.
+    TColumnPair Read(TWavTmp& aStore, int aJ) const
+    {
+        TColumnPair pair{TWavTmpPeakPair{32767, -32767}, TWavTmpPeakPair{32767, -32767}};
+        const auto [a, e] = Frames(aJ);
+        for (int64_t index = ViewStart + a; index <= ViewStart + e; ++index) {
+            const TStereoSample frame = index < 0 ? TStereoSample{0, 0} : aStore.GetFrame(index);
+            const int16_t l = QuantizePeak(frame.Left), r = QuantizePeak(frame.Right);
+            pair[0] = {std::min(pair[0].Min, l), std::max(pair[0].Max, l)};
+            pair[1] = {std::min(pair[1].Min, r), std::max(pair[1].Max, r)};
+        }
+        return pair;
+    }
+};
+
 struct TTrackSpan {
     int X1 = 0, X2 = 0;
     bool ClippedLeft = false, ClippedRight = false;
@@ -60,14 +91,19 @@ bool TrackSpan(const TWavTmpPeaksTrack& aTrack, const TWavTmpPeaksPaintData& aDa
 // Fills the outline column by column between its upper and lower edge, then draws the edge
 // with the frame pen. The outline runs left to right along the top and back along the bottom,
 // so each pixel column holds one span; this is many times faster than a general polygon fill
-// of a jagged wave, and the pen covers the border pixels where the two could differ.
-void DrawOutline(QPainter& p, const TOutline& aPoints, const QColor& aFill, const QColor& aFrame)
+// of a jagged wave, and the pen covers the border pixels where the two could differ. Only the
+// columns of a part of the outline are drawn; the pixels are those of the whole outline except
+// near either end of the part, where the lines that go on beyond it are missing.
+void DrawOutline(QPainter& p, const TOutline& aPoints, const QColor& aFill, const QColor& aFrame, TColumnSpan aPart)
 {
     const int n = int(aPoints.size() / 2);
     if (n < 1)
         return;
-    const int first = aPoints[0].x();
-    const int columns = aPoints[size_t(n - 1)].x() - first + 1;
+    const int from = std::max(aPart.First, 0), to = std::min(aPart.Last, n - 1);
+    if (to < from)
+        return;
+    const int first = aPoints[size_t(from)].x();
+    const int columns = aPoints[size_t(to)].x() - first + 1;
     if (columns < 1)
         return;
     std::vector<int> top(size_t(columns), INT_MAX), bottom(size_t(columns), INT_MIN);
@@ -88,9 +124,11 @@ void DrawOutline(QPainter& p, const TOutline& aPoints, const QColor& aFill, cons
             aLimit[c] = aUpper ? std::min({aLimit[c], y0, y1}) : std::max({aLimit[c], y0, y1});
         }
     };
-    for (int j = 0; j + 1 < n; ++j)
+    // The bottom runs back: column j is point 2n - 1 - j.
+    const int bottomFrom = 2 * n - 1 - to, bottomTo = 2 * n - 1 - from;
+    for (int j = from; j < to; ++j)
         edge(aPoints[size_t(j)], aPoints[size_t(j + 1)], top, true);
-    for (int k = n; k + 1 < 2 * n; ++k)
+    for (int k = bottomFrom; k < bottomTo; ++k)
         edge(aPoints[size_t(k)], aPoints[size_t(k + 1)], bottom, false);
     if (n == 1) {
         top[0] = aPoints[0].y();
@@ -103,12 +141,27 @@ void DrawOutline(QPainter& p, const TOutline& aPoints, const QColor& aFill, cons
             spans.emplace_back(first + c, top[size_t(c)], first + c, bottom[size_t(c)]);
     p.setPen(QPen(aFill, 0));
     p.drawLines(spans.data(), int(spans.size()));
-    p.setPen(QPen(aFrame, 0));
-    p.drawPolyline(aPoints.data(), int(aPoints.size()));
+    if (from == 0 && to == n - 1) {
+        p.setPen(QPen(aFrame, 0));
+        p.drawPolyline(aPoints.data(), int(aPoints.size()));
+        return;
+    }
+    // A part's edges run on open lines, whose ends the whole closed outline does not cap.
+    QPen open(aFrame, 0);
+    open.setCapStyle(Qt::FlatCap);
+    p.setPen(open);
+    auto line = [&](int aFirst, int aLast) { p.drawPolyline(aPoints.data() + aFirst, aLast - aFirst + 1); };
+    if (to == n - 1) {   // the turn from the top to the bottom is in the part
+        line(from, bottomTo);
+        return;
+    }
+    line(from, to);
+    // From the start, the bottom closes the outline on its first point.
+    line(bottomFrom, from == 0 ? 2 * n : bottomTo);
 }
 
 void PaintChannel(QPainter& p, const TWavTmpPeaksPaintData& aData, const TWavTmpPeaksChannelView& aView,
-                  const TOutline* aOutline)
+                  const TOutline* aOutline, TColumnSpan aPart = {0, INT_MAX})
 {
     const TPaintRect& r = aView.Rect;
     FillArea(p, r.Left, r.Top, r.Right, r.Bottom, aView.BkColor);
@@ -124,7 +177,7 @@ void PaintChannel(QPainter& p, const TWavTmpPeaksPaintData& aData, const TWavTmp
         FillArea(p, x1, r.Top, x2, r.Bottom, aData.SelectionColor);
     }
     if (aOutline && aView.DrawWave)
-        DrawOutline(p, *aOutline, aView.FillColor, aView.FrameColor);
+        DrawOutline(p, *aOutline, aView.FillColor, aView.FrameColor, aPart);
 }
 
 // Writes a label into a box filled with the label colour, the text clipped to the box.
@@ -252,25 +305,23 @@ int BuildSampleOutline(TWavTmp& aStore, int64_t aViewStart, int64_t aViewStop, i
     if (!want[0] && !want[1])
         return 0;
     const int n = (aPoints - 1) / 2;
-    const double step = double(aViewStop - aViewStart) / n;
+    const TSampleColumns grid{aViewStart, aViewStop, n};
     std::vector<TWavTmpPeakPair> columns[2];
     for (auto& c : columns)
-        c.assign(size_t(n), TWavTmpPeakPair{32767, -32767});
+        c.resize(size_t(n));
     for (int j = 0; j < n; ++j) {
-        const int64_t a = std::llround(std::nearbyint(j * step));
-        const int64_t e = std::max<int64_t>(std::llround(std::nearbyint((j + 1) * step)) - 1, a);
-        TWavTmpPeakPair& left = columns[0][size_t(j)];
-        TWavTmpPeakPair& right = columns[1][size_t(j)];
-        for (int64_t index = aViewStart + a; index <= aViewStart + e; ++index) {
-            const TStereoSample frame = index < 0 ? TStereoSample{0, 0} : aStore.GetFrame(index);
-            const int16_t l = QuantizePeak(frame.Left), r = QuantizePeak(frame.Right);
-            left = {std::min(left.Min, l), std::max(left.Max, l)};
-            right = {std::min(right.Min, r), std::max(right.Max, r)};
-        }
+        const TColumnPair pair = grid.Read(aStore, j);
+        columns[0][size_t(j)] = pair[0];
+        columns[1][size_t(j)] = pair[1];
     }
-    for (int c = 0; c < 2; ++c)
-        if (want[c])
-            PlaceOutline(*aTargets[size_t(c)].Points, columns[c], aTargets[size_t(c)].Rect);
+    for (int c = 0; c < 2; ++c) {
+        if (!want[c])
+            continue;
+        const TOutlineTarget& target = aTargets[size_t(c)];
+        PlaceOutline(*target.Points, columns[c], target.Rect);
+        if (target.Columns)
+            *target.Columns = std::move(columns[c]);
+    }
     return 2 * n + 1;
 }
 
@@ -362,9 +413,12 @@ TWaveOutlines BuildWaveOutlines(TWavTmp& aStore, const TWavTmpPeakList* aPeakLis
     return result;
 }
 
-void PaintWavePeaks(TWavTmp& aStore, const TWavTmpPeakList* aPeakList, TWavTmpPeaksPaintData& aPaintData)
+void PaintWavePeaks(TWavTmp& aStore, const TWavTmpPeakList* aPeakList, TWavTmpPeaksPaintData& aPaintData,
+                    TWavePaintMemory* aMemory)
 {
     TWavTmpPeaksPaintData& d = aPaintData;
+    if (aMemory)
+        aMemory->FromSamples = false;
     if (d.ViewStop - d.ViewStart <= 0 || (!d.Views[0].Canvas && !d.Views[1].Canvas))
         return;
     TCanvasPainters painters;
@@ -379,10 +433,11 @@ void PaintWavePeaks(TWavTmp& aStore, const TWavTmpPeakList* aPeakList, TWavTmpPe
 
     const int available = AvailableOutlinePoints(d);
     std::array<TOutline, 2> outlines;
+    std::array<std::vector<TWavTmpPeakPair>, 2> sums;
     std::array<TOutlineTarget, 2> targets;
     for (size_t c = 0; c < 2; ++c)
         if (d.Views[c].Canvas && d.Views[c].DrawWave && HasArea(d.Views[c].Rect))
-            targets[c] = {&outlines[c], d.Views[c].Rect};
+            targets[c] = {&outlines[c], d.Views[c].Rect, aMemory ? &sums[c] : nullptr};
     TWaveOutlines built;
     if (available >= 10)
         built = BuildWaveOutlines(aStore, aPeakList, available, d.ViewStart, d.ViewStop, targets);
@@ -401,7 +456,7 @@ void PaintWavePeaks(TWavTmp& aStore, const TWavTmpPeakList* aPeakList, TWavTmpPe
         p->restore();
     }
 
-    PaintRulers(d, painters);
+    const TTimeRulerMarks marks = PaintRulers(d, painters);
 
     for (size_t c = 0; c < 2; ++c) {
         if (!painted[c])
@@ -413,11 +468,118 @@ void PaintWavePeaks(TWavTmp& aStore, const TWavTmpPeakList* aPeakList, TWavTmpPe
         PaintTrackMarks(p, d, d.Views[c].Rect, c == 0);
         p.restore();
     }
+
+    if (!aMemory || !built.Built || !built.FromSamples)
+        return;
+    TWavePaintMemory& m = *aMemory;
+    m.FromSamples = true;
+    m.ViewStart = d.ViewStart;
+    m.ViewStop = d.ViewStop;
+    m.Points = available;
+    m.Columns = built.Columns;
+    for (size_t c = 0; c < 2; ++c) {
+        const bool kept = painted[c] && targets[c].Points;
+        m.Rects[c] = d.Views[c].Rect;
+        m.Sums[c] = kept ? std::move(sums[c]) : std::vector<TWavTmpPeakPair>();
+        m.Outlines[c] = kept ? std::move(outlines[c]) : TOutline();
+        m.Grid[c] = d.ShowGrid && painters.For(d.Scales[c].Canvas);
+    }
+    m.Marks = marks;
 }
 
-void PaintPeaks(TWavTmp& aStore, TWavTmpPeaksPaintData& aPaintData)
+void PaintPeaks(TWavTmp& aStore, TWavTmpPeaksPaintData& aPaintData, TWavePaintMemory* aMemory)
 {
+    if (aMemory)
+        aMemory->FromSamples = false;
     if (!aStore.Opened() || !aStore.Cache())
         return;
-    PaintWavePeaks(aStore, aStore.Cache()->PeakList(), aPaintData);
+    PaintWavePeaks(aStore, aStore.Cache()->PeakList(), aPaintData, aMemory);
+}
+
+std::array<TColumnSpan, 2> RereadColumns(TWavTmp& aStore, TWavePaintMemory& aMemory, int64_t aFirst, int64_t aLast)
+{
+    std::array<TColumnSpan, 2> moved;
+    TWavePaintMemory& m = aMemory;
+    const int n = m.Columns;
+    const int64_t first = std::max(aFirst, m.ViewStart), last = std::min(aLast, m.ViewStop);
+    if (!m.FromSamples || n < 1 || first > last || (m.Sums[0].empty() && m.Sums[1].empty()))
+        return moved;
+    const TSampleColumns grid{m.ViewStart, m.ViewStop, n};
+    // A column's frames are rounded: the neighbours of those the frames fall into are read too.
+    const double step = grid.Step();
+    const int from = std::clamp(int(std::floor(double(first - m.ViewStart) / step)) - 1, 0, n - 1);
+    const int to = std::clamp(int(double(last - m.ViewStart) / step) + 1, 0, n - 1);
+    for (int j = from; j <= to; ++j) {
+        const TColumnPair pair = grid.Read(aStore, j);
+        for (size_t c = 0; c < 2; ++c)
+            if (!m.Sums[c].empty())
+                m.Sums[c][size_t(j)] = pair[c];
+    }
+    for (size_t c = 0; c < 2; ++c) {
+        if (m.Sums[c].empty())
+            continue;
+        // Smoothing carries a change on to the right: the outline is placed and smoothed whole
+        // and compared with the one painted.
+        TOutline outline;
+        PlaceOutline(outline, m.Sums[c], m.Rects[c]);
+        SmoothOutline(outline, n);
+        const TOutline& old = m.Outlines[c];
+        TColumnSpan& span = moved[c];
+        for (int j = 0; j < n; ++j) {
+            const size_t top = size_t(j), bottom = size_t(2 * n - 1 - j);
+            if (outline[top] == old[top] && outline[bottom] == old[bottom])
+                continue;
+            span.First = span.Empty() ? j : span.First;
+            span.Last = j;
+        }
+        m.Outlines[c] = std::move(outline);
+    }
+    return moved;
+}
+
+TColumnSpan RepaintColumns(QImage& aImage, const TWavTmpPeaksPaintData& aPaintData, const TWavePaintMemory& aMemory,
+                           int aChannel, TColumnSpan aColumns)
+{
+    const TWavePaintMemory& m = aMemory;
+    const size_t c = size_t(aChannel);
+    const TOutline& outline = m.Outlines[c];
+    const int n = m.Columns;
+    if (aColumns.Empty() || outline.empty() || aImage.isNull())
+        return {};
+    const TPaintRect& r = m.Rects[c];
+    // The pixel column of outline column J; the area's edge beyond the first and the last.
+    auto x = [&](int aJ) {
+        if (aJ <= 0)
+            return r.Left;
+        return aJ >= n - 1 ? r.Right : outline[size_t(aJ)].x();
+    };
+    // A moved point moves the edges to its neighbours, and the pen may add a pixel beyond
+    // where an edge turns. The part painted reaches further, so that the ends of its lines lie
+    // well outside what is kept of it.
+    constexpr int Reach = 6;
+    constexpr int Turn = 2;
+    const TColumnSpan changed{std::max(x(aColumns.First - 1) - Turn, r.Left),
+                              std::min(x(aColumns.Last + 1) + Turn, r.Right)};
+    const TColumnSpan part{aColumns.First - Reach, aColumns.Last + Reach};
+    const TColumnSpan pixels{x(part.First), x(part.Last)};
+
+    QImage strip(pixels.Last - pixels.First + 1, aImage.height(), aImage.format());
+    {
+        QPainter p(&strip);
+        p.translate(-pixels.First, 0);
+        TWavTmpPeaksChannelView view = aPaintData.Views[c];
+        view.Rect = r;
+        p.save();
+        p.setClipRect(ToQRect(r));
+        PaintChannel(p, aPaintData, view, &outline, part);
+        p.restore();
+        if (m.Grid[c])
+            PaintGrid(p, r, aPaintData.GridColor[c], m.Marks, aPaintData.ScaleInDB, pixels.First);
+        p.setClipRect(ToQRect(r));
+        p.setFont(WaveViewFont(aPaintData));
+        PaintTrackMarks(p, aPaintData, r, c == 0);
+    }
+    QPainter(&aImage).drawImage(changed.First, 0, strip, changed.First - pixels.First, 0,
+                                changed.Last - changed.First + 1, strip.height());
+    return changed;
 }

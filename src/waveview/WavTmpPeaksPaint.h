@@ -5,6 +5,7 @@
 // longer ones from the peak records alone.
 #include "samplestore/WavTmpPeaks.h"
 #include "waveview/Canvas.h"
+#include "waveview/WavTmpPeaksRuler.h"
 
 #include <QColor>
 #include <QPoint>
@@ -97,6 +98,9 @@ using TOutline = std::vector<QPoint>;
 struct TOutlineTarget {
     TOutline* Points = nullptr;   // none: the channel is not built
     TPaintRect Rect;
+    // When given, an outline built from the samples leaves here the quantised lowest and highest
+    // frame of each column, before smoothing.
+    std::vector<TWavTmpPeakPair>* Columns = nullptr;
 };
 
 // Builds the outlines of a view shorter than two blocks from the samples; the point count, or 0
@@ -120,10 +124,44 @@ struct TWaveOutlines {
 TWaveOutlines BuildWaveOutlines(TWavTmp& aStore, const TWavTmpPeakList* aPeakList, int aAvailable, int64_t aViewStart,
                                 int64_t aViewStop, const std::array<TOutlineTarget, 2>& aTargets);
 
+// What a paint of a whole record worked out when it built the outlines from the samples, kept so
+// that the pixel columns showing frames that changed since can be painted again alone, with the
+// same pixels a whole paint would give.
+struct TWavePaintMemory {
+    bool FromSamples = false;   // the rest holds only when this is set
+    int64_t ViewStart = 0, ViewStop = 0;
+    int Points = 0;    // the outline points the record had
+    int Columns = 0;   // of each outline
+    std::array<TPaintRect, 2> Rects;
+    // Per channel, empty where no outline was painted.
+    std::array<std::vector<TWavTmpPeakPair>, 2> Sums;
+    std::array<TOutline, 2> Outlines;
+    std::array<bool, 2> Grid{};   // a grid lies over the channel
+    TTimeRulerMarks Marks;
+};
+
+// Columns or pixel columns First..Last; none when Last is below First.
+struct TColumnSpan {
+    int First = 0, Last = -1;
+    bool Empty() const { return Last < First; }
+};
+
 // Paints everything of the record. PeakList none: the store keeps no peaks; only backgrounds.
-void PaintWavePeaks(TWavTmp& aStore, const TWavTmpPeakList* aPeakList, TWavTmpPeaksPaintData& aPaintData);
+// Memory, when given, keeps what the paint worked out (or says that it keeps nothing).
+void PaintWavePeaks(TWavTmp& aStore, const TWavTmpPeakList* aPeakList, TWavTmpPeaksPaintData& aPaintData,
+                    TWavePaintMemory* aMemory = nullptr);
 // The store's own entry: paints from its peak records; nothing when it is closed.
-void PaintPeaks(TWavTmp& aStore, TWavTmpPeaksPaintData& aPaintData);
+void PaintPeaks(TWavTmp& aStore, TWavTmpPeaksPaintData& aPaintData, TWavePaintMemory* aMemory = nullptr);
+
+// Frames First..Last of the store changed after the paint that Memory kept: reads the columns
+// that show them again and brings the outlines up to date; the columns of each channel's outline
+// that moved.
+std::array<TColumnSpan, 2> RereadColumns(TWavTmp& aStore, TWavePaintMemory& aMemory, int64_t aFirst, int64_t aLast);
+// Paints the outline columns Columns of a channel again, as a whole paint of the record with
+// Memory's outline would, into Image, the picture of the channel's area that the kept paint
+// filled; the pixel columns that it changed.
+TColumnSpan RepaintColumns(QImage& aImage, const TWavTmpPeaksPaintData& aPaintData, const TWavePaintMemory& aMemory,
+                           int aChannel, TColumnSpan aColumns);
 
 // The outline points a view has: OutlinePoints, else one column per pixel of the widest channel
 // with a canvas (2 (Right - Left) + 1).

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numeric>
 
 namespace {
 
@@ -41,6 +42,18 @@ void ForBothSides(int aMid, int aOffset, F&& aDraw)
     aDraw(aMid + aOffset);
     if (aOffset > 0)
         aDraw(aMid - aOffset);
+}
+
+struct TScaleLayout {
+    int Mid = 0;   // the centre line's offset from the channel's top
+    std::vector<TScaleLevel> Levels;
+};
+
+TScaleLayout LayoutScale(const TPaintRect& aChannelRect, bool aScaleInDB)
+{
+    const int H = aChannelRect.Bottom - aChannelRect.Top + 1;
+    const int half = H / 2;
+    return {RoundToPixel(H * 0.5), aScaleInDB ? DbScaleLevels(half) : PercentScaleLevels(half)};
 }
 
 }   // namespace
@@ -234,10 +247,7 @@ void PaintAmplitudeScale(QPainter& aScaleCanvas, const TWavTmpPeaksScaleView& aS
     const TPaintRect& area = aScale.Rect;
     if (aFill)
         FillArea(aScaleCanvas, area.Left, area.Top, area.Right, area.Bottom, aScale.BkColor);
-    const int H = aChannelRect.Bottom - aChannelRect.Top + 1;
-    const int half = H / 2;
-    const int mid = RoundToPixel(H * 0.5);
-    const std::vector<TScaleLevel> levels = aScaleInDB ? DbScaleLevels(half) : PercentScaleLevels(half);
+    const TScaleLayout layout = LayoutScale(aChannelRect, aScaleInDB);
 
     aScaleCanvas.save();
     aScaleCanvas.setClipRect(QRect(QPoint(area.Left, area.Top), QPoint(area.Right, area.Bottom)));
@@ -245,17 +255,23 @@ void PaintAmplitudeScale(QPainter& aScaleCanvas, const TWavTmpPeaksScaleView& aS
     aScaleCanvas.setPen(aScale.TextColor);
     aScaleCanvas.setBrush(Qt::NoBrush);
     const QFontMetrics metrics(aFont, aScaleCanvas.device());
-    for (const TScaleLevel& level : levels) {
+    for (const TScaleLevel& level : layout.Levels) {
         const QString text = QString::fromStdString(level.Label);
         const int x = area.Left + (area.Right - area.Left) - 1 - metrics.horizontalAdvance(text);
-        ForBothSides(area.Top + mid, level.Offset,
+        ForBothSides(area.Top + layout.Mid, level.Offset,
                      [&](int y) { TextOut(aScaleCanvas, x, y - metrics.height() / 2, text); });
     }
     aScaleCanvas.restore();
 
-    if (!aShowGrid || !aChannelCanvas)
-        return;
-    QPainter& grid = *aChannelCanvas;
+    if (aShowGrid && aChannelCanvas)
+        PaintGrid(*aChannelCanvas, aChannelRect, aGridColor, aMarks, aScaleInDB);
+}
+
+void PaintGrid(QPainter& aChannelCanvas, const TPaintRect& aChannelRect, const QColor& aGridColor,
+               const TTimeRulerMarks& aMarks, bool aScaleInDB, int aFromX)
+{
+    const TScaleLayout layout = LayoutScale(aChannelRect, aScaleInDB);
+    QPainter& grid = aChannelCanvas;
     grid.save();
     grid.setClipRect(
         QRect(QPoint(aChannelRect.Left, aChannelRect.Top), QPoint(aChannelRect.Right, aChannelRect.Bottom)));
@@ -264,13 +280,19 @@ void PaintAmplitudeScale(QPainter& aScaleCanvas, const TWavTmpPeaksScaleView& aS
         QPen dotted(aGridColor, 0, Qt::DotLine);
         grid.setPen(dotted);
         const int width = aChannelRect.Right - aChannelRect.Left + 1;
-        for (const TScaleLevel& level : levels)
-            ForBothSides(aChannelRect.Top + mid, level.Offset,
-                         [&](int y) { grid.drawLine(aChannelRect.Left, y, aChannelRect.Left + width - 1, y); });
+        // The dots run from where a line enters the clip: a line left out up to FromX starts
+        // there or a little later, a whole number of dot periods from the whole line's start,
+        // so that its dots lie where the whole line's do.
+        const QList<qreal> pattern = dotted.dashPattern();
+        const int period = std::max(int(std::lround(std::accumulate(pattern.begin(), pattern.end(), 0.0))), 1);
+        const int skip = aFromX > aChannelRect.Left ? (aFromX - aChannelRect.Left + period - 1) / period * period : 0;
+        for (const TScaleLevel& level : layout.Levels)
+            ForBothSides(aChannelRect.Top + layout.Mid, level.Offset,
+                         [&](int y) { grid.drawLine(aChannelRect.Left + skip, y, aChannelRect.Left + width - 1, y); });
     } else {
         grid.setPen(QPen(aGridColor, 0));
-        for (const TScaleLevel& level : levels)
-            ForBothSides(aChannelRect.Top + mid, level.Offset, [&](int y) {
+        for (const TScaleLevel& level : layout.Levels)
+            ForBothSides(aChannelRect.Top + layout.Mid, level.Offset, [&](int y) {
                 for (int i = 0; i < aMarks.Count; ++i) {
                     const TTimeRulerMark& mark = aMarks.Marks[size_t(i)];
                     if (mark.Text.empty()) {
@@ -285,7 +307,7 @@ void PaintAmplitudeScale(QPainter& aScaleCanvas, const TWavTmpPeaksScaleView& aS
     grid.restore();
 }
 
-void PaintRulers(const TWavTmpPeaksPaintData& aPaintData, TCanvasPainters& aPainters)
+TTimeRulerMarks PaintRulers(const TWavTmpPeaksPaintData& aPaintData, TCanvasPainters& aPainters)
 {
     const QFont font = WaveViewFont(aPaintData);
     TTimeRulerMarks marks;
@@ -304,6 +326,7 @@ void PaintRulers(const TWavTmpPeaksPaintData& aPaintData, TCanvasPainters& aPain
         PaintAmplitudeScale(*scaleCanvas, scale, aPainters.For(view.Canvas), view.Rect, aPaintData.GridColor[c], font,
                             marks, aPaintData.ScaleInDB, aPaintData.ShowGrid, true);
     }
+    return marks;
 }
 
 QFont WaveViewFont(const TWavTmpPeaksPaintData& aPaintData)

@@ -5,6 +5,7 @@
 #include <QFont>
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -73,10 +74,15 @@ std::vector<TScaleLevel> DbScaleLevels(int aHalf);
 void PaintAmplitudeScale(QPainter& aScaleCanvas, const TWavTmpPeaksScaleView& aScale, QPainter* aChannelCanvas,
                          const TPaintRect& aChannelRect, const QColor& aGridColor, const QFont& aFont,
                          const TTimeRulerMarks& aMarks, bool aScaleInDB, bool aShowGrid, bool aFill);
+// The grid of a channel's scale: dotted lines at the dB levels, or at the percent levels a
+// cross at each labelled mark of the ruler and a point at each other mark. With FromX, the
+// columns left of it and a few beyond may be left out; what is drawn lies as in the whole grid.
+void PaintGrid(QPainter& aChannelCanvas, const TPaintRect& aChannelRect, const QColor& aGridColor,
+               const TTimeRulerMarks& aMarks, bool aScaleInDB, int aFromX = INT_MIN);
 
 // The ruler of the paint record (when it has a ruler canvas), then the scale of each channel
-// whose scale view has a canvas.
-void PaintRulers(const TWavTmpPeaksPaintData& aPaintData, TCanvasPainters& aPainters);
+// whose scale view has a canvas; the ruler's marks (none without a ruler canvas).
+TTimeRulerMarks PaintRulers(const TWavTmpPeaksPaintData& aPaintData, TCanvasPainters& aPainters);
 
 // Text of the wave views: the record's font, texts written with their top-left corner at (X, Y).
 QFont WaveViewFont(const TWavTmpPeaksPaintData& aPaintData);

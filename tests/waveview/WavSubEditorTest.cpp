@@ -6,16 +6,21 @@
 #include "platform/IniFile.h"
 #include "samplestore/WavTmp.h"
 #include "support/Patience.h"
+#include "support/Pictures.h"
 #include "support/SignalLoader.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
 #include "waveview/PaintBox.h"
 #include "waveview/WavSubEditorFrames.h"
+#include "waveview/WaveViewTestDoc.h"
 
 #include <QCoreApplication>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -736,6 +741,148 @@ TEST(WaveViewLongDocument, WorksOnThePageOnly)
         RunQueued();
         EXPECT_EQ(view.GetViewStop(), frames - 1);
         EXPECT_LE(*read, 3 * 65536) << frames;
+    }
+}
+
+// --- a view drawn as its document grows ---------------------------------------------------
+
+constexpr int GrowRate = 1764;   // the recording view's points per second
+constexpr int64_t GrowShown = 30 * GrowRate;
+constexpr int64_t GrowAhead = 25 * GrowRate;
+
+// A shown view-only view of a store, as the recording view is.
+struct TShownView {
+    TShownView(TWavTmp& aStore, bool aStereo, int aAxisMode)
+    {
+        view.resize(600, 240);
+        view.SetViewOnly(true);
+        view.show();
+        Ready = QTest::qWaitFor([this] { return view.Shown(); }, PatienceMs);
+        view.SetWav(&aStore);
+        view.SetSampleRate(GrowRate);
+        view.SetStereo(aStereo);
+        view.SetAxisMode(aAxisMode);
+    }
+    // The recording view's page: the last half minute up to Ahead after the newest point.
+    void ShowPage(int64_t aNewest)
+    {
+        const int64_t stop = aNewest + GrowAhead;
+        view.SetNumSamples(stop);
+        view.Zoom().ZoomToRange(stop - GrowShown, stop - 1);
+        view.RedrawWave();
+    }
+    // What the window shows: the offscreen platform's backing store.
+    QImage Screen() { return view.screen()->grabWindow(view.winId()).toImage(); }
+
+    TWavSubEditor view;
+    bool Ready = false;
+};
+
+// Where two pictures differ, for a failure's message.
+std::string Difference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return "sizes differ";
+    QRect where;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                ++count;
+                where |= QRect(x, y, 1, 1);
+            }
+    return std::to_string(count) + " pixels in x " + std::to_string(where.left()) + ".." +
+           std::to_string(where.right()) + ", y " + std::to_string(where.top()) + ".." + std::to_string(where.bottom());
+}
+
+// How a box was painted again: the widest area, and how often all of it.
+struct TPaintWatch : QObject {
+    explicit TPaintWatch(TWavSubEditor& aView) : box(*aView.findChild<TPaintBox*>("LPaintBox"))
+    {
+        box.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* aEvent) override
+    {
+        if (aEvent->type() == QEvent::Paint) {
+            const int width = static_cast<QPaintEvent*>(aEvent)->rect().width();
+            Widest = std::max(Widest, width);
+            Whole += width == box.width();
+        }
+        return false;
+    }
+    // Waits until the box is painted whole after Redraw.
+    bool PaintedWhole(const std::function<void()>& aRedraw)
+    {
+        const int before = Whole;
+        aRedraw();
+        return QTest::qWaitFor([&] { return Whole > before; }, PatienceMs);
+    }
+    TPaintBox& box;
+    int Widest = 0;
+    int Whole = 0;
+};
+
+TEST(GrowingWaveView, DrawingOnlyWhatEachStepWroteLooksLikeDrawingTheWholePage)
+{
+    struct TLook {
+        const char* Name;
+        bool Stereo;
+        int AxisMode;
+        bool Tracks;
+    };
+    const TLook looks[] = {
+        {"stereo, percent", true, 0, false}, {"mono, dB", false, 1, false}, {"stereo with track marks", true, 0, true}};
+    // Frames written per step: a tenth of a second, parts of a column, several columns at once.
+    const int steps[] = {176, 1, 2, 49, 176, 700, 3, 176, 90, 1500, 176, 5};
+    for (const TLook& look : looks) {
+        SCOPED_TRACE(look.Name);
+        TWavTmp store;
+        store.SetPeaks(2);
+        ASSERT_TRUE(store.Open("", nullptr, false));
+        TShownView growing(store, look.Stereo, look.AxisMode), whole(store, look.Stereo, look.AxisMode);
+        ASSERT_TRUE(growing.Ready && whole.Ready);
+        TPaintWatch growingWatch(growing.view), wholeWatch(whole.view);
+        int64_t written = 0;
+        auto write = [&](int64_t aCount) {
+            for (const int64_t end = written + aCount; written < end; ++written)
+                store.PutFrame(written, JaggedFrame(written));
+        };
+        auto showPage = [&](TShownView& aShown) {
+            aShown.ShowPage(written);
+            if (look.Tracks) {
+                aShown.view.SetTrackMark(1, written - 3000, written + 2000);
+                aShown.view.SetTrackMark(2, written + 2100, written + 9000);
+            }
+            aShown.view.RedrawWave();
+        };
+        auto sameAsWhole = [&](const std::string& aWhen) {
+            ASSERT_TRUE(wholeWatch.PaintedWhole([&] {
+                whole.view.SetCursor(growing.view.CursorFrame());
+                whole.view.RedrawWave();
+            }));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return growing.Screen() == whole.Screen(); }, PatienceMs))
+                << aWhen << ": " << Difference(growing.Screen(), whole.Screen());
+        };
+        write(3000);
+        for (int page = 0; page < 2; ++page) {
+            const std::string name = "page " + std::to_string(page);
+            ASSERT_TRUE(growingWatch.PaintedWhole([&] { showPage(growing); }));
+            showPage(whole);
+            sameAsWhole(name);
+            growingWatch.Widest = 0;
+            for (size_t step = 0; step < 60; ++step) {
+                const int64_t from = written;
+                write(steps[step % std::size(steps)]);
+                growing.view.SetCursor(written);
+                growing.view.CheckPeaksReady();
+                growing.view.RedrawFrames(from, written - 1);
+                RunQueued();
+                if (step % 20 == 19)
+                    sameAsWhole(name + ", step " + std::to_string(step));
+            }
+            EXPECT_LT(growingWatch.Widest, growingWatch.box.width() / 4)
+                << name << ": only new columns are shown again";
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -365,6 +366,91 @@ TEST_F(WavePainting, DecibelGridIsDottedAcrossTheChannel)
         for (int x = 0; x < 44; ++x)
             ink += Pixel(canvases.LeftScale, x, y) != data.Scales[0].BkColor;
     EXPECT_GT(ink, 5);
+}
+
+// --- painting columns again -----------------------------------------------------------------
+
+// What the frames change into: spikes every fifth frame over a low hum.
+TStereoSample ChangedFrame(int64_t aIndex)
+{
+    const float v = aIndex % 5 != 0 ? 0.05f : aIndex % 10 == 0 ? 0.95f : -0.95f;
+    return {v, 0.5f * v};
+}
+
+// Frames of a painted page change; painting only the columns that show them gives the pixels
+// of a whole paint, wherever they lie: where a recording grows into the silence after it (by
+// steps of a tenth of a second, a part of a column or many columns), at the first column (where
+// the outline closes), at the last (where it turns), under track marks and labels, over the dB
+// grid's dots.
+TEST(WaveColumns, PaintedAgainLikeAWholePaint)
+{
+    constexpr int64_t Page = 47100;
+    const int steps[] = {176, 1, 2, 49, 176, 700, 3, 176, 90, 1500};
+    struct TChange {
+        const char* Name;
+        int64_t First, Last;
+    };
+    const TChange changes[] = {{"one frame", 10000, 10000},          {"a quiet stretch", 6100, 6900},
+                               {"the first columns", 0, 300},        {"the last columns", Page - 400, Page - 1},
+                               {"under a track label", 9950, 10400}, {"from before the page", -500, 420},
+                               {"most of the page", 2000, 45000}};
+    for (const bool decibels : {false, true}) {
+        SCOPED_TRACE(decibels ? "dB" : "percent");
+        TWavTmp store;
+        store.SetPeaks(2);
+        ASSERT_TRUE(store.Open("", nullptr, false));
+        int64_t written = 0;
+        for (; written < 3000; ++written)
+            store.PutFrame(written, JaggedFrame(written));
+        TViewCanvases columns(559, 108), whole(559, 108);
+        TWavTmpPeaksPaintData d;
+        d.ViewStart = 0;
+        d.ViewStop = Page - 1;
+        d.ScaleInDB = decibels;
+        d.Tracks = {{10000, 16000}, {16500, 30000}};
+        columns.Attach(d);
+        TWavePaintMemory memory;
+        PaintWavePeaks(store, store.Cache()->PeakList(), d, &memory);
+        ASSERT_TRUE(memory.FromSamples);
+        auto change = [&](const std::string& aName, int64_t aFirst, int64_t aLast, TStereoSample (*aFrame)(int64_t)) {
+            for (int64_t i = std::max<int64_t>(aFirst, 0); i <= aLast; ++i)
+                store.PutFrame(i, aFrame(i));
+            const std::array<TColumnSpan, 2> moved = RereadColumns(store, memory, aFirst, aLast);
+            for (int c = 0; c < 2; ++c)
+                RepaintColumns((c == 0 ? columns.Left : columns.Right).Image(), d, memory, c, moved[size_t(c)]);
+            TWavTmpPeaksPaintData w = d;
+            whole.Attach(w);
+            PaintWavePeaks(store, store.Cache()->PeakList(), w);
+            EXPECT_EQ(columns.Left.Image(), whole.Left.Image()) << aName;
+            EXPECT_EQ(columns.Right.Image(), whole.Right.Image()) << aName;
+            return moved[0];
+        };
+        for (size_t step = 0; written < 20000; ++step) {
+            const int64_t from = written;
+            written += steps[step % std::size(steps)];
+            change("growing, step " + std::to_string(step), from, written - 1, JaggedFrame);
+        }
+        // Unlike a short step, each of these moves points.
+        for (const TChange& c : changes)
+            EXPECT_FALSE(change(c.Name, c.First, c.Last, ChangedFrame).Empty()) << c.Name;
+    }
+}
+
+TEST(WaveColumns, OnlyAPaintFromSamplesIsKept)
+{
+    TTestDocument doc(3 * 65536, FullScaleSine(100));
+    doc.CompletePeaks();
+    TViewCanvases canvases(400, 60);
+    TWavTmpPeaksPaintData d;
+    canvases.Attach(d);
+    TWavePaintMemory memory;
+    d.ViewStop = 99999;
+    PaintWavePeaks(doc.Store(), doc.PeakList(), d, &memory);
+    EXPECT_TRUE(memory.FromSamples);
+    d.ViewStop = 3 * 65536 - 1;   // drawn from the peak records
+    PaintWavePeaks(doc.Store(), doc.PeakList(), d, &memory);
+    EXPECT_FALSE(memory.FromSamples);
+    EXPECT_TRUE(RereadColumns(doc.Store(), memory, 0, 1000)[0].Empty());
 }
 
 }   // namespace

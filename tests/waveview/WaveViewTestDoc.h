@@ -1,5 +1,5 @@
 #pragma once
-// A test document on a generated signal, and the canvases of one wave view.
+// A test document on a generated signal, the canvases of one wave view, and a jagged signal.
 #include "samplestore/WavTmp.h"
 #include "waveview/Canvas.h"
 #include "support/SignalLoader.h"
@@ -55,6 +55,19 @@ struct TViewCanvases {
     }
     TCanvas Left, Right, Time, LeftScale, RightScale;
 };
+
+// Jagged, loud and quiet by turns, so that smoothing and the full height of a wave both come
+// into play.
+inline TStereoSample JaggedFrame(int64_t aIndex)
+{
+    uint32_t h = uint32_t(aIndex) * 2654435761u;
+    h ^= h >> 15;
+    h *= 2246822519u;
+    h ^= h >> 13;
+    const float level = (aIndex / 3000) % 3 == 2 ? 0.02f : (aIndex / 700) % 2 == 1 ? 1.0f : 0.35f;
+    const float v = level * float(h & 0xFFFF) / 65535.0f * (aIndex % 2 == 1 ? 1.0f : -1.0f);
+    return {v, -0.7f * v};
+}
 
 inline QColor Pixel(const TCanvas& aCanvas, int aX, int aY) { return aCanvas.Image().pixelColor(aX, aY); }
 
