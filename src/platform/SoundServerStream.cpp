@@ -67,7 +67,6 @@ TSoundServerStream::TError KindOf(int aCode)
 // client's thread, and 10 ms pieces cost a recording a third more CPU than these, while the
 // meters and the monitoring loop hardly notice 25 ms. An owner that reads seldom asks for more.
 constexpr int64_t CaptureMillisecondsPerTransfer = 25;
-constexpr std::chrono::milliseconds TimingAge{10};
 // The silence before the sound of a stream that follows one that ran dry (see Renew).
 constexpr int64_t RenewLeadMs = 100;
 
@@ -106,8 +105,9 @@ struct TSoundServerStream::THandle {
     int64_t serverBytes = 0;
     std::chrono::steady_clock::time_point serverAt{};
     std::chrono::steady_clock::time_point playingSince{};   // playback: when the stream was let go
-    bool timingAsked = false;                               // a request for the play position is under way
-    std::chrono::steady_clock::time_point timingAt{};
+    // Playback: serverBytes and serverAt come from an answer of the server given while the stream
+    // plays, rather than from where it was let go.
+    bool serverAnswered = false;
     bool begun = false;
     TError error = TError::None;
     std::string errorText;
@@ -242,8 +242,10 @@ struct TSoundServerStream::THandle {
             pa_stream_set_underflow_callback(
                 stream, [](pa_stream*, void* aUser) { static_cast<THandle*>(aUser)->RanDry(); }, this);
             // The queue is the whole latency: otherwise a sink may render far ahead in large
-            // pieces and run the queue dry each time. Not interpolated: the library's
-            // interpolation runs on while the stream is held.
+            // pieces and run the queue dry each time. The library asks for the play position on
+            // its own, often after the stream starts and seldom once it plays on (see
+            // UpdatePlayed). Not interpolated: the library's interpolation runs on while the
+            // stream is held.
             const auto flags =
                 pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
             result = pa_stream_connect_playback(stream, name, &attr, flags, nullptr, nullptr);
@@ -396,31 +398,15 @@ struct TSoundServerStream::THandle {
     }
 
     // From now on the server's answers count for the play position, which holds where it is
-    // until the first of them. A request still under way may be for a stream gone since.
+    // until the first of them.
     void Playing()
     {
         playingSince = serverAt = std::chrono::steady_clock::now();
         serverBytes = played;
-        timingAsked = false;
+        serverAnswered = false;
     }
 
     int64_t WholeFrames(double aBytes) const { return int64_t(std::floor(aBytes / double(frameBytes))) * frameBytes; }
-
-    // Asks the server for a fresh play position when the last answer is older than a play
-    // loop's tick, so that the position follows closely; never waits for the answer.
-    void RefreshTiming()
-    {
-        const auto now = std::chrono::steady_clock::now();
-        if (timingAsked || now - timingAt < TimingAge)
-            return;
-        pa_operation* op = pa_stream_update_timing_info(
-            stream, [](pa_stream*, int, void* aUser) { static_cast<THandle*>(aUser)->timingAsked = false; }, this);
-        if (!op)
-            return;
-        pa_operation_unref(op);
-        timingAsked = true;
-        timingAt = now;
-    }
 
     // Takes the play position from the server's latest timing: what it had taken of the stream
     // when it answered, less what the sink still held. Answers from before the stream was let
@@ -436,24 +422,25 @@ struct TSoundServerStream::THandle {
         serverBytes = streamBase + info->read_index -
                       WholeFrames(double(info->sink_usec) * double(pa_bytes_per_second(&spec)) / 1e6);
         serverAt = at;
+        serverAnswered = true;
     }
 
-    // The position follows the server's answers while it has data of ours. Once it has run dry
-    // it counts the stream no further, though the sink still plays what it took, over its
-    // latency: that plays on in real time from the last position the server gave, up to what
-    // had been written when it ran dry.
+    // The position goes on in real time from the server's last answer, up to what was written:
+    // asking the server each time would wake the library's thread for every look at the
+    // position. Once the stream has run dry the server counts it no further, though the sink
+    // still plays what it took, over its latency: that too plays on from the last answer, up to
+    // what had been written when it ran dry. Before the first answer the position holds where
+    // the stream was let go, since the sink's latency is not known yet.
     void UpdatePlayed()
     {
         if ((waiting && !ranDry) || !StreamGood())
             return;
         const auto now = std::chrono::steady_clock::now();
-        if (!ranDry) {
-            RefreshTiming();
+        if (!ranDry)
             ReadServerPosition(now);
-        }
         const double since = std::chrono::duration<double>(now - serverAt).count();
-        const int64_t bytes =
-            serverBytes + (ranDry ? WholeFrames(since * double(pa_bytes_per_second(&spec))) : int64_t(0));
+        const bool goesOn = ranDry || serverAnswered;
+        const int64_t bytes = serverBytes + (goesOn ? WholeFrames(since * double(pa_bytes_per_second(&spec))) : 0);
         played = std::clamp(bytes, played, ranDry ? heldAt : Written());
     }
 };

@@ -36,6 +36,17 @@ protected:
             GTEST_SKIP() << why;
         ASSERT_TRUE(sink.Loaded()) << sink.Why();
     }
+    // Bytes of a second of 16-bit stereo at 44.1 kHz.
+    static constexpr int64_t Second = 44100 * 4;
+    // A playback stream on the test sink that queues a second and plays once that is queued.
+    std::unique_ptr<TSoundServerStream> OpenSecondOfQueue()
+    {
+        TError err = TError::None;
+        std::string why;
+        auto stream = OpenStream(TSoundDirection::Playback, sink.Name(), {44100, 2, 16}, Second, Second, err, why);
+        EXPECT_TRUE(stream) << why;
+        return stream;
+    }
     TPulseTestSink sink{"arv_stream"};
 };
 
@@ -91,14 +102,11 @@ TEST(SoundServerStreamGone, NoServerIsAFailedOpenWithTheReason)
 // Played sound is counted as it plays; a halt drops the queue and the next start counts afresh.
 TEST_F(SoundServerStream, PlaybackCountsWhatPlaysAndStartsAfreshAfterAHalt)
 {
-    TError err = TError::None;
-    std::string why;
-    const int64_t second = 44100 * 4;
-    const auto stream = OpenStream(TSoundDirection::Playback, sink.Name(), {44100, 2, 16}, second, second, err, why);
-    ASSERT_TRUE(stream) << why;
+    const auto stream = OpenSecondOfQueue();
+    ASSERT_TRUE(stream);
     EXPECT_GT(stream->QueueBytes(), 0);
-    EXPECT_LE(stream->QueueBytes(), second) << "the server may keep part of the latency itself";
-    const std::vector<std::byte> block(size_t(second / 10), std::byte(3));
+    EXPECT_LE(stream->QueueBytes(), Second) << "the server may keep part of the latency itself";
+    const std::vector<std::byte> block(size_t(Second / 10), std::byte(3));
     EXPECT_FALSE(stream->Write(block)) << "nothing is taken before the start";
     ASSERT_TRUE(stream->Begin());
     EXPECT_TRUE(stream->Begin()) << "starting a running stream changes nothing";
@@ -118,7 +126,7 @@ TEST_F(SoundServerStream, PlaybackCountsWhatPlaysAndStartsAfreshAfterAHalt)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(stream->DoneBytes(), stream->QueuedBytes());
 
-    const std::vector<std::byte> overQueue(size_t(second + 4));
+    const std::vector<std::byte> overQueue(size_t(Second + 4));
     EXPECT_FALSE(stream->Write(overQueue)) << "never more than the queue holds";
     ASSERT_TRUE(stream->Halt());
     EXPECT_FALSE(stream->Begun());
@@ -134,13 +142,10 @@ TEST_F(SoundServerStream, PlaybackCountsWhatPlaysAndStartsAfreshAfterAHalt)
 // stood before), since a busy machine can make the server late, never early.
 TEST_F(SoundServerStream, PositionKeepsToTheClockWhenTheStreamRunsDry)
 {
-    TError err = TError::None;
-    std::string why;
-    const int64_t second = 44100 * 4;
-    const auto stream = OpenStream(TSoundDirection::Playback, sink.Name(), {44100, 2, 16}, second, second, err, why);
-    ASSERT_TRUE(stream) << why;
+    const auto stream = OpenSecondOfQueue();
+    ASSERT_TRUE(stream);
     const std::vector<std::byte> block(2048 * 4, std::byte(3));
-    const int64_t total = 6 * second;
+    const int64_t total = 6 * Second;
     ASSERT_TRUE(stream->Begin());
     const auto begun = std::chrono::steady_clock::now();
     std::optional<double> bestBehind;   // seconds behind the clock at the position's best
@@ -151,7 +156,7 @@ TEST_F(SoundServerStream, PositionKeepsToTheClockWhenTheStreamRunsDry)
         const int64_t done = stream->DoneBytes();
         if (done > 0) {
             const double behind = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count() -
-                                  double(done) / double(second);
+                                  double(done) / double(Second);
             worstLead = std::max(worstLead, bestBehind.value_or(behind) - behind);
             bestBehind = std::min(bestBehind.value_or(behind), behind);
         }
@@ -167,11 +172,8 @@ TEST_F(SoundServerStream, PositionKeepsToTheClockWhenTheStreamRunsDry)
 // then: its retries alone must let the stream go on, with no one asking for the position.
 TEST_F(SoundServerStream, AWriterThatFillsTheQueueAfterRunningDryIsTakenAgain)
 {
-    TError err = TError::None;
-    std::string why;
-    const int64_t second = 44100 * 4;
-    const auto stream = OpenStream(TSoundDirection::Playback, sink.Name(), {44100, 2, 16}, second, second, err, why);
-    ASSERT_TRUE(stream) << why;
+    const auto stream = OpenSecondOfQueue();
+    ASSERT_TRUE(stream);
     const std::vector<std::byte> block(4096, std::byte(3));
     ASSERT_TRUE(stream->Begin());
     ASSERT_TRUE(stream->Write(block));
@@ -183,5 +185,44 @@ TEST_F(SoundServerStream, AWriterThatFillsTheQueueAfterRunningDryIsTakenAgain)
         ;
     const bool taken = QTest::qWaitFor([&] { return stream->Write(block); }, PatienceMs);
     EXPECT_TRUE(taken) << "the stream stayed held with a full queue";
+    EXPECT_EQ(stream->LastError(), TError::None) << stream->LastErrorText();
+}
+
+// The server tells the play position seldom once a stream plays on; in between the position must
+// still move with the sound, as a view that follows it every few milliseconds needs. (That it
+// never runs ahead of the clock the test above holds.)
+TEST_F(SoundServerStream, PositionMovesOnBetweenTheServersAnswers)
+{
+    const auto stream = OpenSecondOfQueue();
+    ASSERT_TRUE(stream);
+    const std::vector<std::byte> block(2048 * 4, std::byte(3));
+    ASSERT_TRUE(stream->Begin());
+    const auto fill = [&] {
+        while (stream->Write(block))
+            ;
+    };
+    fill();
+    // Past the first seconds, in which the server is asked often.
+    const auto settled = std::chrono::steady_clock::now() + 3s;
+    while (std::chrono::steady_clock::now() < settled) {
+        fill();
+        std::this_thread::sleep_for(10ms);
+    }
+    auto movedAt = std::chrono::steady_clock::now();
+    int64_t last = stream->DoneBytes();
+    std::chrono::steady_clock::duration longestStill{};
+    const auto watchedAt = movedAt;
+    while (std::chrono::steady_clock::now() - watchedAt < 3s) {
+        fill();
+        std::this_thread::sleep_for(10ms);
+        const auto now = std::chrono::steady_clock::now();
+        const int64_t done = stream->DoneBytes();
+        if (done != last) {
+            last = done;
+            movedAt = now;
+        }
+        longestStill = std::max(longestStill, now - movedAt);
+    }
+    EXPECT_LT(longestStill, 500ms) << "the position stood still between the server's answers";
     EXPECT_EQ(stream->LastError(), TError::None) << stream->LastErrorText();
 }
