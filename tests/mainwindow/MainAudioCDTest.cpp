@@ -237,9 +237,11 @@ TEST_F(MainCdImport, CancelOnTheProgressWindowKeepsTheTracksReadAndDropsTheOneBe
     const auto windows = form.findChildren<TProgressBarForm*>();
     EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), [](auto* p) { return p->isVisible(); }))
         << "the progress window is gone";
-    for (int s = 0; s < TDocumentSlots::Count; ++s)
-        if (const TWavEditor* e = form.Documents().SlotEditor(s))
+    for (int s = 0; s < TDocumentSlots::Count; ++s) {
+        if (const TWavEditor* e = form.Documents().SlotEditor(s)) {
             EXPECT_EQ(FirstDifference(DocumentSamples(*e->Wav), TrackBySox(1), 0.5f / 32768), -1);
+        }
+    }
 }
 
 TEST_F(MainCdImport, FileModeRefusesTwoTracksWithOneNameAndWritesTheOthersAsTheDiscHasThem)
