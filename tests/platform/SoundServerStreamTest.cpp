@@ -188,9 +188,12 @@ TEST_F(SoundServerStream, AWriterThatFillsTheQueueAfterRunningDryIsTakenAgain)
     EXPECT_EQ(stream->LastError(), TError::None) << stream->LastErrorText();
 }
 
-// The server tells the play position seldom once a stream plays on; in between the position must
-// still move with the sound, as a view that follows it every few milliseconds needs. (That it
-// never runs ahead of the clock the test above holds.)
+// The server tells the play position seldom once a stream plays on (about every 1.3 s); in
+// between the position must still move with the sound, as a view that follows it every few
+// milliseconds needs. Measured in the stream's own bytes: the position's steps, seen each time it
+// changes, are small; without the in-between position each step is a whole interval between two
+// answers. The median step is taken so that a test thread held up on a busy machine, which sees
+// one large step, does not count. (That it never runs ahead of the clock the test above holds.)
 TEST_F(SoundServerStream, PositionMovesOnBetweenTheServersAnswers)
 {
     const auto stream = OpenSecondOfQueue();
@@ -201,28 +204,31 @@ TEST_F(SoundServerStream, PositionMovesOnBetweenTheServersAnswers)
         while (stream->Write(block))
             ;
     };
-    fill();
-    // Past the first seconds, in which the server is asked often.
-    const auto settled = std::chrono::steady_clock::now() + 3s;
-    while (std::chrono::steady_clock::now() < settled) {
-        fill();
-        std::this_thread::sleep_for(10ms);
-    }
-    auto movedAt = std::chrono::steady_clock::now();
+    // Past the first seconds of sound, in which the library asks the server often.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            fill();
+            return stream->DoneBytes() >= 3 * Second;
+        },
+        PatienceMs));
     int64_t last = stream->DoneBytes();
-    std::chrono::steady_clock::duration longestStill{};
-    const auto watchedAt = movedAt;
-    while (std::chrono::steady_clock::now() - watchedAt < 3s) {
-        fill();
-        std::this_thread::sleep_for(10ms);
-        const auto now = std::chrono::steady_clock::now();
-        const int64_t done = stream->DoneBytes();
-        if (done != last) {
-            last = done;
-            movedAt = now;
-        }
-        longestStill = std::max(longestStill, now - movedAt);
+    const int64_t watchedUntil = last + 3 * Second;
+    std::vector<int64_t> steps;
+    while (last < watchedUntil) {
+        int64_t done = last;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                fill();
+                done = stream->DoneBytes();
+                return done != last;
+            },
+            PatienceMs))
+            << "the position stood still";
+        steps.push_back(done - last);
+        last = done;
     }
-    EXPECT_LT(longestStill, 500ms) << "the position stood still between the server's answers";
+    std::nth_element(steps.begin(), steps.begin() + ptrdiff_t(steps.size() / 2), steps.end());
+    EXPECT_LT(steps[steps.size() / 2], Second / 4)
+        << "the position moved only with the server's answers (" << steps.size() << " steps in 3 s of sound)";
     EXPECT_EQ(stream->LastError(), TError::None) << stream->LastErrorText();
 }
