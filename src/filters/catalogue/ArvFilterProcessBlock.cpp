@@ -138,10 +138,15 @@ void SayNotLive(const std::string& aName, std::string* aWhy)
 
 }   // namespace
 
-std::unique_ptr<TLiveEngine> MakeLiveEngine(const std::string& aId)
+bool CanMakeLiveEffect(const std::string& aId)
 {
     const TFilterEngineEntry* entry = RegisteredFilterEngine(aId);
-    return entry && entry->MakeLive && HasLiveEditor(aId) ? entry->MakeLive({}) : nullptr;
+    return entry && entry->MakeLive && HasLiveEditor(aId);
+}
+
+std::unique_ptr<TLiveEngine> MakeLiveEngine(const std::string& aId)
+{
+    return CanMakeLiveEffect(aId) ? RegisteredFilterEngine(aId)->MakeLive({}) : nullptr;
 }
 
 std::unique_ptr<TLiveEditor> MakeLiveEditor(QWidget* aOwner, const std::string& aId, TLiveEngine& aEngine)
@@ -150,12 +155,6 @@ std::unique_ptr<TLiveEditor> MakeLiveEditor(QWidget* aOwner, const std::string& 
         return effect->MakeLiveEditor(aOwner, aEngine);
     const TBuiltInLive* builtIn = BuiltInLive(aId);
     return builtIn ? builtIn->Make(aOwner, aEngine) : nullptr;
-}
-
-bool CanMakeLiveEffect(const std::string& aId)
-{
-    const TFilterEngineEntry* entry = RegisteredFilterEngine(aId);
-    return entry && entry->MakeLive && HasLiveEditor(aId);
 }
 
 std::unique_ptr<TLiveEngine> CreateRealTimeFilter(const std::string& aName, int32_t aRate, bool aStereo,
