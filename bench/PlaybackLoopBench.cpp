@@ -175,7 +175,7 @@ void OursPlaybackLoop(benchmark::State& aState)
         [&] { loop.Pump(); }, 3.0);
     aState.counters["inserted_frames"] = double(loop.InsertedFrames());
     aState.counters["dropped_frames"] = double(loop.DroppedFrames());
-    aState.counters["underruns"] = double(out.Underruns());
+    aState.counters["underruns"] = double(out.GetUnderruns());
 }
 
 BENCHMARK(PeerJackConnect)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
