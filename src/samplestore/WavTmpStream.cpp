@@ -7,6 +7,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -16,6 +17,8 @@
 #include <span>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 static_assert(std::endian::native == std::endian::little, "storage files hold little-endian floats");
@@ -45,13 +48,35 @@ using TMemoryBlock = TWavTmpMemoryBlock;
 // block into it (seconds per GB on virtual machines), far more than a store on files costs. A
 // chunk goes back to the system when its last block is freed; new blocks fill the chunks with
 // room first, so a few small stores share a chunk. Any thread.
+//
+// Even in large pages, fresh memory can cost the system seconds per GB: on virtual machines that
+// hand freed memory back to their host, memory freed a few seconds before costs ten times what
+// memory freed a moment before does, as much as decoding an hour of MP3 into it. So while stores
+// grow, a thread of the allocator's own takes the next few chunks from the system ahead of them,
+// and whoever fills a store finds them ready: on a machine with a core to spare the filling no
+// longer waits for the system. The chunks made ready wait only while blocks are in use; when
+// the last block goes, they go too.
 class TBlockChunks {
 public:
+    // Room for the chunks made ready now, so that keeping one never needs memory.
+    TBlockChunks() { ready.reserve(ChunksAhead); }
+    ~TBlockChunks()
+    {
+        {
+            const std::lock_guard guard(lock);
+            stopping = true;
+        }
+        wake.notify_all();
+        if (helper.joinable())
+            helper.join();
+        DropReady();
+    }
+
     TStereoSample* Take()
     {
         const std::lock_guard guard(lock);
         if (withRoom.empty())
-            withRoom.insert({NewChunk(), 0});
+            withRoom.insert({NextChunk(), 0});
         const auto chunk = withRoom.begin();
         const int slot = std::countr_one(chunk->second);
         const unsigned used = chunk->second | (1u << slot);
@@ -80,11 +105,22 @@ public:
             ::munmap(base, ChunkBytes);
         else
             withRoom.insert({base, used});
+        if (withRoom.empty() && full.empty())
+            DropReady();
+    }
+
+    // The chunks made ready at this moment.
+    int ReadyChunks()
+    {
+        const std::lock_guard guard(lock);
+        return int(ready.size());
     }
 
 private:
     static constexpr size_t ChunkBytes = size_t(2) << 20;
     static constexpr unsigned AllUsed = (1u << (ChunkBytes / WavTmpBlockBytes)) - 1;
+    // Decoding fills a chunk in milliseconds; the system takes a few to make one ready.
+    static constexpr size_t ChunksAhead = 4;
 
     // Throws std::bad_alloc when the system has no memory to give.
     static char* NewChunk()
@@ -103,9 +139,73 @@ private:
         return start + head;
     }
 
+    // With the lock held: a chunk made ready, or else a new one. Either way the helper makes
+    // the next ones ready. Throws std::bad_alloc when the system has no memory to give.
+    char* NextChunk()
+    {
+        char* chunk = nullptr;
+        if (!ready.empty()) {
+            chunk = ready.back();
+            ready.pop_back();
+        } else {
+            chunk = NewChunk();
+        }
+        growing = true;
+        if (!helper.joinable()) {
+            try {
+                helper = std::thread([this] { MakeReady(); });
+            } catch (const std::system_error&) {
+                // No thread to spare: chunks come from the system as they are needed.
+            }
+        }
+        wake.notify_one();
+        return chunk;
+    }
+
+    void MakeReady()
+    {
+        std::unique_lock guard(lock);
+        while (true) {
+            wake.wait(guard, [this] { return stopping || (growing && ready.size() < ChunksAhead); });
+            if (stopping)
+                return;
+            guard.unlock();
+            char* chunk = nullptr;
+            try {
+                chunk = NewChunk();
+                // Should the system not fill it now, it fills it page by page when written.
+                ::madvise(chunk, ChunkBytes, MADV_POPULATE_WRITE);
+            } catch (const std::bad_alloc&) {
+                // The system has no memory to spare ahead: the stores take theirs as they grow,
+                // and meet the failure themselves.
+            }
+            guard.lock();
+            if (chunk != nullptr && !stopping && !(withRoom.empty() && full.empty()))
+                ready.push_back(chunk);
+            else if (chunk != nullptr)
+                ::munmap(chunk, ChunkBytes);   // no block is in use any more: nothing waits for it
+            if (chunk == nullptr || ready.size() >= ChunksAhead)
+                growing = false;
+        }
+    }
+
+    // With the lock held.
+    void DropReady() noexcept
+    {
+        for (char* chunk : ready)
+            ::munmap(chunk, ChunkBytes);
+        ready.clear();
+        growing = false;
+    }
+
     std::mutex lock;
     std::map<char*, unsigned> withRoom;   // chunk -> its used slots, one bit each
     std::set<char*> full;
+    std::vector<char*> ready;   // taken from the system, in pages, and not yet used
+    bool growing = false;       // a store took a chunk since the helper last filled up
+    bool stopping = false;
+    std::condition_variable wake;
+    std::thread helper;
 };
 
 TBlockChunks& ProgramBlockChunks()
@@ -182,6 +282,8 @@ TSpareBlocks& ProgramSpareBlocks()
 }   // namespace
 
 void TWavTmpBlockRelease::operator()(TStereoSample* aBlock) const noexcept { ProgramBlockChunks().Free(aBlock); }
+
+int WavTmpReadyChunks() { return ProgramBlockChunks().ReadyChunks(); }
 
 namespace {
 

@@ -1,5 +1,8 @@
 #include "samplestore/WavTmpStream.h"
 
+#include "support/Patience.h"
+
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -106,6 +109,29 @@ TEST(WavTmpBlockReuse, StoresOnSeveralThreadsKeepTheirOwnFrames)
         thread.join();
     EXPECT_EQ(wrong, std::vector<int>(4, 0));
     EXPECT_LE(TWavTmpBlockReuse::SpareBlocks(), 8);
+}
+
+// While a memory store grows, memory is taken from the system ahead of it; none of it stays once
+// no block is in use, also when the last block goes while more is being made ready.
+TEST(WavTmpMemoryChunks, MadeReadyWhileStoresGrowAndGoneWithTheLastBlock)
+{
+    {
+        TWavTmpStream store;
+        Fill(store, 9, 1);
+        ASSERT_TRUE(QTest::qWaitFor([] { return WavTmpReadyChunks() > 0; }, PatienceMs));
+        // A store that goes on growing takes them and holds its frames in them.
+        for (int b = 9; b < 30; ++b)
+            ASSERT_TRUE(store.WriteBlock(b, Frames(1 + float(b)).data()));
+        EXPECT_TRUE(Holds(store, 30, 1));
+    }
+    EXPECT_EQ(WavTmpReadyChunks(), 0);
+    for (int round = 0; round < 20; ++round) {
+        TWavTmpStream store;
+        Fill(store, 5, float(round));
+    }
+    EXPECT_EQ(WavTmpReadyChunks(), 0);
+    // A chunk the system was still making ready as the last block went goes back, not to the rest.
+    EXPECT_FALSE(QTest::qWaitFor([] { return WavTmpReadyChunks() > 0; }, 300));
 }
 
 }   // namespace
