@@ -11,8 +11,9 @@
 //   Re X[k] = (-1)^k sum over d = 0..h of (y[h + d] + y[h - d]) cos(2 pi d k / Size)
 //   Im X[k] = (-1)^k sum over d = 1..h-1 of (y[h + d] - y[h - d]) sin(2 pi d k / Size)
 // (y[h] counted once at d = 0, y[0] once at d = h). Each bin is then two dot products of h + 1
-// values, summed eight lanes at a time; the lanes are the same on every processor, so the result
-// does not depend on which instructions run it.
+// values, computed eight lanes at a time (eight taps of a bin, or for short blocks eight bins);
+// the lanes are the same on every processor, so the result does not depend on which instructions
+// run it.
 
 namespace {
 
@@ -45,6 +46,7 @@ struct TBinsWork {
     float *Frame, *Sums, *Differences;
     const float *Cosines, *Sines;
     int Folded, Bins;
+    int AcrossStride;   // 0: the tables run along the taps; else the lanes hold bins, this many a row
     float *Re, *Im;
 };
 
@@ -107,6 +109,23 @@ struct TBinsWork {
     a.Im[b] = LaneSum(i);
 }
 
+// Eight bins in the lanes, the folded samples one after the other: for short blocks, where the
+// sums of the lanes would cost more than the products.
+[[gnu::always_inline]] inline void BinsInLanes(const TBinsWork& a) noexcept
+{
+    const size_t stride = size_t(a.AcrossStride);
+    for (size_t g = 0; g < stride; g += Lanes) {
+        V8 r{}, i{};
+        for (int d = 0; d <= a.Size / 2; ++d) {
+            const size_t at = size_t(d) * stride + g;
+            r += a.Sums[d] * LanesAt(a.Cosines + at);
+            i += a.Differences[d] * LanesAt(a.Sines + at);
+        }
+        LanesAt(a.Re + g) = r;
+        LanesAt(a.Im + g) = i;
+    }
+}
+
 [[gnu::always_inline]] inline void ComputeBins(const TBinsWork& a) noexcept
 {
     // The frame oldest first, scaled and windowed as the transform does it, in two straight runs.
@@ -132,6 +151,10 @@ struct TBinsWork {
     a.Differences[0] = 0;
     a.Sums[half] = y[0];
 
+    if (a.AcrossStride > 0) {
+        BinsInLanes(a);
+        return;
+    }
     int b = 0;
     for (; b + 3 <= a.Bins; b += 3)
         ThreeBins(a, b);
@@ -160,27 +183,32 @@ void TWindowedBins::SetSize(int aSize, int aFirst, int aLast, std::span<const fl
     last = valid ? aLast : -1;
     const int half = size / 2, bins = last - first + 1;
     folded = valid ? (half + 1 + Lanes - 1) / Lanes * Lanes : 0;
+    // Which layout takes fewer vector steps: along the taps each bin ends in two sums of eight
+    // lanes (about fourteen steps); with bins in the lanes every folded sample is a step.
+    const int binStride = (bins + Lanes - 1) / Lanes * Lanes;
+    acrossStride = valid && (half + 1) * 2 * (binStride / Lanes) < bins * (2 * folded / Lanes + 14) ? binStride : 0;
+    const size_t rows = acrossStride > 0 ? size_t(half + 1) : size_t(bins);
+    const size_t row = acrossStride > 0 ? size_t(acrossStride) : size_t(folded);
     window.assign(aWindow.begin(), valid ? aWindow.end() : aWindow.begin());
     ring.assign(size_t(size), 0.0f);
     frame.assign(size_t(size), 0.0f);
     sums.assign(size_t(folded), 0.0f);
     differences.assign(size_t(folded), 0.0f);
-    cosines.assign(size_t(bins) * size_t(folded), 0.0f);
+    cosines.assign(rows * row, 0.0f);
     sines.assign(cosines.size(), 0.0f);
     for (int b = 0; b < bins; ++b) {
         const int k = first + b;
         const double sign = k % 2 == 0 ? 1.0 : -1.0;
-        float* const c = cosines.data() + size_t(b) * size_t(folded);
-        float* const s = sines.data() + size_t(b) * size_t(folded);
         for (int d = 0; d <= half; ++d) {
+            const size_t at = acrossStride > 0 ? size_t(d) * row + size_t(b) : size_t(b) * row + size_t(d);
             // d k reduced modulo Size keeps the angle small, and so the table as exact as it can be.
             const double a = 2.0 * std::numbers::pi * double((d * k) % size) / double(size);
-            c[d] = float(sign * std::cos(a));
-            s[d] = d == 0 || d == half ? 0.0f : float(sign * std::sin(a));
+            cosines[at] = float(sign * std::cos(a));
+            sines[at] = d == 0 || d == half ? 0.0f : float(sign * std::sin(a));
         }
     }
-    re.assign(size_t(bins), 0.0f);
-    im.assign(size_t(bins), 0.0f);
+    re.assign(acrossStride > 0 ? row : size_t(bins), 0.0f);
+    im.assign(re.size(), 0.0f);
     wide = HaveAvx2();
     Clear();
 }
@@ -208,6 +236,6 @@ void TWindowedBins::Compute() noexcept
     const TBinsWork work{ring.data(),        size,         ringPos,     window.empty() ? nullptr : window.data(),
                          2.0f / float(size), frame.data(), sums.data(), differences.data(),
                          cosines.data(),     sines.data(), folded,      last - first + 1,
-                         re.data(),          im.data()};
+                         acrossStride,       re.data(),    im.data()};
     (wide ? ComputeBinsAvx2 : ComputeBinsPortable)(work);
 }

@@ -30,7 +30,8 @@ private:
     int size = 0;
     int first = 0;
     int last = -1;
-    int folded = 0;   // the length of the folded rows, padded to whole vectors
+    int folded = 0;         // the length of the folded rows, padded to whole vectors
+    int acrossStride = 0;   // 0, or the bins padded to whole vectors when each row holds them
     std::vector<float> window;
     std::vector<float> ring;
     int ringPos = 0;   // the oldest sample, and where the next one goes
@@ -38,7 +39,8 @@ private:
     // The frame folded about its centre: sums and differences of the samples d after and d before
     // it, so that each bin takes half the products a whole row of taps would.
     std::vector<float> sums, differences;
-    // Per bin, one row of folded cosines and one of sines, each signed by the bin's parity.
+    // The folded cosines and sines of every bin, each signed by the bin's parity: a row per bin,
+    // or for short blocks a row per folded sample.
     std::vector<float> cosines, sines;
     std::vector<float> re, im;
     bool wide = false;   // the processor has eight-float vectors
