@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 // With the frame y[j] and h = Size/2, e^(2 pi i (h + d) k / Size) = (-1)^k e^(2 pi i d k / Size),

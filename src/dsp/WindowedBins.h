@@ -20,8 +20,6 @@ public:
     void Compute() noexcept;
 
     int Size() const noexcept { return size; }
-    int First() const noexcept { return first; }
-    int Last() const noexcept { return last; }
     float Re(int k) const noexcept { return re[size_t(k - first)]; }
     float Im(int k) const noexcept { return im[size_t(k - first)]; }
     float Power(int k) const noexcept { return Re(k) * Re(k) + Im(k) * Im(k); }

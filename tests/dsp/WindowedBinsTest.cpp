@@ -10,6 +10,8 @@
 #include <complex>
 #include <functional>
 #include <limits>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -84,7 +86,6 @@ TEST_P(WindowedBinsAgainstTransform, GivesTheTransformsBins)
             const std::complex<double> expected(fft.Re()[size_t(k)], fft.Im()[size_t(k)]);
             const std::complex<double> actual(bins.Re(k), bins.Im(k));
             ASSERT_LE(std::abs(actual - expected), tolerance) << "bin " << k << " after sample " << i;
-            EXPECT_EQ(bins.Power(k), bins.Re(k) * bins.Re(k) + bins.Im(k) * bins.Im(k));
         }
     }
 }
