@@ -149,31 +149,41 @@ void TFFT::SetFilter(bool aValue)
         SetWindowRange(0, 0);
 }
 
-void TFFT::SetWindowRange(int aFirst, int aLast)
+std::vector<float> RangeWindow(int aSize, int aFirst, int aLast)
 {
     // The test is repeated on the range clipped to the block: a range that shrinks to one sample
     // would otherwise divide zero by zero.
     if (aFirst < aLast) {
         aFirst = std::max(aFirst, 0);
-        aLast = std::min(aLast, size - 1);
+        aLast = std::min(aLast, aSize - 1);
     }
-    if (aFirst >= aLast) {
-        windowOn = false;
-        windowFirst = 0;
-        windowLast = size - 1;
-        window = {};
-        inverseWindow = {};
-        return;
-    }
-    windowOn = true;
-    windowFirst = aFirst;
-    windowLast = aLast;
-    window.assign(size_t(size), 0.0001f);
-    inverseWindow.assign(size_t(size), 0.0f);
+    if (aFirst >= aLast)
+        return {};
+    std::vector<float> window(size_t(aSize), 0.0001f);
     const double width = double(aLast - aFirst);
     for (int k = aFirst; k <= aLast; ++k)
         window[size_t(k)] =
             float((1.0 - std::cos(2.0 * std::numbers::pi * double(k - aFirst) / width)) * 0.49995 + 0.0001);
+    return window;
+}
+
+void TFFT::SetWindowRange(int aFirst, int aLast)
+{
+    if (aFirst < aLast) {
+        aFirst = std::max(aFirst, 0);
+        aLast = std::min(aLast, size - 1);
+    }
+    window = RangeWindow(size, aFirst, aLast);
+    windowOn = !window.empty();
+    if (!windowOn) {
+        windowFirst = 0;
+        windowLast = size - 1;
+        inverseWindow = {};
+        return;
+    }
+    windowFirst = aFirst;
+    windowLast = aLast;
+    inverseWindow.assign(size_t(size), 0.0f);
     for (size_t k = 0; k < window.size(); ++k)
         inverseWindow[k] = 1.0f / window[k];
 }

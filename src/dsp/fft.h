@@ -27,6 +27,10 @@ bool RealFft(std::span<float> aData, int n, int aSign);
 // the original values.
 bool CosineTransform(std::span<float> aData, int aN, int aSign);
 
+// TFFT's window over Size taps: Hann-shaped over First..Last, 0.0001 outside; none (empty) when
+// First is not below Last once the range is clipped to the block.
+std::vector<float> RangeWindow(int aSize, int aFirst, int aLast);
+
 class TFFT {
 public:
     int Size() const noexcept { return size; }

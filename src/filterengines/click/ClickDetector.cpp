@@ -1,5 +1,7 @@
 #include "filterengines/click/ClickDetector.h"
 
+#include "dsp/fft.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -91,16 +93,13 @@ bool TVirtualClickDetector::Evaluate()
 TClickDetector::TClickDetector()
 {
     SetLevel(10.0f);
-    // The analyzer's own ring holds the input, the last block oldest first.
-    analyzer.SetFifo(true);
-    analyzer.SetFilter(true);
     SetFrequency(44100);
     Reset(0);
 }
 
 void TClickDetector::Build(int32_t aRate)
 {
-    analyzer.SetSize(FftSize);
+    analyzer.SetSize(FftSize, FirstBand, LastBand, RangeWindow(FftSize, 0, FftSize - 1));
     step = measureOnly ? 1 : FftSize / 8;
     stepMask = step - 1;
     historyLength = std::max(RoundToInt(aRate * 0.01 / step), 1);
@@ -129,13 +128,13 @@ bool TClickDetector::ProcessSample(float aX)
     ++count;
     if (!measureOnly && (count & stepMask) != 0)
         return false;
-    analyzer.Forward(true);
+    analyzer.Compute();
 
     const int32_t n = historyLength, oldEnd = 4 * n / 10, newStart = 6 * n / 10;
     TBands power;
     double levelSum = 0;
     for (int b = 0; b < BandCount; ++b) {
-        power[size_t(b)] = std::max(analyzer.GetPower(FirstBand + b), 1e-12f);
+        power[size_t(b)] = std::max(analyzer.Power(FirstBand + b), 1e-12f);
         levelSum += power[size_t(b)];
     }
     if (!measureOnly) {
@@ -197,8 +196,6 @@ bool TClickDetector::ProcessSample(float aX)
 TPopDetector::TPopDetector()
 {
     SetLevel(10.0f);
-    analyzer.SetFifo(true);
-    analyzer.SetFilter(true);
     SetFrequency(44100);
     Reset(0);
 }
@@ -214,8 +211,8 @@ void TPopDetector::Build(int32_t aRate)
     fftSize = aRate >= 30000 ? 512 : 256;
     const int32_t halfWidth = aRate >= 30000 ? 176 : 88;
     inputScale = float(fftSize);
-    analyzer.SetSize(fftSize);
-    analyzer.SetWindowRange(fftSize / 2 - halfWidth, fftSize / 2 + halfWidth);
+    analyzer.SetSize(fftSize, FirstBin(), LastBin(),
+                     RangeWindow(fftSize, fftSize / 2 - halfWidth, fftSize / 2 + halfWidth));
     step = measureOnly ? 1 : fftSize / 16;
     stepMask = step - 1;
     historyLength = std::max(RoundToInt(aRate * 0.2 / step), 1);
@@ -258,15 +255,15 @@ bool TPopDetector::ProcessSample(float aX)
     ++count;
     if (!measureOnly && (count & stepMask) != 0)
         return false;
-    analyzer.Forward(true);
+    analyzer.Compute();
     if (skipFirst) {
         if (count >= fftSize - delay)
             skipFirst = false;
         return false;
     }
     double product = 1;
-    for (int k = fftSize / 64; k <= fftSize / 32; ++k)
-        product *= analyzer.GetMagnitude(k);
+    for (int k = FirstBin(); k <= LastBin(); ++k)
+        product *= std::sqrt(analyzer.Power(k));
     if (!std::isfinite(product) || product < 1e-99)
         product = 0;
     productHistory.Push(float(product));

@@ -5,7 +5,7 @@
 // spans (first, peak and last sample) with the decision machine of their base.
 #include "dsp/Fifo.h"
 #include "dsp/SlidingMaximum.h"
-#include "dsp/fft.h"
+#include "dsp/WindowedBins.h"
 
 #include <array>
 #include <cstdint>
@@ -96,7 +96,8 @@ private:
     int32_t latencyLength = 0;
     int32_t step = 1;
     int32_t stepMask = 0;
-    TFFT analyzer;
+    // The band powers, computed directly from the newest FftSize samples.
+    TWindowedBins analyzer;
     using TBands = std::array<float, BandCount>;   // index: band - FirstBand
     // The band powers of the history entry of age I (0 the oldest).
     const TBands& HistoryEntry(int32_t aAge) const
@@ -127,6 +128,9 @@ public:
     bool ProcessSample(float aX) override;
 
     int32_t FFTSize() const { return fftSize; }
+    // The bins whose magnitudes multiply into the detection product.
+    int32_t FirstBin() const { return fftSize / 64; }
+    int32_t LastBin() const { return fftSize / 32; }
     int32_t HistoryLength() const { return historyLength; }
     int32_t Step() const { return step; }
 
@@ -142,7 +146,8 @@ private:
     // The largest products of the history's oldest 40 % and of its newest 40 % after the centre,
     // kept up to date on every push instead of searched for every analysis.
     TSlidingMaximum olderMaximum, newerMaximum;
-    TFFT analyzer;
+    // Only the few low bins of the product, computed directly from the newest fftSize samples.
+    TWindowedBins analyzer;
     int64_t analysisCount = 0;
     int32_t historyLength = 0;
     bool skipFirst = true;

@@ -12,7 +12,10 @@ namespace {
 
 struct TSpan {
     int64_t Start, Peak, End;
+    friend bool operator==(const TSpan&, const TSpan&) = default;
 };
+
+void PrintTo(const TSpan& s, std::ostream* aOut) { *aOut << "{" << s.Start << ", " << s.Peak << ", " << s.End << "}"; }
 
 std::vector<TSpan> Detect(TVirtualClickDetector& d, const std::vector<float>& x)
 {
@@ -180,6 +183,60 @@ TEST(ClickDetector, SpanNearTheStartBeginsAtZeroAtTheEarliest)
     ASSERT_FALSE(spans.empty());
     for (const TSpan& s : spans)
         EXPECT_GE(s.Start, 0);
+}
+
+// The spans the detectors found on a recording of clicks and pops while they took every analysis
+// from a whole transform; computing only the bins they read moves none of them. Pops at 44.1 kHz
+// with a low level (many spans, some near the threshold) and at 22.05 kHz, where the block is 256;
+// clicks at 22.05 kHz.
+TEST(Detectors, FindTheSpansTheWholeTransformFound)
+{
+    const struct {
+        bool Pop;
+        double Rate;
+        float Level;
+        std::vector<TSpan> Spans;
+    } table[] = {{true,
+                  44100,
+                  12,
+                  {{13888, 13952, 14080},
+                   {41824, 42112, 42688},
+                   {78400, 78656, 79168},
+                   {92096, 92224, 92480},
+                   {116096, 116224, 116480},
+                   {122176, 122368, 122752},
+                   {138912, 139008, 139200},
+                   {168704, 168896, 169280},
+                   {205856, 205920, 206048},
+                   {215520, 215840, 216480},
+                   {236500, 236544, 236632},
+                   {260448, 260640, 261024},
+                   {266720, 266880, 267200},
+                   {299744, 300000, 300512},
+                   {315136, 315232, 315424},
+                   {344736, 344896, 345216}}},
+                 {true, 22050, 2, {{46080, 46112, 46176}}},
+                 {false, 22050, 10, {{3094, 3106, 3130},       {6986, 6998, 7022},       {14082, 14094, 14118},
+                                     {21002, 21010, 21026},    {26706, 26722, 26754},    {31474, 31486, 31510},
+                                     {34250, 34262, 34286},    {39294, 39306, 39330},    {46110, 46126, 46158},
+                                     {53802, 53818, 53850},    {58106, 58122, 58154},    {61150, 61162, 61186},
+                                     {69494, 69510, 69542},    {74030, 74042, 74066},    {78750, 78762, 78786},
+                                     {84402, 84414, 84438},    {88474, 88490, 88522},    {93646, 93658, 93682},
+                                     {102958, 102970, 102994}, {107854, 107862, 107878}, {110674, 110690, 110722},
+                                     {118266, 118278, 118302}, {124142, 124158, 124190}, {130258, 130266, 130282},
+                                     {133450, 133462, 133486}, {137842, 137858, 137890}, {146110, 146126, 146158},
+                                     {149922, 149934, 149958}, {157598, 157610, 157634}, {163142, 163154, 163178},
+                                     {164702, 164714, 164738}, {172418, 172430, 172454}}}};
+    for (const auto& e : table) {
+        const int64_t n = int64_t(e.Rate * 8);
+        std::vector<float> x = MusicLikeSignal(n, e.Rate, 7);
+        const std::vector<TDisturbance> injected = SpreadDisturbances(n, 24, 8, e.Rate, 11);
+        for (size_t i = 0; i < injected.size(); ++i)
+            Inject(x, injected[i], e.Rate, uint32_t(70 + i));
+        auto d = MakeDetector(e.Pop, e.Level);
+        d->SetFrequency(int32_t(e.Rate));
+        EXPECT_EQ(Detect(*d, x), e.Spans) << (e.Pop ? "pops at " : "clicks at ") << e.Rate;
+    }
 }
 
 }   // namespace
