@@ -179,6 +179,12 @@ private:
     bool FollowDevice();
     // When Work should run again (see TPlayWake).
     int64_t NextWakeMs();
+    // The most frames one block gives the device.
+    int64_t LargestBlock() const;
+    // Another block is to be staged for the next write: while it fits the device's room
+    // (RoomFrames, -1 where the device cannot say), up to about WriteFrames once the tick has
+    // worked its interval or where the room is not known.
+    bool StagingWanted(int64_t aRoomFrames, const QElapsedTimer& aBudget) const;
     // The next block of frames, in playing order.
     void FillBlock();
     // Reads up to a block of frames in file order from the position on, stepping by the speed
