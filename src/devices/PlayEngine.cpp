@@ -466,7 +466,7 @@ void TPlayEngine::HoldForStream()
 int TPlayEngine::ReadRange()
 {
     int i = 0;
-    for (; i < BlockFrames && position < readEnd; ++i) {
+    while (i < BlockFrames && position < readEnd) {
         if (position > request.RangeStop) {
             if (!loop)
                 break;
@@ -474,13 +474,40 @@ int TPlayEngine::ReadRange()
             if (loader)
                 loader->SetPosition(position);
         }
+        if (speedFactor == 1) {
+            const int64_t run =
+                std::min({int64_t(BlockFrames - i), request.RangeStop + 1 - position, readEnd - position});
+            ReadRun(std::span(block).subspan(size_t(i), size_t(run)));
+            i += int(run);
+            position += run;
+            continue;
+        }
         TStereoSample frame = ReadFrame();
         if (!wav->Stereo)
             frame.Right = frame.Left;
         block[size_t(i)] = frame;
         position += speedFactor;
+        ++i;
     }
     return i;
+}
+
+void TPlayEngine::ReadRun(std::span<TStereoSample> aFrames)
+{
+    if (loader) {
+        const int64_t read = std::max<int64_t>(loader->ReadSamples(aFrames.data(), int64_t(aFrames.size())), 0);
+        std::fill(aFrames.begin() + read, aFrames.end(), TStereoSample{});
+    } else {
+        wav->Store->GetFrames(position, aFrames);
+        if (wav->Stereo && !(channelMask[0] && channelMask[1]))
+            for (TStereoSample& frame : aFrames) {
+                frame.Left = channelMask[0] ? frame.Left : 0.0f;
+                frame.Right = channelMask[1] ? frame.Right : 0.0f;
+            }
+    }
+    if (!wav->Stereo)
+        for (TStereoSample& frame : aFrames)
+            frame.Right = frame.Left;
 }
 
 TStereoSample TPlayEngine::ReadFrame()

@@ -190,7 +190,11 @@ private:
     // Reads up to a block of frames in file order from the position on, stepping by the speed
     // factor, up to the end of the range or wrapping there; returns how many.
     int ReadRange();
+    // A frame at a time, skipping the frames the speed factor steps over.
     TStereoSample ReadFrame();
+    // The frames from the position on in one go, as ReadFrame gives them one by one at a speed
+    // factor of 1; the caller moves the position on.
+    void ReadRun(std::span<TStereoSample> aFrames);
     // The next block at the device's rate, faded in, added to the frames for the device; false
     // when a file has had the whole range or a live filter failed.
     bool ProduceBlock();
