@@ -17,8 +17,9 @@
 namespace {
 
 constexpr int TickMs = int(TPlayWake::BusyMs);
-// Blocks are handed to the device in writes of about this many frames: a sound server takes
-// fewer, larger writes at far less cost, and the device holds a second or more anyway.
+// Blocks are handed to the device in writes of about this many frames, or of all it has room
+// for where it says: a sound server takes fewer, larger writes at far less cost, and the device
+// holds a second or more anyway.
 constexpr int64_t WriteFrames = 2048;
 
 }   // namespace
@@ -286,8 +287,19 @@ void TPlayEngine::Work()
         return;
     }
     while (output && output->Start()) {
+        const int64_t room = output->GetRoom();
+        const int64_t roomFrames = room < 0 ? -1 : room / output->BytesPerFrame();
+        // A full device keeps the frames for the next tick; the producer never waits. One that
+        // says it has no room plays what it holds: a server stream held for its start amount
+        // would otherwise wait for a write that does not come.
+        if (roomFrames >= 0 && std::max(int64_t(staged.size()), LargestBlock()) > roomFrames) {
+            output->Poll();
+            overload.DeviceFull();
+            deviceFull = true;
+            break;
+        }
         bool more = true;
-        while (int64_t(staged.size()) < WriteFrames && StreamHasBlock() && (more = ProduceBlock()))
+        while (StagingWanted(roomFrames, budget) && StreamHasBlock() && (more = ProduceBlock()))
             ;
         if (!liveFailure.empty()) {
             Stop();
@@ -296,7 +308,6 @@ void TPlayEngine::Work()
         }
         if (staged.empty())
             break;   // a file has had the whole range
-        // A full device keeps the frames for the next tick; the producer never waits.
         if (!output->WriteFloat(staged)) {
             overload.DeviceFull();
             deviceFull = true;
@@ -328,6 +339,15 @@ void TPlayEngine::Work()
         ended = true;
         emit RangeEnded();
     }
+}
+
+int64_t TPlayEngine::LargestBlock() const { return resampler ? int64_t(converted.size()) : BlockFrames; }
+
+bool TPlayEngine::StagingWanted(int64_t aRoomFrames, const QElapsedTimer& aBudget) const
+{
+    const int64_t frames = int64_t(staged.size());
+    const bool fits = aRoomFrames < 0 || frames + LargestBlock() <= aRoomFrames;
+    return fits && (frames < WriteFrames || (aRoomFrames >= 0 && aBudget.elapsed() < TickMs));
 }
 
 bool TPlayEngine::TailPlayed()
@@ -446,7 +466,7 @@ void TPlayEngine::HoldForStream()
 int TPlayEngine::ReadRange()
 {
     int i = 0;
-    for (; i < BlockFrames && position < readEnd; ++i) {
+    while (i < BlockFrames && position < readEnd) {
         if (position > request.RangeStop) {
             if (!loop)
                 break;
@@ -454,13 +474,40 @@ int TPlayEngine::ReadRange()
             if (loader)
                 loader->SetPosition(position);
         }
+        if (speedFactor == 1) {
+            const int64_t run =
+                std::min({int64_t(BlockFrames - i), request.RangeStop + 1 - position, readEnd - position});
+            ReadRun(std::span(block).subspan(size_t(i), size_t(run)));
+            i += int(run);
+            position += run;
+            continue;
+        }
         TStereoSample frame = ReadFrame();
         if (!wav->Stereo)
             frame.Right = frame.Left;
         block[size_t(i)] = frame;
         position += speedFactor;
+        ++i;
     }
     return i;
+}
+
+void TPlayEngine::ReadRun(std::span<TStereoSample> aFrames)
+{
+    if (loader) {
+        const int64_t read = std::max<int64_t>(loader->ReadSamples(aFrames.data(), int64_t(aFrames.size())), 0);
+        std::fill(aFrames.begin() + read, aFrames.end(), TStereoSample{});
+    } else {
+        wav->Store->GetFrames(position, aFrames);
+        if (wav->Stereo && !(channelMask[0] && channelMask[1]))
+            for (TStereoSample& frame : aFrames) {
+                frame.Left = channelMask[0] ? frame.Left : 0.0f;
+                frame.Right = channelMask[1] ? frame.Right : 0.0f;
+            }
+    }
+    if (!wav->Stereo)
+        for (TStereoSample& frame : aFrames)
+            frame.Right = frame.Left;
 }
 
 TStereoSample TPlayEngine::ReadFrame()

@@ -179,12 +179,22 @@ private:
     bool FollowDevice();
     // When Work should run again (see TPlayWake).
     int64_t NextWakeMs();
+    // The most frames one block gives the device.
+    int64_t LargestBlock() const;
+    // Another block is to be staged for the next write: while it fits the device's room
+    // (RoomFrames, -1 where the device cannot say), up to about WriteFrames once the tick has
+    // worked its interval or where the room is not known.
+    bool StagingWanted(int64_t aRoomFrames, const QElapsedTimer& aBudget) const;
     // The next block of frames, in playing order.
     void FillBlock();
     // Reads up to a block of frames in file order from the position on, stepping by the speed
     // factor, up to the end of the range or wrapping there; returns how many.
     int ReadRange();
+    // A frame at a time, skipping the frames the speed factor steps over.
     TStereoSample ReadFrame();
+    // The frames from the position on in one go, as ReadFrame gives them one by one at a speed
+    // factor of 1; the caller moves the position on.
+    void ReadRun(std::span<TStereoSample> aFrames);
     // The next block at the device's rate, faded in, added to the frames for the device; false
     // when a file has had the whole range or a live filter failed.
     bool ProduceBlock();

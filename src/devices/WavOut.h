@@ -15,6 +15,9 @@ public:
     // Times since the start that playback ran out of sound before more was written: each left
     // a gap where it had to wait for the writer.
     virtual int64_t GetUnderruns() = 0;
+    // Bytes one write takes whole now, so that an owner can hand over all the device has room
+    // for at once; -1 where the device cannot say, and the owner writes in pieces of its own.
+    virtual int64_t GetRoom() { return -1; }
 
 protected:
     TWavOut() = default;

@@ -30,6 +30,8 @@ bool TWavOutDX::GetEmpty()
     return nothingHeld && GetPreProcess() == 0;
 }
 
+int64_t TWavOutDX::GetRoom() { return stream && Start() ? stream->RoomBytes() : 0; }
+
 int64_t TWavOutDX::LargestWrite() const { return stream ? std::max<int64_t>(stream->QueueBytes(), 1) : BufferSize(); }
 
 bool TWavOutDX::WriteBytes(std::span<const std::byte> aBuffer)

@@ -17,6 +17,9 @@ public:
     bool GetEmpty() override;         // everything written has played
     void SetEmpty(bool) override {}   // the server plays silence once the queue runs out
     int64_t GetUnderruns() override { return stream ? stream->Underruns() : 0; }
+    // What the server has asked for: each write wakes its client library's thread and goes to
+    // the server as a message of its own, so fewer, larger writes cost less.
+    int64_t GetRoom() override;
     bool WriteBytes(std::span<const std::byte> aBuffer) override;   // whole frames; false when full
     // Sends a held-back block and plays what is queued without waiting for the limit.
     void Poll() override;

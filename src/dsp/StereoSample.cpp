@@ -183,8 +183,12 @@ int64_t StereoSamplesToPcm(const TStereoSample* aFrames, int64_t aFrameCount, in
         return 0;
     const int channels = std::min(aChannels, 2);
     auto* out = static_cast<uint8_t*>(aDest);
-    int64_t written = 0;
-    for (int64_t i = 0; i < aFrameCount; ++i) {
+    // 16-bit stereo, what playback writes most, goes four samples a step; frames are packed, so
+    // their samples lie in the order the device takes them.
+    const int64_t whole = bytes == 2 && channels == 2 ? std::min(aFrameCount, aMaxBytes / 4) : 0;
+    SamplesToPcm16(reinterpret_cast<const float*>(aFrames), size_t(whole) * 2, out);
+    int64_t written = whole * 4;
+    for (int64_t i = whole; i < aFrameCount; ++i) {
         for (int c = 0; c < channels; ++c) {
             const uint32_t value = FromSample(c == 0 ? aFrames[i].Left : aFrames[i].Right, bytes);
             // A last sample that does not fit whole gets only its low bytes: nothing past MaxBytes.

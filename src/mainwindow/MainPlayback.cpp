@@ -170,8 +170,11 @@ void TMainPlayback::WmStartPlayback(bool aBackward, int aSpeedFactor)
         request.BufferSeconds = cfg.PlaybackBuffer;
         request.Stream = stream;
         request.StartFrame = resumeFrame;
-        // A file would get nothing but its header: the user learns why before naming one.
-        if (mnuRunPlayFile->isChecked() && !stream && TPlayEngine::NothingToPlay(request, wav.Frequency)) {
+        // A file would get nothing but its header: the user learns why before naming one. A store
+        // that a storage error closed is the reason wherever the position stands: it is told when
+        // the file is asked for.
+        if (mnuRunPlayFile->isChecked() && !stream && !PlayedStoreLost() &&
+            TPlayEngine::NothingToPlay(request, wav.Frequency)) {
             StopPlayback();
             QMessageBox::information(
                 &window.Window(), window.Texts().Text("ProblemWithPlay"),

@@ -588,6 +588,14 @@ bool TSoundServerStream::Write(std::span<const std::byte> aBytes)
     return true;
 }
 
+int64_t TSoundServerStream::RoomBytes()
+{
+    const TLoopLock lock(h->loop);
+    if (!h->begun || h->direction != TSoundDirection::Playback || !h->StreamGood())
+        return 0;
+    return std::max<int64_t>(h->Room(), 0) / h->frameBytes * h->frameBytes;
+}
+
 void TSoundServerStream::Kick()
 {
     const TLoopLock lock(h->loop);

@@ -49,6 +49,8 @@ public:
 
     // Playback: queues all bytes (whole frames), or nothing when the server has no room.
     bool Write(std::span<const std::byte> aBytes);
+    // Playback: the most bytes a Write takes now (0 before Begin or when the stream failed).
+    int64_t RoomBytes();
     // Playback: plays what is queued without waiting for StartBytes.
     void Kick();
     // Capture: the next bytes captured; false (nothing taken) when fewer are there.

@@ -11,6 +11,7 @@
 #include "filters/plugin/ArvFilterPlugin.h"
 #include "filters/plugin/TestFilterPlugins.h"
 #include "foundation/ArvCfgRecord.h"
+#include "samplestore/WavTmp.h"
 #include "samplestore/WavTmpDocument.h"
 #include "support/AlsaTestConfig.h"
 #include "support/FloatWav.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -196,14 +198,17 @@ std::unique_ptr<TWavSaveRiffPcm> Saver(const std::string& aFile, int aRate, bool
     return saver;
 }
 
-// Plays the request through Wav's loader into the saver and waits for the range to end.
-bool PlayIntoSaver(TWav& aWav, TWavLoad& aLoader, TWavSave& aSaver, const TPlayEngine::TRequest& aRequest)
+// Plays the request through Wav's loader (null: from its store) into the saver, with the channels
+// chosen, and waits for the range to end.
+bool PlayIntoSaver(TWav& aWav, TWavLoad* aLoader, TWavSave& aSaver, const TPlayEngine::TRequest& aRequest,
+                   std::array<bool, 2> aChannels = {true, true})
 {
     TWavOutFile device;
     device.SetWaveFile(&aSaver);
     TPlayEngine engine(nullptr);
+    engine.SetChannelMask(aChannels[0], aChannels[1]);
     QSignalSpy ended(&engine, &TPlayEngine::RangeEnded);
-    if (!engine.Start(device, aWav, &aLoader, aRequest))
+    if (!engine.Start(device, aWav, aLoader, aRequest))
         return false;
     const bool done = ended.wait(PatienceMs);
     engine.Stop();
@@ -268,7 +273,7 @@ TEST(PlayEngine, PlayingIntoAFileGivesExactlyTheRangeWithoutFade)
     request.RangeStop = 60000;
     request.Format = {44100, 2, 16};
     request.IntoFile = true;
-    ASSERT_TRUE(PlayIntoSaver(wav, *loader, *saver, request));
+    ASSERT_TRUE(PlayIntoSaver(wav, loader.get(), *saver, request));
 
     const std::vector<float> source = SoxSamples(dir.File("noise.wav"));   // mixed to one channel
     const std::vector<float> played = SoxSamples(dir.File("range.wav"));
@@ -293,7 +298,7 @@ TEST(PlayEngine, ADocumentAtTwiceTheDeviceRateKeepsItsPitch)
     ASSERT_EQ(request.Format.Rate, 48000);
     request.IntoFile = true;
     const std::unique_ptr<TWavSaveRiffPcm> saver = Saver(dir.File("tone48.wav"), 48000, false);
-    ASSERT_TRUE(PlayIntoSaver(wav, *loader, *saver, request));
+    ASSERT_TRUE(PlayIntoSaver(wav, loader.get(), *saver, request));
 
     const std::vector<float> played = SoxSamples(dir.File("tone48.wav"));
     EXPECT_NEAR(double(played.size()), 48000, 48) << "one second at the device's rate";
@@ -427,7 +432,7 @@ public:
         aPrepare(request);
         const std::string file = dir.File("played.wav");
         const std::unique_ptr<TWavSaveRiffPcm> saver = Saver(file, 44100, true);
-        ASSERT_TRUE(PlayIntoSaver(wav, *loader, *saver, request));
+        ASSERT_TRUE(PlayIntoSaver(wav, loader.get(), *saver, request));
 
         const std::vector<float> played = SoxSamples(file);
         ASSERT_EQ(played.size(), size_t(request.RangeStop - request.RangeStart + 1));
@@ -790,5 +795,66 @@ TEST(PlayEngine, WithNothingFollowingEveryFrameIsHeardOnceAndTheRangeEnds)
         EXPECT_GE(engine.PlayTimeMs(), SamplesToMs(request.RangeStop, 44100));
         engine.Stop();
         ExpectEveryFrameHeardOnce(monitor, frames);
+    }
+}
+
+// The frames of a range land in a file once each, in playing order, whether they are read from
+// the store or through the loader, forward or backward, at the speed factor, with the channels
+// chosen; the range starts and ends off the engine's blocks.
+TEST(PlayEngine, IntoAFileEachFrameOfTheRangeComesInPlayingOrder)
+{
+    TTempDir dir;
+    const std::vector<TStereoSample> counting = CountingFrames(6000);
+    ASSERT_TRUE(WriteStereoFloatWav(dir.File("count.wav"), 44100, counting));
+    const int64_t first = 1003, last = 5000;
+    struct TCase {
+        const char* Name;
+        bool FromStore, Backward;
+        int SpeedFactor;
+        std::array<bool, 2> Channels;
+    };
+    const TCase cases[] = {
+        {"through the loader", false, false, 1, {true, true}},
+        {"from the store", true, false, 1, {true, true}},
+        {"from the store backward", true, true, 1, {true, true}},
+        {"from the store, the left channel only", true, false, 1, {true, false}},
+        {"through the loader at twice the speed", false, false, 2, {true, true}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWav wav;
+        std::unique_ptr<TWavLoad> loader;
+        ASSERT_EQ(OpenAudioFile(dir.File("count.wav"), wav, loader), OpenOk);
+        if (c.FromStore) {
+            loader.reset();
+            wav.Store = std::make_unique<TWavTmp>();
+            ASSERT_TRUE(wav.Store->Open("", static_cast<TWavLoad*>(nullptr), false));
+            wav.Store->PutFrames(0, counting);
+        }
+        const std::unique_ptr<TWavSaveRiffPcm> saver = Saver(dir.File("played.wav"), 44100, true);
+        TPlayEngine::TRequest request;
+        request.RangeStart = first;
+        request.RangeStop = last;
+        request.Backward = c.Backward;
+        request.PlayTimeMs = SamplesToMs(c.Backward ? last : first, 44100);
+        request.StartFrame = c.Backward ? last : first;
+        request.SpeedFactor = c.SpeedFactor;
+        request.Format = {44100, 2, 16};
+        request.IntoFile = true;
+        ASSERT_TRUE(PlayIntoSaver(wav, loader.get(), *saver, request, c.Channels));
+
+        std::vector<TStereoSample> expected;
+        for (int64_t i = c.Backward ? last : first; i >= first && i <= last; i += c.Backward ? -1 : c.SpeedFactor)
+            expected.push_back({counting[size_t(i)].Left, c.Channels[1] ? counting[size_t(i)].Right : 0.0f});
+        TWav played;
+        std::unique_ptr<TWavLoad> reader;
+        ASSERT_EQ(OpenAudioFile(dir.File("played.wav"), played, reader), OpenOk);
+        ASSERT_EQ(played.NumSamples, int64_t(expected.size()));
+        std::vector<TStereoSample> frames(expected.size());
+        ASSERT_EQ(reader->ReadSamples(frames.data(), int64_t(frames.size())), int64_t(frames.size()));
+        for (size_t i = 0; i < frames.size(); ++i) {
+            ASSERT_EQ(frames[i].Left, expected[i].Left) << "frame " << i;
+            ASSERT_EQ(frames[i].Right, expected[i].Right) << "frame " << i;
+        }
     }
 }

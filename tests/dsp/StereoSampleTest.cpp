@@ -95,6 +95,16 @@ TEST(StereoSample, RunConversionsMatchTheSingleOnes)
         SamplesToPcm16(in.data(), in.size(), pcm.data());
         for (size_t i = 0; i < in.size(); ++i)
             ASSERT_EQ(int16_t(pcm[2 * i] | pcm[2 * i + 1] << 8), SampleToSmallInt(in[i])) << "value " << in[i];
+        // The same values as stereo frames into 16-bit stereo PCM, the last sample cut to its low
+        // byte by the room given.
+        std::vector<TStereoSample> frames(in.size() / 2);
+        std::memcpy(frames.data(), in.data(), frames.size() * sizeof(TStereoSample));
+        std::vector<uint8_t> framePcm(frames.size() * 4, 0xAA);
+        const auto room = int64_t(framePcm.size()) - 1;
+        ASSERT_EQ(StereoSamplesToPcm(frames.data(), int64_t(frames.size()), 16, 2, framePcm.data(), room), room);
+        for (size_t i = 0; i + 1 < framePcm.size(); ++i)
+            ASSERT_EQ(framePcm[i], pcm[i]) << "byte " << i;
+        EXPECT_EQ(framePcm.back(), 0xAA);
     }
 
     std::vector<int16_t> ints;
