@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QPainter>
 
 #include <cmath>
 #include <ctime>
@@ -126,9 +125,7 @@ void MiniSpectrum(benchmark::State& aState)
     QImage picture(TFFTDisplayMini::PictureWidth, TFFTDisplayMini::PictureHeight, QImage::Format_RGB32);
     EachPicture(aState, [&](const TStereoSample* aFrames, int64_t aCount) {
         mini.FeedFromBuffer(aFrames, aCount);
-        picture.fill(Qt::black);
-        QPainter canvas(&picture);
-        mini.Paint(canvas);
+        mini.Paint(picture);
     });
 }
 

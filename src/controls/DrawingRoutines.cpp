@@ -38,6 +38,19 @@ void PaintGradient(QPainter& aCanvas, int aWidth, int aHeight, const QColor& aFi
     aCanvas.fillRect(0, 0, aWidth, aHeight, g);
 }
 
+void FillImageRect(QImage& aImage, const QRect& aRect, QRgb aColor)
+{
+    Q_ASSERT(aImage.depth() == 32);
+    const QRect fill = aRect & aImage.rect();
+    if (fill.isEmpty())
+        return;
+    const QRgb pixel = aColor | 0xff000000u;
+    for (int y = fill.top(); y <= fill.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(aImage.scanLine(y));
+        std::fill(line + fill.left(), line + fill.right() + 1, pixel);
+    }
+}
+
 QRect StretchCenteredRect(const QRect& aRect, const QSize& aBitmapSize, bool aAllowShrink, bool aAllowEnlarge)
 {
     if (aBitmapSize.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QRect>
+#include <QRgb>
 
 #include <functional>
 #include <string>
@@ -19,6 +20,12 @@ void PaintGreyGradient(QPainter& aCanvas, int aWidth, int aHeight, int aTopGrey,
 // left to right. A single line or column takes the first colour.
 void PaintGradient(QPainter& aCanvas, int aWidth, int aHeight, const QColor& aFirstColor, const QColor& aLastColor,
                    bool aVertical);
+
+// Fills Rect (clipped to the image) of a 32-bit image with an opaque colour, pixel for pixel what
+// a painter's fillRect gives, without a painter: the level meters and the mini spectrum draw
+// dozens of small rectangles many times a second, where starting a painter costs more than
+// the pixels.
+void FillImageRect(QImage& aImage, const QRect& aRect, QRgb aColor);
 
 // Where a bitmap of `bitmapSize` lands centred on `rect` with one scale for both axes that
 // covers the rectangle: at least 1 without shrinking, at most 1 without enlarging. Empty

@@ -1,5 +1,7 @@
 #include "controls/VclxAudioLevelPanel.h"
 
+#include "controls/DrawingRoutines.h"
+
 #include <QElapsedTimer>
 #include <QPainter>
 
@@ -94,11 +96,10 @@ void TVclxAudioLevelPanel::FillSegment(int aFrom, int to, const QColor& c)
 {
     if (to <= aFrom)
         return;
-    QPainter p(&bitmap);
     if (orientation == TVclxAudioLevelOrientation::aloVertical)
-        p.fillRect(0, bitmap.height() - to, bitmap.width(), to - aFrom, c);
+        FillImageRect(bitmap, QRect(0, bitmap.height() - to, bitmap.width(), to - aFrom), c.rgb());
     else
-        p.fillRect(aFrom, 0, to - aFrom, bitmap.height(), c);
+        FillImageRect(bitmap, QRect(aFrom, 0, to - aFrom, bitmap.height()), c.rgb());
 }
 
 void TVclxAudioLevelPanel::PaintBar()
@@ -145,11 +146,13 @@ void TVclxAudioLevelPanel::PaintBar()
         FillSegment(peakPos, peakPos + 1, ZoneColor(peakPos, lo, hi));
 }
 
-void TVclxAudioLevelPanel::paintEvent(QPaintEvent* aEvent)
+void TVclxAudioLevelPanel::paintEvent(QPaintEvent*)
 {
-    QFrame::paintEvent(aEvent);
     painted = true;
     UpdatePositions();
     PaintBar();
-    QPainter(this).drawImage(contentsRect().topLeft(), bitmap);
+    // The frame and the bar with one painter: the meters repaint many times a second.
+    QPainter p(this);
+    drawFrame(&p);
+    p.drawImage(contentsRect().topLeft(), bitmap);
 }

@@ -2,8 +2,10 @@
 
 #include "displays/ArvFFTdisplayEngine.h"
 
+#include "controls/DrawingRoutines.h"
+
 #include <QColor>
-#include <QPainter>
+#include <QImage>
 
 #include <algorithm>
 #include <cmath>
@@ -51,14 +53,24 @@ void TFFTDisplayMini::FeedFromBuffer(const TStereoSample* aFrames, int64_t aCoun
     }
 }
 
-void TFFTDisplayMini::Paint(QPainter& aCanvas) const
+std::array<int, TFFTDisplayMini::Bands> TFFTDisplayMini::LitRows() const
 {
-    const QColor lit(150, 230, 255), unlit(30, 46, 50);
+    std::array<int, Bands> rows{};
+    for (int j = 0; j < Bands; ++j)
+        rows[size_t(j)] = int(std::nearbyint(levels[size_t(j)]));
+    return rows;
+}
+
+void TFFTDisplayMini::Paint(QImage& aPicture)
+{
+    const QRgb lit = qRgb(150, 230, 255), unlit = qRgb(30, 46, 50);
+    aPicture.fill(Qt::black);
+    const std::array<int, Bands> rows = LitRows();
+    painted = rows;
     for (int j = 0; j < Bands; ++j) {
-        const int top = int(std::nearbyint(levels[size_t(j)]));
         // Each row is a line of two pixels, ending before x = 3j + 6 as a line of the classic
-        // canvas does; filled as a rectangle, which needs no pen.
+        // canvas does.
         for (int i = 0; i < Rows; ++i)
-            aCanvas.fillRect(3 * j + 4, 27 - 2 * i, 2, 1, i < top ? lit : unlit);
+            FillImageRect(aPicture, QRect(3 * j + 4, 27 - 2 * i, 2, 1), i < rows[size_t(j)] ? lit : unlit);
     }
 }

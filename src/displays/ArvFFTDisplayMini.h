@@ -6,8 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
-class QPainter;
+class QImage;
 
 class TFFTDisplayMini {
 public:
@@ -25,11 +26,17 @@ public:
 
     // The first 512 frames; fewer are dropped.
     void FeedFromBuffer(const TStereoSample* aFrames, int64_t aCount);
-    void Paint(QPainter& aCanvas) const;
+    // The rows each band lights: all the picture shows.
+    std::array<int, Bands> LitRows() const;
+    // The picture would differ from the one painted last (or none has been painted).
+    bool Changed() const { return painted != LitRows(); }
+    // The whole picture (black, the LEDs) into a 32-bit image of at least the picture's size.
+    void Paint(QImage& aPicture);
     void Clear() { levels.fill(0.0f); }
     float Level(int aBand) const { return levels[size_t(aBand)]; }
 
 private:
     TFFT fft;
     std::array<float, Bands> levels{};
+    std::optional<std::array<int, Bands>> painted;
 };

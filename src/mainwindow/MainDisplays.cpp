@@ -21,7 +21,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPainter>
 #include <QSplitter>
 #include <QTimer>
 
@@ -128,7 +127,7 @@ QWidget* TMainDisplays::BuildMiniSpectrum(QWidget* aParent)
     miniPaintBox = new TDisplayPaintBox(aParent, "FFTMiniPaintBox");
     miniPaintBox->setFixedSize(TFFTDisplayMini::PictureWidth, TFFTDisplayMini::PictureHeight);
     miniPaintBox->Bitmap = QImage(miniPaintBox->size(), QImage::Format_RGB32);
-    PaintMini();
+    mini->Paint(miniPaintBox->Bitmap);
     return miniPaintBox;
 }
 
@@ -158,9 +157,10 @@ void TMainDisplays::PaintMini()
     if (!miniPaintBox)
         return;
     sinceMiniPaint.start();
-    miniPaintBox->Bitmap.fill(Qt::black);
-    QPainter canvas(&miniPaintBox->Bitmap);
-    mini->Paint(canvas);
+    // The same LEDs lit: nothing to paint, nor to copy to the screen.
+    if (!mini->Changed())
+        return;
+    mini->Paint(miniPaintBox->Bitmap);
     miniPaintBox->update();
 }
 

@@ -17,6 +17,7 @@
 #include "mainwindow/SingleInstance.h"
 #include "mainwindow/StartupSwitches.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -179,9 +180,11 @@ private:
     void WmUpdateMenuChecks();
     // Housekeeping twice a second for what has no event of its own.
     void TmrCheckTimer();
-    // The peaks of the editors' views are built between events while some are missing, and their
-    // time bars follow a page that playback scrolls.
+    // The peaks of the editors' views are built between events while some are missing.
     void PeakTimerTimer();
+    // While playing, the play position's pace asks for the peaks of a page that playback scrolled
+    // to (and the views' time bars follow it) at most every 50 ms.
+    void FollowPlaybackPeaks();
     // Puts a file first in the history (once the start is complete) and shows the history.
     void UpdateFileHistory(const std::string& aFileName) override;
     // MainStatus: the status line and the time panels for the current document.
@@ -279,6 +282,7 @@ private:
     QTimer* tmrClose = nullptr;
     QTimer* tmrCheck = nullptr;
     QTimer* peakTimer = nullptr;
+    QElapsedTimer sincePeakCheck;
     bool menuChecksPending = false;
     int tmrCloseTag = 0;
 

@@ -126,6 +126,7 @@ void TMainForm::BuildWindow()
     mainGenerator = std::make_unique<TMainGenerator>(static_cast<TMainWindowLink&>(*this), playback, documents,
                                                      *displays, cfg, [this] { return playbackAvailable; });
     playback.BindGenerator = [this](const TWav& aWav) { mainGenerator->SetDocument(aWav); };
+    playback.PositionFollowed = [this] { FollowPlaybackPeaks(); };
     documents.CloseGenerator = [this] { mainGenerator->CloseWindow(); };
     mainSongList = new TMainSongList(static_cast<TMainWindowLink&>(*this), playback, documents, cfg);
     mainSongList->setParent(this);

@@ -254,6 +254,8 @@ void TMainPlayback::PlayPositionChanged()
         startPlayInfoPanel->hide();
     if (window.Window().isVisible())
         UpdatePositionDisplays(true, false);
+    if (PositionFollowed)
+        PositionFollowed();
 }
 
 void TMainPlayback::StopPlayback()

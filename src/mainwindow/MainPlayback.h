@@ -75,6 +75,9 @@ public:
     void SetSongList(TMainSongList* aSongList) { songList = aSongList; }
     // The generator window follows the document the chain is bound to.
     std::function<void(const TWav&)> BindGenerator;
+    // Called after the views have followed the play position, at their pace: work that keeps up
+    // with playback goes there instead of waking the window thread by a timer of its own.
+    std::function<void()> PositionFollowed;
 
     bool Playing() const;
     bool Seeking() const;

@@ -138,14 +138,19 @@ void TMainForm::PeakTimerTimer()
         peakTimer->stop();   // the housekeeping starts it again once the operation is over
         return;
     }
+    sincePeakCheck.start();
     if (!documents.CompletePeaks(0)) {
         peakTimer->start(0);   // a block at a time, with the window's events in between
         return;
     }
-    if (playback.Playing())
-        peakTimer->start(FollowPlaybackMs);
-    else
-        peakTimer->stop();
+    peakTimer->stop();
+}
+
+void TMainForm::FollowPlaybackPeaks()
+{
+    if (!closing && !peakTimer->isActive() &&
+        (!sincePeakCheck.isValid() || sincePeakCheck.elapsed() >= FollowPlaybackMs))
+        PeakTimerTimer();
 }
 
 void TMainForm::UpdateFileHistory(const std::string& aFileName)

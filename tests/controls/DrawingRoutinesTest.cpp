@@ -39,6 +39,24 @@ TEST(PaintGreyGradient, OneLineHighDrawsNothing)
     EXPECT_EQ(img.pixelColor(0, 0), QColor(1, 2, 3));
 }
 
+// Rectangles inside, on and across every edge, wholly outside, empty and inverted: the same pixels
+// as a painter's fill, in the meters' and the mini spectrum's 32-bit format and a premultiplied one.
+TEST(FillImageRect, FillsWhatAPainterFills)
+{
+    const QRect rects[] = {{2, 3, 4, 5},  {0, 0, 10, 8}, {-3, 2, 5, 2}, {7, -2, 6, 20}, {9, 7, 1, 1},
+                           {10, 0, 3, 3}, {0, 8, 10, 1}, {4, 4, 0, 3},  {4, 4, 3, 0},   {6, 6, -2, 2}};
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
+        for (const QRect& rect : rects) {
+            QImage painted(10, 8, format), filled(10, 8, format);
+            painted.fill(QColor(1, 2, 3));
+            filled.fill(QColor(1, 2, 3));
+            QPainter(&painted).fillRect(rect, QColor(150, 230, 255));
+            FillImageRect(filled, rect, qRgb(150, 230, 255));
+            EXPECT_EQ(filled, painted) << "format " << format << ", rect " << rect.x() << "," << rect.y() << " "
+                                       << rect.width() << "x" << rect.height();
+        }
+}
+
 TEST(PaintGradient, ThreeLinesFromWhiteToBlack)
 {
     QImage img = Canvas(3, 2);

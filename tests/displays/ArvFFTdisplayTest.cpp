@@ -10,7 +10,7 @@
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
 
-#include <QPainter>
+#include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -167,10 +167,7 @@ TEST(FFTDisplayMini, SilenceLightsNothingAndAToneLightsItsBand)
     const QRgb lit = qRgb(150, 230, 255);
     const auto litRows = [&mini, lit] {
         QImage picture(TFFTDisplayMini::PictureWidth, TFFTDisplayMini::PictureHeight, QImage::Format_RGB32);
-        picture.fill(Qt::black);
-        QPainter canvas(&picture);
-        mini.Paint(canvas);
-        canvas.end();
+        mini.Paint(picture);
         std::array<int, TFFTDisplayMini::Bands> rows{};
         for (int j = 0; j < TFFTDisplayMini::Bands; ++j)
             for (int y = 0; y < picture.height(); ++y) {

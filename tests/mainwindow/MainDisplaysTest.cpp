@@ -3,19 +3,28 @@
 // their double-click, the tool dock's height, and their return at the next start.
 #include "mainwindow/MenuJourney.h"
 
+#include "displays/ArvFFTDisplayMini.h"
 #include "displays/ArvFFTdisplay.h"
 #include "displays/ArvLissajousDisplay.h"
 #include "displays/ArvOscilloscope.h"
+#include "foundation/ArvCfg.h"
 #include "mainwindow/ArvMainToolDock.h"
+#include "mainwindow/MainDisplays.h"
 #include "recorder/ArvRecorderWizard.h"
 #include "support/Patience.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSplitter>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -332,6 +341,69 @@ TEST_F(DisplaysFixture, TheMemoryDisplayTicksItsEntryUntilItCloses)
     EXPECT_TRUE(memory->windowFlags() & Qt::WindowStaysOnTopHint);
     memory->close();
     EXPECT_FALSE(item->isChecked());
+}
+
+}   // namespace
+
+namespace {
+
+// Counts the paints a widget gets.
+class TPaintCounter : public QObject {
+public:
+    explicit TPaintCounter(QWidget* aWidget) { aWidget->installEventFilter(this); }
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* aEvent) override
+    {
+        Paints += aEvent->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// The mini spectrum beside the level meter is fed at the play position's pace: a feed that lights
+// the same LEDs paints nothing, and one that changes them shows on the screen what the spectrum
+// engine paints.
+TEST(MainMiniSpectrum, PaintsOnlyWhatChangesItsLeds)
+{
+    QWidget window;
+    TCfg cfg;
+    TMainDisplays displays(window, cfg);
+    QWidget* box = displays.BuildMiniSpectrum(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TPaintCounter counter(box);
+    TFFTDisplayMini reference;
+    // Bin 12 of 512, half scale, then silence, which lets the band fall a little.
+    std::vector<TStereoSample> tone(512), silence(512);
+    for (size_t i = 0; i < tone.size(); ++i) {
+        const auto v = float(0.5 * std::sin(2 * M_PI * 12 * double(i) / 512));
+        tone[i] = {v, v};
+    }
+    // A feed paints at once when the last paint is at least the paint's pace (20 ms) ago.
+    const auto feedWhenDue = [&](const std::vector<TStereoSample>& aFrames) {
+        QElapsedTimer since;
+        since.start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return since.elapsed() > 25; }, PatienceMs));
+        displays.FeedMini(aFrames);
+        reference.FeedFromBuffer(aFrames.data(), int64_t(aFrames.size()));
+    };
+    const auto shows = [&] {
+        QImage expected(TFFTDisplayMini::PictureWidth, TFFTDisplayMini::PictureHeight, QImage::Format_RGB32);
+        reference.Paint(expected);
+        return box->grab().toImage().convertToFormat(QImage::Format_RGB32) == expected;
+    };
+    feedWhenDue(tone);
+    ASSERT_NE(reference.LitRows(), (std::array<int, TFFTDisplayMini::Bands>{})) << "the tone lit nothing";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.Paints > 0; }, PatienceMs));
+    EXPECT_TRUE(shows());
+    const int paints = counter.Paints;
+    feedWhenDue(tone);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.Paints, paints) << "the same LEDs were painted again";
+    feedWhenDue(silence);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.Paints > paints; }, PatienceMs));
+    EXPECT_TRUE(shows());
 }
 
 }   // namespace
