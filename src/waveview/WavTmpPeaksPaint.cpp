@@ -195,6 +195,9 @@ void PaintLabel(QPainter& p, const TWavTmpPeaksPaintData& aData, const QRect& aB
 
 void PaintTrackMarks(QPainter& p, const TWavTmpPeaksPaintData& aData, const TPaintRect& r, bool aWithLabels)
 {
+    // Measuring the font costs more than the rest of a recording view's few new columns.
+    if (aData.Tracks.empty())
+        return;
     const QFontMetrics metrics = p.fontMetrics();
     const int h = metrics.height();
     const TTextWidth width = [&metrics](const std::string& aText) {
