@@ -7,7 +7,9 @@
 // and wake-ups per second (voluntary context switches of all its threads), and the same for the
 // program doing nothing, the floor under both. The sound goes to the test PulseAudio server's
 // default sink; a recording takes the server's default source (the sink's monitor) while pacat
-// plays noise into the sink. Needs the sound servers that scripts/bench starts.
+// plays noise into the sink. Last, the program is started again to record at 192 kHz, where its
+// recording view draws from peak records instead of samples. Needs the sound servers that
+// scripts/bench starts.
 #include <benchmark/benchmark.h>
 
 #include "ChildProcess.h"
@@ -59,11 +61,12 @@ struct TSpan {
     }
 };
 
-// The program, started once for every case, on folders and settings of its own.
-class TProgram {
-public:
-    TProgram()
-    {
+// The folders of every program started here, made once: where the settings file lies is fixed
+// for the life of this process when it is first asked.
+const TTempDir& ProgramFolders()
+{
+    static const TTempDir dir;
+    static const bool made = [] {
         for (const char* folder : {"home", "config", "data", "run", "tmp"})
             std::filesystem::create_directories(dir.File(folder));
         std::filesystem::permissions(dir.File("run"), std::filesystem::perms::owner_all);
@@ -72,23 +75,36 @@ public:
         setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", dir.File("run").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        UseMainProgramFile(BinFolder() + "aurivestra");
+        return true;
+    }();
+    (void)made;
+    return dir;
+}
+
+// The program, started for the cases, on folders and settings of its own.
+class TProgram {
+public:
+    // Rate: what the program records at.
+    explicit TProgram(int aRate) : rate(aRate)
+    {
         // The system's devices (the mixer's among them) lead to the server as well.
         alsa.Use(TAlsaTestConfig::DefaultThroughPulse());
-        UseMainProgramFile(BinFolder() + "aurivestra");
         TCfg cfg;
         QuietStartSettings(cfg, dir.File("tmp") + "/");
         // The sound server's default sink and source (the sink's monitor).
         cfg.DriverMode = 1;
         cfg.PlaybackDevice = -1;
         cfg.RecorderDevice = -1;
+        cfg.Frequency = aRate;
         if (!SaveQuietStart(cfg)) {
             why = "the settings file cannot be written";
             return;
         }
         song = dir.File("song.wav");
-        if (RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", song, "synth", std::to_string(Seconds + 30),
-                            "pinknoise", "vol", "0.5"})
-                .ExitCode != 0) {
+        if (!std::filesystem::exists(song) && RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", song, "synth",
+                                                              std::to_string(Seconds + 30), "pinknoise", "vol", "0.5"})
+                                                      .ExitCode != 0) {
             why = "sox cannot make the song";
             return;
         }
@@ -110,6 +126,7 @@ public:
     }
 
     const std::string& Why() const { return why; }
+    int Rate() const { return rate; }
     int64_t Pid() const { return program->processId(); }
     std::string File(const std::string& aName) const { return dir.File(aName); }
 
@@ -124,24 +141,32 @@ public:
     }
 
 private:
-    TTempDir dir;
+    const TTempDir& dir = ProgramFolders();
     TAlsaTestConfig alsa;
+    int rate;
     std::string song;
     std::string why;
     TChild program;
 };
 
+constexpr int CdRate = 44100;
+constexpr int HighRate = 192000;
+
+// One program runs at a time: a second one started beside it does not answer.
 std::unique_ptr<TProgram> program;
 
-// Why the cases cannot run; empty when they can.
-std::string Missing()
+// Why the cases cannot run; empty when they can. Starts the program recording at Rate if the
+// one running does not.
+std::string Missing(int aRate = CdRate)
 {
     if (std::string tools = MissingTools({"sox", "paplay", "parecord", "pacat"}); !tools.empty())
         return tools;
     if (std::string server = PulseServerMissing(); !server.empty())
         return server;
+    if (program && program->Rate() != aRate)
+        program.reset();
     if (!program)
-        program = std::make_unique<TProgram>();
+        program = std::make_unique<TProgram>(aRate);
     return program->Why();
 }
 
@@ -186,12 +211,14 @@ void ProgramPlaying(benchmark::State& aState)
     }
 }
 
-void ProgramRecording(benchmark::State& aState)
+void Recording(benchmark::State& aState, int aRate)
 {
-    if (const std::string why = Missing(); !why.empty()) {
+    if (const std::string why = Missing(aRate); !why.empty()) {
         aState.SkipWithError(why.c_str());
         return;
     }
+    // A program just started plays the document on its command line.
+    program->Remote("STOP");
     for (auto _ : aState) {
         const TChild pacat = StartPacat(NoiseFile());
         const TSpan span{program->Pid()};
@@ -204,6 +231,10 @@ void ProgramRecording(benchmark::State& aState)
             aState.SkipWithError(("the program was not recording (it answered " + answer.toStdString() + ")").c_str());
     }
 }
+
+void ProgramRecording(benchmark::State& aState) { Recording(aState, CdRate); }
+
+void ProgramRecording192k(benchmark::State& aState) { Recording(aState, HighRate); }
 
 // A peer program run for the case's seconds, then interrupted: its wake-ups meanwhile, and its
 // CPU over its whole life, start and end included, from what the system gives for children that
@@ -256,6 +287,8 @@ BENCHMARK(ProgramRecording)->Iterations(1)->UseRealTime()->Unit(benchmark::kSeco
 BENCHMARK(ParecordRecording)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 // Last: the document on the command line plays as the program starts.
 BENCHMARK(ProgramIdle)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+// After the others: it starts a program of its own in place of theirs.
+BENCHMARK(ProgramRecording192k)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }   // namespace
 

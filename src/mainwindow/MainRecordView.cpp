@@ -9,6 +9,8 @@
 #include "samplestore/WavTmp.h"
 #include "samplestore/WavTmpDocument.h"
 #include "waveview/WavSubEditor.h"
+#include "waveview/WavTmpPeaksPaint.h"
+#include "waveview/WavViewZoom.h"
 
 #include <QMdiArea>
 #include <QTimer>
@@ -118,7 +120,12 @@ void TMainRecorder::ScrollRecordView()
     if (time - lastCursorTime >= CursorEveryMs) {
         lastCursorTime = time;
         recordView->SetCursor(std::llround(double(time) / 1000 * viewRate) - viewOffset);
-        recordView->CheckPeaksReady();
+        // A page drawn from the samples has no use for the store's peak records: keeping them
+        // up to date would summarise the block being written twice a second.
+        if (PageFromSamples(recordView->GetViewStart(), recordView->GetViewStop()))
+            recordView->Zoom().NoticeMovedPage();
+        else
+            recordView->CheckPeaksReady();
         // Only the columns of the points written since are drawn again.
         recordView->RedrawFrames(viewDrawnPos - viewOffset, viewWritePos - viewOffset - 1);
         viewDrawnPos = viewWritePos;

@@ -71,7 +71,7 @@ void TWavTmpPeaksMan::SetWav(TWavTmp* aValue)
 {
     wav = aValue;
     maxLevelsStale = true;   // the levels kept were another store's
-    memory.FromSamples = false;
+    memory.From = TWaveSource::Nothing;
 }
 
 void TWavTmpPeaksMan::SetNumSamples(int64_t aValue)
@@ -244,7 +244,7 @@ void TWavTmpPeaksMan::InvalidateFrames(int64_t aFirst, int64_t aLast)
 void TWavTmpPeaksMan::RequestFullRedraw()
 {
     // Whatever asks for a full redraw may have changed how the record paints.
-    memory.FromSamples = false;
+    memory.From = TWaveSource::Nothing;
     Post(fullRedrawQueued, &TWavTmpPeaksMan::FullRedraw);
 }
 
@@ -397,11 +397,18 @@ void TWavTmpPeaksMan::ColumnsRedraw()
     changedLast = INT64_MIN;
     if (fullRedrawQueued || last < first)
         return;   // the full redraw on its way reads every frame
-    if (!wav || !PaintedFromSamples()) {
+    const TWaveSource kept = KeptPicture();
+    const TWavTmpPeakList* peaks = wav && wav->Opened() && wav->Cache() ? wav->Cache()->PeakList() : nullptr;
+    std::array<TColumnSpan, 2> moved;
+    if (wav && kept == TWaveSource::Samples) {
+        moved = RereadColumns(*wav, memory, first, last);
+    } else if (peaks && kept == TWaveSource::PeakRecords) {
+        // The records change only when a block is summarised: until then nothing moves.
+        moved = RebuildPeakColumns(*peaks, memory);
+    } else {
         FullRedraw();
         return;
     }
-    const std::array<TColumnSpan, 2> moved = RereadColumns(*wav, memory, first, last);
     for (int c = 0; c < 2; ++c) {
         TCanvas* target = paintData.Views[size_t(c)].Canvas;
         if (!target || moved[size_t(c)].Empty())
@@ -421,22 +428,22 @@ void TWavTmpPeaksMan::ColumnsRedraw()
     }
 }
 
-bool TWavTmpPeaksMan::PaintedFromSamples() const
+TWaveSource TWavTmpPeaksMan::KeptPicture() const
 {
     const TWavTmpPeaksPaintData& d = paintData;
-    if (!memory.FromSamples || memory.ViewStart != d.ViewStart || memory.ViewStop != d.ViewStop ||
+    if (memory.From == TWaveSource::Nothing || memory.ViewStart != d.ViewStart || memory.ViewStop != d.ViewStop ||
         memory.Points != AvailableOutlinePoints(d))
-        return false;
+        return TWaveSource::Nothing;
     for (size_t c = 0; c < 2; ++c) {
         const TPaintRect& now = d.Views[c].Rect;
         const TPaintRect& then = memory.Rects[c];
         if (d.Views[c].Canvas != memoryCanvases[c])
-            return false;
+            return TWaveSource::Nothing;
         if (d.Views[c].Canvas && (Extent(now.Left, now.Right) != Extent(then.Left, then.Right) ||
                                   Extent(now.Top, now.Bottom) != Extent(then.Top, then.Bottom)))
-            return false;
+            return TWaveSource::Nothing;
     }
-    return true;
+    return memory.From;
 }
 
 void TWavTmpPeaksMan::SaveStrip(int aChannel, int aX)
@@ -523,8 +530,12 @@ bool TWavTmpPeaksMan::UpdatePeaks()
         lastFlush = now;
         if (repaintPending) {
             repaintPending = false;
-            // A picture drawn from the samples shows no peak record.
-            if (!PaintedFromSamples())
+            // A picture drawn from the samples shows no peak record; one drawn from them is
+            // built again and only the columns that moved are painted.
+            const TWaveSource kept = KeptPicture();
+            if (kept == TWaveSource::PeakRecords)
+                InvalidateFrames(paintData.ViewStart, paintData.ViewStop);
+            else if (kept == TWaveSource::Nothing)
                 RequestFullRedraw();
         }
         if (wav)

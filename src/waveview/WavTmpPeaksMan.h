@@ -111,8 +111,9 @@ private:
     void FullRedraw();
     void CursorRedraw();
     void ColumnsRedraw();
-    // Whether the picture shown was drawn from the samples of the page shown, at its size.
-    bool PaintedFromSamples() const;
+    // What the picture shown was drawn from, when it shows the page shown at its size; Nothing
+    // when it does not, or was not kept.
+    TWaveSource KeptPicture() const;
     void SaveStrip(int aChannel, int aX);
     void RestoreStrip(int aChannel);
     void DrawCursor(int aChannel);

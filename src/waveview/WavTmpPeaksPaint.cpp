@@ -195,6 +195,9 @@ void PaintLabel(QPainter& p, const TWavTmpPeaksPaintData& aData, const QRect& aB
 
 void PaintTrackMarks(QPainter& p, const TWavTmpPeaksPaintData& aData, const TPaintRect& r, bool aWithLabels)
 {
+    // Measuring the font costs more than the rest of a recording view's few new columns.
+    if (aData.Tracks.empty())
+        return;
     const QFontMetrics metrics = p.fontMetrics();
     const int h = metrics.height();
     const TTextWidth width = [&metrics](const std::string& aText) {
@@ -227,6 +230,25 @@ void PaintTrackMarks(QPainter& p, const TWavTmpPeaksPaintData& aData, const TPai
         const int top = r.Bottom + 1 - h;
         PaintLabel(p, aData, box(metrics.horizontalAdvance(time), top), span.X1 + 2, time);
     }
+}
+
+// Smooths Outline, a channel's outline placed anew, and puts it in place of the one Memory
+// kept; the columns where the two differ.
+TColumnSpan ReplaceOutline(TWavePaintMemory& aMemory, size_t aChannel, TOutline aOutline)
+{
+    const int n = aMemory.Columns;
+    SmoothOutline(aOutline, n);
+    const TOutline& old = aMemory.Outlines[aChannel];
+    TColumnSpan span;
+    for (int j = 0; j < n; ++j) {
+        const size_t top = size_t(j), bottom = size_t(2 * n - 1 - j);
+        if (aOutline[top] == old[top] && aOutline[bottom] == old[bottom])
+            continue;
+        span.First = span.Empty() ? j : span.First;
+        span.Last = j;
+    }
+    aMemory.Outlines[aChannel] = std::move(aOutline);
+    return span;
 }
 
 }   // namespace
@@ -388,7 +410,7 @@ TWaveOutlines BuildWaveOutlines(TWavTmp& aStore, const TWavTmpPeakList* aPeakLis
     TWaveOutlines result;
     const int64_t frames = aViewStop - aViewStart + 1;
     const bool anyTarget = aTargets[0].Points || aTargets[1].Points;
-    if (frames < WavePaintSampleLimit) {
+    if (PageFromSamples(aViewStart, aViewStop)) {
         result.FromSamples = true;
         result.Columns = std::max((aAvailable - 1) / 2, 0);
         result.Points = 2 * result.Columns + 1;
@@ -418,7 +440,7 @@ void PaintWavePeaks(TWavTmp& aStore, const TWavTmpPeakList* aPeakList, TWavTmpPe
 {
     TWavTmpPeaksPaintData& d = aPaintData;
     if (aMemory)
-        aMemory->FromSamples = false;
+        aMemory->From = TWaveSource::Nothing;
     if (d.ViewStop - d.ViewStart <= 0 || (!d.Views[0].Canvas && !d.Views[1].Canvas))
         return;
     TCanvasPainters painters;
@@ -469,14 +491,15 @@ void PaintWavePeaks(TWavTmp& aStore, const TWavTmpPeakList* aPeakList, TWavTmpPe
         p.restore();
     }
 
-    if (!aMemory || !built.Built || !built.FromSamples)
+    if (!aMemory || !built.Built)
         return;
     TWavePaintMemory& m = *aMemory;
-    m.FromSamples = true;
+    m.From = built.FromSamples ? TWaveSource::Samples : TWaveSource::PeakRecords;
     m.ViewStart = d.ViewStart;
     m.ViewStop = d.ViewStop;
     m.Points = available;
     m.Columns = built.Columns;
+    m.Peaks = built.Peaks;
     for (size_t c = 0; c < 2; ++c) {
         const bool kept = painted[c] && targets[c].Points;
         m.Rects[c] = d.Views[c].Rect;
@@ -490,7 +513,7 @@ void PaintWavePeaks(TWavTmp& aStore, const TWavTmpPeakList* aPeakList, TWavTmpPe
 void PaintPeaks(TWavTmp& aStore, TWavTmpPeaksPaintData& aPaintData, TWavePaintMemory* aMemory)
 {
     if (aMemory)
-        aMemory->FromSamples = false;
+        aMemory->From = TWaveSource::Nothing;
     if (!aStore.Opened() || !aStore.Cache())
         return;
     PaintWavePeaks(aStore, aStore.Cache()->PeakList(), aPaintData, aMemory);
@@ -502,7 +525,7 @@ std::array<TColumnSpan, 2> RereadColumns(TWavTmp& aStore, TWavePaintMemory& aMem
     TWavePaintMemory& m = aMemory;
     const int n = m.Columns;
     const int64_t first = std::max(aFirst, m.ViewStart), last = std::min(aLast, m.ViewStop);
-    if (!m.FromSamples || n < 1 || first > last || (m.Sums[0].empty() && m.Sums[1].empty()))
+    if (m.From != TWaveSource::Samples || n < 1 || first > last || (m.Sums[0].empty() && m.Sums[1].empty()))
         return moved;
     const TSampleColumns grid{m.ViewStart, m.ViewStop, n};
     // A column's frames are rounded: the neighbours of those the frames fall into are read too.
@@ -522,17 +545,23 @@ std::array<TColumnSpan, 2> RereadColumns(TWavTmp& aStore, TWavePaintMemory& aMem
         // and compared with the one painted.
         TOutline outline;
         PlaceOutline(outline, m.Sums[c], m.Rects[c]);
-        SmoothOutline(outline, n);
-        const TOutline& old = m.Outlines[c];
-        TColumnSpan& span = moved[c];
-        for (int j = 0; j < n; ++j) {
-            const size_t top = size_t(j), bottom = size_t(2 * n - 1 - j);
-            if (outline[top] == old[top] && outline[bottom] == old[bottom])
-                continue;
-            span.First = span.Empty() ? j : span.First;
-            span.Last = j;
-        }
-        m.Outlines[c] = std::move(outline);
+        moved[c] = ReplaceOutline(m, c, std::move(outline));
+    }
+    return moved;
+}
+
+std::array<TColumnSpan, 2> RebuildPeakColumns(const TWavTmpPeakList& aList, TWavePaintMemory& aMemory)
+{
+    std::array<TColumnSpan, 2> moved;
+    TWavePaintMemory& m = aMemory;
+    if (m.From != TWaveSource::PeakRecords || m.Columns < 1)
+        return moved;
+    for (size_t c = 0; c < 2; ++c) {
+        if (m.Outlines[c].empty())
+            continue;
+        TOutline outline;
+        BuildPeakOutline(int(c), aList, outline, m.Columns, m.Peaks.Grouping, m.Peaks.Level, m.ViewStart, m.Rects[c]);
+        moved[c] = ReplaceOutline(m, c, std::move(outline));
     }
     return moved;
 }

@@ -80,6 +80,10 @@ struct TWavTmpPeaksPaintData {
 
 // Views of fewer frames than this are drawn from the samples.
 inline constexpr int64_t WavePaintSampleLimit = 131072;
+inline bool PageFromSamples(int64_t aViewStart, int64_t aViewStop)
+{
+    return aViewStop - aViewStart + 1 < WavePaintSampleLimit;
+}
 
 // Level and grouping of an outline drawn from peak records.
 struct TPeakOutlineChoice {
@@ -124,16 +128,20 @@ struct TWaveOutlines {
 TWaveOutlines BuildWaveOutlines(TWavTmp& aStore, const TWavTmpPeakList* aPeakList, int aAvailable, int64_t aViewStart,
                                 int64_t aViewStop, const std::array<TOutlineTarget, 2>& aTargets);
 
-// What a paint of a whole record worked out when it built the outlines from the samples, kept so
-// that the pixel columns showing frames that changed since can be painted again alone, with the
-// same pixels a whole paint would give.
+// What the outlines of a kept paint were built from.
+enum class TWaveSource { Nothing, Samples, PeakRecords };
+
+// What a paint of a whole record worked out when it built the outlines, kept so that the pixel
+// columns showing frames that changed since can be painted again alone, with the same pixels a
+// whole paint would give.
 struct TWavePaintMemory {
-    bool FromSamples = false;   // the rest holds only when this is set
+    TWaveSource From = TWaveSource::Nothing;   // the rest holds only when something
     int64_t ViewStart = 0, ViewStop = 0;
-    int Points = 0;    // the outline points the record had
-    int Columns = 0;   // of each outline
+    int Points = 0;             // the outline points the record had
+    int Columns = 0;            // of each outline
+    TPeakOutlineChoice Peaks;   // from peak records: the level and grouping
     std::array<TPaintRect, 2> Rects;
-    // Per channel, empty where no outline was painted.
+    // From the samples, per channel, empty where no outline was painted.
     std::array<std::vector<TWavTmpPeakPair>, 2> Sums;
     std::array<TOutline, 2> Outlines;
     std::array<bool, 2> Grid{};   // a grid lies over the channel
@@ -157,6 +165,9 @@ void PaintPeaks(TWavTmp& aStore, TWavTmpPeaksPaintData& aPaintData, TWavePaintMe
 // that show them again and brings the outlines up to date; the columns of each channel's outline
 // that moved.
 std::array<TColumnSpan, 2> RereadColumns(TWavTmp& aStore, TWavePaintMemory& aMemory, int64_t aFirst, int64_t aLast);
+// The peak records of a paint that Memory kept from them may have changed: builds its outlines
+// from List again; the columns of each channel's outline that moved.
+std::array<TColumnSpan, 2> RebuildPeakColumns(const TWavTmpPeakList& aList, TWavePaintMemory& aMemory);
 // Paints the outline columns Columns of a channel again, as a whole paint of the record with
 // Memory's outline would, into Image, the picture of the channel's area that the kept paint
 // filled; the pixel columns that it changed.

@@ -746,34 +746,34 @@ TEST(WaveViewLongDocument, WorksOnThePageOnly)
 
 // --- a view drawn as its document grows ---------------------------------------------------
 
-constexpr int GrowRate = 1764;   // the recording view's points per second
-constexpr int64_t GrowShown = 30 * GrowRate;
-constexpr int64_t GrowAhead = 25 * GrowRate;
+constexpr int GrowRate = 1764;       // the recording view's points per second at 44.1 kHz
+constexpr int HighGrowRate = 7680;   // and at 192 kHz, where its page is drawn from peak records
 
 // A shown view-only view of a store, as the recording view is.
 struct TShownView {
-    TShownView(TWavTmp& aStore, bool aStereo, int aAxisMode)
+    TShownView(TWavTmp& aStore, bool aStereo, int aAxisMode, int aRate = GrowRate) : rate(aRate)
     {
         view.resize(600, 240);
         view.SetViewOnly(true);
         view.show();
         Ready = QTest::qWaitFor([this] { return view.Shown(); }, PatienceMs);
         view.SetWav(&aStore);
-        view.SetSampleRate(GrowRate);
+        view.SetSampleRate(aRate);
         view.SetStereo(aStereo);
         view.SetAxisMode(aAxisMode);
     }
-    // The recording view's page: the last half minute up to Ahead after the newest point.
+    // The recording view's page: the last half minute up to 25 s after the newest point.
     void ShowPage(int64_t aNewest)
     {
-        const int64_t stop = aNewest + GrowAhead;
+        const int64_t stop = aNewest + 25 * int64_t(rate);
         view.SetNumSamples(stop);
-        view.Zoom().ZoomToRange(stop - GrowShown, stop - 1);
+        view.Zoom().ZoomToRange(stop - 30 * int64_t(rate), stop - 1);
         view.RedrawWave();
     }
     // What the window shows: the offscreen platform's backing store.
     QImage Screen() { return view.screen()->grabWindow(view.winId()).toImage(); }
 
+    int rate;
     TWavSubEditor view;
     bool Ready = false;
 };
@@ -829,17 +829,22 @@ TEST(GrowingWaveView, DrawingOnlyWhatEachStepWroteLooksLikeDrawingTheWholePage)
         bool Stereo;
         int AxisMode;
         bool Tracks;
+        int Rate = GrowRate;
     };
-    const TLook looks[] = {
-        {"stereo, percent", true, 0, false}, {"mono, dB", false, 1, false}, {"stereo with track marks", true, 0, true}};
-    // Frames written per step: a tenth of a second, parts of a column, several columns at once.
+    const TLook looks[] = {{"stereo, percent", true, 0, false},
+                           {"mono, dB", false, 1, false},
+                           {"stereo with track marks", true, 0, true},
+                           {"192 kHz, drawn from peak records", true, 1, true, HighGrowRate}};
+    // Frames written per step at 44.1 kHz: a tenth of a second, parts of a column, several
+    // columns at once.
     const int steps[] = {176, 1, 2, 49, 176, 700, 3, 176, 90, 1500, 176, 5};
     for (const TLook& look : looks) {
         SCOPED_TRACE(look.Name);
         TWavTmp store;
         store.SetPeaks(2);
         ASSERT_TRUE(store.Open("", nullptr, false));
-        TShownView growing(store, look.Stereo, look.AxisMode), whole(store, look.Stereo, look.AxisMode);
+        TShownView growing(store, look.Stereo, look.AxisMode, look.Rate),
+            whole(store, look.Stereo, look.AxisMode, look.Rate);
         ASSERT_TRUE(growing.Ready && whole.Ready);
         TPaintWatch growingWatch(growing.view), wholeWatch(whole.view);
         int64_t written = 0;
@@ -872,7 +877,11 @@ TEST(GrowingWaveView, DrawingOnlyWhatEachStepWroteLooksLikeDrawingTheWholePage)
             growingWatch.Widest = 0;
             for (size_t step = 0; step < 60; ++step) {
                 const int64_t from = written;
-                write(steps[step % std::size(steps)]);
+                write(int64_t(steps[step % std::size(steps)]) * look.Rate / GrowRate);
+                // The block being written is summarised as the view's own check would, twice a
+                // second.
+                if (step % 5 == 4)
+                    store.Flush();
                 growing.view.SetCursor(written);
                 growing.view.CheckPeaksReady();
                 growing.view.RedrawFrames(from, written - 1);

@@ -377,6 +377,50 @@ TStereoSample ChangedFrame(int64_t aIndex)
     return {v, 0.5f * v};
 }
 
+// A growing store with peak records, a page of it painted once with what the paint worked out
+// kept, and the check that painting again only the columns that moved gives the pixels of a
+// whole paint.
+struct TKeptPage {
+    TKeptPage(int64_t aPage, bool aDecibels, TWavTmpPeaksTrackList aTracks) : columns(559, 108), whole(559, 108)
+    {
+        store.SetPeaks(2);
+        Opened = store.Open("", nullptr, false);
+        d.ViewStart = 0;
+        d.ViewStop = aPage - 1;
+        d.ScaleInDB = aDecibels;
+        d.Tracks = std::move(aTracks);
+        columns.Attach(d);
+    }
+    void Write(int64_t aCount)
+    {
+        for (const int64_t end = Written + aCount; Written < end; ++Written)
+            store.PutFrame(Written, JaggedFrame(Written));
+    }
+    void Paint() { PaintWavePeaks(store, store.Cache()->PeakList(), d, &Memory); }
+    // Paints the columns that Moved of each channel; the first channel's, after checking them.
+    TColumnSpan Repaint(const std::array<TColumnSpan, 2>& aMoved, const std::string& aName)
+    {
+        for (int c = 0; c < 2; ++c)
+            RepaintColumns((c == 0 ? columns.Left : columns.Right).Image(), d, Memory, c, aMoved[size_t(c)]);
+        TWavTmpPeaksPaintData w = d;
+        whole.Attach(w);
+        PaintWavePeaks(store, store.Cache()->PeakList(), w);
+        EXPECT_EQ(columns.Left.Image(), whole.Left.Image()) << aName;
+        EXPECT_EQ(columns.Right.Image(), whole.Right.Image()) << aName;
+        return aMoved[0];
+    }
+    const TWavTmpPeakList& Peaks() const { return *store.Cache()->PeakList(); }
+
+    TWavTmp store;
+    bool Opened = false;
+    int64_t Written = 0;
+    TWavePaintMemory Memory;
+
+private:
+    TViewCanvases columns, whole;
+    TWavTmpPeaksPaintData d;
+};
+
 // Frames of a painted page change; painting only the columns that show them gives the pixels
 // of a whole paint, wherever they lie: where a recording grows into the silence after it (by
 // steps of a tenth of a second, a part of a column or many columns), at the first column (where
@@ -396,39 +440,20 @@ TEST(WaveColumns, PaintedAgainLikeAWholePaint)
                                {"most of the page", 2000, 45000}};
     for (const bool decibels : {false, true}) {
         SCOPED_TRACE(decibels ? "dB" : "percent");
-        TWavTmp store;
-        store.SetPeaks(2);
-        ASSERT_TRUE(store.Open("", nullptr, false));
-        int64_t written = 0;
-        for (; written < 3000; ++written)
-            store.PutFrame(written, JaggedFrame(written));
-        TViewCanvases columns(559, 108), whole(559, 108);
-        TWavTmpPeaksPaintData d;
-        d.ViewStart = 0;
-        d.ViewStop = Page - 1;
-        d.ScaleInDB = decibels;
-        d.Tracks = {{10000, 16000}, {16500, 30000}};
-        columns.Attach(d);
-        TWavePaintMemory memory;
-        PaintWavePeaks(store, store.Cache()->PeakList(), d, &memory);
-        ASSERT_TRUE(memory.FromSamples);
+        TKeptPage page(Page, decibels, {{10000, 16000}, {16500, 30000}});
+        ASSERT_TRUE(page.Opened);
+        page.Write(3000);
+        page.Paint();
+        ASSERT_EQ(page.Memory.From, TWaveSource::Samples);
         auto change = [&](const std::string& aName, int64_t aFirst, int64_t aLast, TStereoSample (*aFrame)(int64_t)) {
             for (int64_t i = std::max<int64_t>(aFirst, 0); i <= aLast; ++i)
-                store.PutFrame(i, aFrame(i));
-            const std::array<TColumnSpan, 2> moved = RereadColumns(store, memory, aFirst, aLast);
-            for (int c = 0; c < 2; ++c)
-                RepaintColumns((c == 0 ? columns.Left : columns.Right).Image(), d, memory, c, moved[size_t(c)]);
-            TWavTmpPeaksPaintData w = d;
-            whole.Attach(w);
-            PaintWavePeaks(store, store.Cache()->PeakList(), w);
-            EXPECT_EQ(columns.Left.Image(), whole.Left.Image()) << aName;
-            EXPECT_EQ(columns.Right.Image(), whole.Right.Image()) << aName;
-            return moved[0];
+                page.store.PutFrame(i, aFrame(i));
+            return page.Repaint(RereadColumns(page.store, page.Memory, aFirst, aLast), aName);
         };
-        for (size_t step = 0; written < 20000; ++step) {
-            const int64_t from = written;
-            written += steps[step % std::size(steps)];
-            change("growing, step " + std::to_string(step), from, written - 1, JaggedFrame);
+        for (size_t step = 0; page.Written < 20000; ++step) {
+            const int64_t from = page.Written;
+            page.Written += steps[step % std::size(steps)];
+            change("growing, step " + std::to_string(step), from, page.Written - 1, JaggedFrame);
         }
         // Unlike a short step, each of these moves points.
         for (const TChange& c : changes)
@@ -436,7 +461,7 @@ TEST(WaveColumns, PaintedAgainLikeAWholePaint)
     }
 }
 
-TEST(WaveColumns, OnlyAPaintFromSamplesIsKept)
+TEST(WaveColumns, APaintKeepsWhatItWasDrawnFrom)
 {
     TTestDocument doc(3 * 65536, FullScaleSine(100));
     doc.CompletePeaks();
@@ -446,11 +471,43 @@ TEST(WaveColumns, OnlyAPaintFromSamplesIsKept)
     TWavePaintMemory memory;
     d.ViewStop = 99999;
     PaintWavePeaks(doc.Store(), doc.PeakList(), d, &memory);
-    EXPECT_TRUE(memory.FromSamples);
+    EXPECT_EQ(memory.From, TWaveSource::Samples);
+    EXPECT_TRUE(RebuildPeakColumns(*doc.PeakList(), memory)[0].Empty());
     d.ViewStop = 3 * 65536 - 1;   // drawn from the peak records
     PaintWavePeaks(doc.Store(), doc.PeakList(), d, &memory);
-    EXPECT_FALSE(memory.FromSamples);
+    EXPECT_EQ(memory.From, TWaveSource::PeakRecords);
     EXPECT_TRUE(RereadColumns(doc.Store(), memory, 0, 1000)[0].Empty());
+    PaintWavePeaks(doc.Store(), nullptr, d, &memory);
+    EXPECT_EQ(memory.From, TWaveSource::Nothing);
+}
+
+// A page drawn from peak records as a recording grows into it: the records change when the
+// block being written is summarised (on a flush), not with every frame; building the outlines
+// again then paints only the columns that moved, with the pixels of a whole paint.
+TEST(WaveColumns, PeakPictureBuiltAgainLikeAWholePaint)
+{
+    for (const bool decibels : {false, true}) {
+        SCOPED_TRACE(decibels ? "dB" : "percent");
+        TKeptPage page(4 * 65536, decibels, {{30000, 70000}, {71000, 140000}});
+        ASSERT_TRUE(page.Opened);
+        page.Write(20000);
+        page.store.Flush();
+        page.Paint();
+        ASSERT_EQ(page.Memory.From, TWaveSource::PeakRecords);
+        page.Write(3000);
+        EXPECT_TRUE(RebuildPeakColumns(page.Peaks(), page.Memory)[0].Empty())
+            << "the block being written is not summarised yet";
+        // Steps of a tenth of a second at 192 kHz, a part of a column, across blocks.
+        const int steps[] = {768, 1, 300, 768, 5000, 2, 768, 70000, 768};
+        int repainted = 0;
+        for (size_t step = 0; step < std::size(steps); ++step) {
+            page.Write(steps[step]);
+            page.store.Flush();
+            repainted +=
+                !page.Repaint(RebuildPeakColumns(page.Peaks(), page.Memory), "step " + std::to_string(step)).Empty();
+        }
+        EXPECT_GE(repainted, 5) << "the steps move columns";
+    }
 }
 
 }   // namespace
