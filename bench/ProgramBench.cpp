@@ -8,7 +8,9 @@
 // program doing nothing, the floor under both. The sound goes to the test PulseAudio server's
 // default sink; a recording takes the server's default source (the sink's monitor) while pacat
 // plays noise into the sink. Last, the program is started again to record at 192 kHz, where its
-// recording view draws from peak records instead of samples. Needs the sound servers that
+// recording view draws from peak records instead of samples. Then the start-up with no document:
+// the seconds from starting the program to its first answer, with the welcome splash (on by
+// default; it shows only when no file is named) and without it. Needs the sound servers that
 // scripts/bench starts.
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,7 @@
 #include "support/Tools.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
@@ -82,11 +85,15 @@ const TTempDir& ProgramFolders()
     return dir;
 }
 
+// How the program is started: with the song on its command line and no splash, or with no
+// document, with or without the welcome splash.
+enum class TStart { Song, Bare, BareWithSplash };
+
 // The program, started for the cases, on folders and settings of its own.
 class TProgram {
 public:
     // Rate: what the program records at.
-    explicit TProgram(int aRate) : rate(aRate)
+    explicit TProgram(int aRate, TStart aStart = TStart::Song) : rate(aRate)
     {
         // The system's devices (the mixer's among them) lead to the server as well.
         alsa.Use(TAlsaTestConfig::DefaultThroughPulse());
@@ -97,6 +104,7 @@ public:
         cfg.PlaybackDevice = -1;
         cfg.RecorderDevice = -1;
         cfg.Frequency = aRate;
+        cfg.WelcomeScreen = aStart == TStart::BareWithSplash;
         if (!SaveQuietStart(cfg)) {
             why = "the settings file cannot be written";
             return;
@@ -110,23 +118,33 @@ public:
         }
         program.reset(new QProcess);
         program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program->start(QString::fromStdString(BinFolder() + "aurivestra"), {QString::fromStdString(song)});
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        const QStringList files = aStart == TStart::Song ? QStringList{QString::fromStdString(song)} : QStringList{};
+        program->start(QString::fromStdString(BinFolder() + "aurivestra"), files);
         if (!program->waitForStarted(10000)) {
             why = "the program does not start";
             return;
         }
         // Answered once the window runs; a document is loaded when its length is there.
-        for (int waited = 0; Remote("STATUS PLAY TOTALSAMPLES").toLongLong() <= 0; waited += 250) {
-            if (waited > StartPatienceMs || program->state() != QProcess::Running) {
+        const auto ready = [&] {
+            return aStart == TStart::Song ? Remote("STATUS PLAY TOTALSAMPLES").toLongLong() > 0
+                                          : !Remote("STATUS PLAY").isEmpty();
+        };
+        while (!ready()) {
+            if (sinceStart.elapsed() > StartPatienceMs || program->state() != QProcess::Running) {
                 why = "the program does not answer remote commands";
                 return;
             }
-            RunEventsFor(250);
+            RunEventsFor(50);
         }
+        startSeconds = double(sinceStart.nsecsElapsed()) / 1e9;
     }
 
     const std::string& Why() const { return why; }
     int Rate() const { return rate; }
+    // From starting the program to its first answer (with the document loaded where it has one).
+    double StartSeconds() const { return startSeconds; }
     int64_t Pid() const { return program->processId(); }
     std::string File(const std::string& aName) const { return dir.File(aName); }
 
@@ -147,6 +165,7 @@ private:
     std::string song;
     std::string why;
     TChild program;
+    double startSeconds = 0;
 };
 
 constexpr int CdRate = 44100;
@@ -155,14 +174,20 @@ constexpr int HighRate = 192000;
 // One program runs at a time: a second one started beside it does not answer.
 std::unique_ptr<TProgram> program;
 
+// Why no case can run here; empty when they can.
+std::string CannotRun()
+{
+    if (std::string tools = MissingTools({"sox", "paplay", "parecord", "pacat"}); !tools.empty())
+        return tools;
+    return PulseServerMissing();
+}
+
 // Why the cases cannot run; empty when they can. Starts the program recording at Rate if the
 // one running does not.
 std::string Missing(int aRate = CdRate)
 {
-    if (std::string tools = MissingTools({"sox", "paplay", "parecord", "pacat"}); !tools.empty())
-        return tools;
-    if (std::string server = PulseServerMissing(); !server.empty())
-        return server;
+    if (std::string why = CannotRun(); !why.empty())
+        return why;
     if (program && program->Rate() != aRate)
         program.reset();
     if (!program)
@@ -236,6 +261,25 @@ void ProgramRecording(benchmark::State& aState) { Recording(aState, CdRate); }
 
 void ProgramRecording192k(benchmark::State& aState) { Recording(aState, HighRate); }
 
+void ProgramStartUp(benchmark::State& aState)
+{
+    if (const std::string why = CannotRun(); !why.empty()) {
+        aState.SkipWithError(why.c_str());
+        return;
+    }
+    for (auto _ : aState) {
+        program.reset();
+        program = std::make_unique<TProgram>(CdRate, aState.range(0) != 0 ? TStart::BareWithSplash : TStart::Bare);
+        if (!program->Why().empty()) {
+            aState.SkipWithError(program->Why().c_str());
+            return;
+        }
+        aState.counters["first_answer_s"] = program->StartSeconds();
+    }
+    // The cases run again start a program with the song.
+    program.reset();
+}
+
 // A peer program run for the case's seconds, then interrupted: its wake-ups meanwhile, and its
 // CPU over its whole life, start and end included, from what the system gives for children that
 // ended (to the microsecond, where /proc counts hundredths, too coarse for this little).
@@ -289,6 +333,7 @@ BENCHMARK(ParecordRecording)->Iterations(1)->UseRealTime()->Unit(benchmark::kSec
 BENCHMARK(ProgramIdle)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 // After the others: it starts a program of its own in place of theirs.
 BENCHMARK(ProgramRecording192k)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(ProgramStartUp)->ArgName("splash")->Arg(1)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }   // namespace
 
