@@ -116,6 +116,13 @@ public:
         return int(ready.size());
     }
 
+    // Whether the helper is taking a chunk from the system at this moment.
+    bool MakingOneReady()
+    {
+        const std::lock_guard guard(lock);
+        return makingOne;
+    }
+
 private:
     static constexpr size_t ChunkBytes = size_t(2) << 20;
     static constexpr unsigned AllUsed = (1u << (ChunkBytes / WavTmpBlockBytes)) - 1;
@@ -169,6 +176,7 @@ private:
             wake.wait(guard, [this] { return stopping || (growing && ready.size() < ChunksAhead); });
             if (stopping)
                 return;
+            makingOne = true;
             guard.unlock();
             char* chunk = nullptr;
             try {
@@ -180,6 +188,7 @@ private:
                 // and meet the failure themselves.
             }
             guard.lock();
+            makingOne = false;
             if (chunk != nullptr && !stopping && !(withRoom.empty() && full.empty()))
                 ready.push_back(chunk);
             else if (chunk != nullptr)
@@ -203,6 +212,7 @@ private:
     std::set<char*> full;
     std::vector<char*> ready;   // taken from the system, in pages, and not yet used
     bool growing = false;       // a store took a chunk since the helper last filled up
+    bool makingOne = false;     // the helper is taking a chunk from the system, without the lock
     bool stopping = false;
     std::condition_variable wake;
     std::thread helper;
@@ -284,6 +294,8 @@ TSpareBlocks& ProgramSpareBlocks()
 void TWavTmpBlockRelease::operator()(TStereoSample* aBlock) const noexcept { ProgramBlockChunks().Free(aBlock); }
 
 int WavTmpReadyChunks() { return ProgramBlockChunks().ReadyChunks(); }
+
+bool WavTmpMakingChunkReady() { return ProgramBlockChunks().MakingOneReady(); }
 
 namespace {
 

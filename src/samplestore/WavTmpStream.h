@@ -26,6 +26,8 @@ using TWavTmpMemoryBlock = std::unique_ptr<TStereoSample[], TWavTmpBlockRelease>
 // The memory taken from the system ahead of memory stores that grow, in chunks of four blocks,
 // at this moment: none while no memory store holds a block.
 int WavTmpReadyChunks();
+// Whether the allocator's helper is taking a chunk from the system at this moment.
+bool WavTmpMakingChunkReady();
 
 // While one lives, the blocks that memory stores give up are kept, up to Blocks for each scope
 // that lives, and handed to the next memory store that needs one, instead of going back to the

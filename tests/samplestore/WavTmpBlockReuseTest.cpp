@@ -131,7 +131,8 @@ TEST(WavTmpMemoryChunks, MadeReadyWhileStoresGrowAndGoneWithTheLastBlock)
     }
     EXPECT_EQ(WavTmpReadyChunks(), 0);
     // A chunk the system was still making ready as the last block went goes back, not to the rest.
-    EXPECT_FALSE(QTest::qWaitFor([] { return WavTmpReadyChunks() > 0; }, 300));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !WavTmpMakingChunkReady(); }, PatienceMs));
+    EXPECT_EQ(WavTmpReadyChunks(), 0);
 }
 
 }   // namespace
