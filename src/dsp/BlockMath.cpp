@@ -1,5 +1,7 @@
 #include "dsp/BlockMath.h"
 
+#include "dsp/VectorLanes.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -10,12 +12,8 @@
 namespace {
 
 // Four floats a step everywhere, eight where the processor has AVX2, sixteen where it has
-// AVX-512; every lane computes the same operations, so all give the same values.
-using V4 = float __attribute__((vector_size(16)));
-using V8 = float __attribute__((vector_size(32)));
-using V16 = float __attribute__((vector_size(64)));
-
-// The kernels are always inlined, so that the caller compiled for wider vectors gets them wide.
+// AVX-512; every lane computes the same operations, so all give the same values. The kernels are always inlined, so
+// that the caller compiled for wider vectors gets them wide.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 template <class V>

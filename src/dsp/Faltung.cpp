@@ -1,5 +1,7 @@
 #include "dsp/Faltung.h"
 
+#include "dsp/VectorLanes.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -7,10 +9,6 @@
 #include "dsp/fft.h"
 
 namespace {
-
-using V4 = float __attribute__((vector_size(16)));
-using V8 = float __attribute__((vector_size(32)));
-using V16 = float __attribute__((vector_size(64)));
 
 // A run of the block loop rounds up to a whole number of these outputs, which the kernels split
 // into groups of eight vectors of up to sixteen floats.

@@ -1,5 +1,7 @@
 #include "dsp/StereoSample.h"
 
+#include "dsp/VectorLanes.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -7,7 +9,6 @@
 
 namespace {
 
-using V4 = float __attribute__((vector_size(16)));
 using V4I = int32_t __attribute__((vector_size(16)));
 using V4S = int16_t __attribute__((vector_size(8)));
 

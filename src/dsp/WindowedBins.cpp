@@ -1,5 +1,7 @@
 #include "dsp/WindowedBins.h"
 
+#include "dsp/VectorLanes.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -16,7 +18,6 @@
 
 namespace {
 
-using V8 = float __attribute__((vector_size(32)));
 constexpr int Lanes = 8;
 
 // Eight floats anywhere in memory seen as one vector. The helpers take and give vectors by
@@ -165,10 +166,8 @@ void ComputeBinsPortable(const TBinsWork& a) noexcept { ComputeBins(a); }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 [[gnu::target("avx2")]] void ComputeBinsAvx2(const TBinsWork& a) noexcept { ComputeBins(a); }
-bool HaveAvx2() noexcept { return __builtin_cpu_supports("avx2"); }
 #else
 void ComputeBinsAvx2(const TBinsWork& a) noexcept { ComputeBins(a); }
-bool HaveAvx2() noexcept { return false; }
 #endif
 
 }   // namespace

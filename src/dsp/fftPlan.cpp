@@ -1,5 +1,7 @@
 #include "dsp/fftPlan.h"
 
+#include "dsp/VectorLanes.h"
+
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -11,9 +13,6 @@
 // passes where the processor has AVX2).
 
 namespace {
-
-using V4 = float __attribute__((vector_size(16)));
-using V8 = float __attribute__((vector_size(32)));
 
 // The kernels are always inlined, so that a caller compiled for wider vectors gets them wide too
 // (and the calling convention of wide vectors never comes into play).
@@ -198,13 +197,11 @@ void PassesPortable(float* re, float* im, int m, const float* aTw4, const float*
 {
     AllPasses<V8>(re, im, m, aTw4, aTw2);
 }
-bool HaveAvx2() noexcept { return __builtin_cpu_supports("avx2"); }
 #else
 void PassesAvx2(float* re, float* im, int m, const float* tw4, const float* tw2) noexcept
 {
     AllPasses<V4>(re, im, m, tw4, tw2);
 }
-bool HaveAvx2() noexcept { return false; }
 #endif
 
 }   // namespace
